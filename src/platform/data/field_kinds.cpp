@@ -1,0 +1,243 @@
+// Field kinds of the plain types: how each is read from scene data, written to a dump
+// and copied.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "platform/scene/asset.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+namespace {
+
+template <class T>
+class PlainKind final : public detail::CopyKind<T> {
+public:
+    using LoadFn = void (*)(T&, const DataValue&, LoadContext&);
+    using DumpFn = void (*)(const T&, DataWriter&);
+    PlainKind(LoadFn l, DumpFn d) : load_(l), dump_(d) {}
+    void load(void* f, const DataValue& v, LoadContext& ctx) const override { load_(*static_cast<T*>(f), v, ctx); }
+    void dump(const void* f, DataWriter& out) const override { dump_(*static_cast<const T*>(f), out); }
+
+private:
+    LoadFn load_;
+    DumpFn dump_;
+};
+
+float readFloat(const DataValue& v) {
+    const double d = v.asNumber();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        throw DataError("number out of range for a float");
+    return static_cast<float>(d);
+}
+
+// Vectors and colours are lists of numbers; a colour may also be "#RRGGBB[AA]".
+void readFloats(const DataValue& v, float* out, std::size_t minCount, std::size_t maxCount, const char* what) {
+    if (!v.isArray() || v.size() < minCount || v.size() > maxCount)
+        throw DataError(std::string("expected ") + what + ", got " + v.kindName() +
+                        (v.isArray() ? " of " + std::to_string(v.size()) + " numbers" : ""));
+    for (std::size_t i = 0; i < v.size(); ++i) out[i] = readFloat(v[i]);
+}
+
+void writeFloats(const float* f, std::size_t n, DataWriter& out) {
+    out.beginArray();
+    for (std::size_t i = 0; i < n; ++i) out.value(static_cast<double>(f[i]));
+    out.endArray();
+}
+
+}  // namespace
+
+template <>
+const FieldKind& basicFieldKind<float>() {
+    static const PlainKind<float> k([](float& f, const DataValue& v, LoadContext&) { f = readFloat(v); },
+                                    [](const float& f, DataWriter& o) { o.value(static_cast<double>(f)); });
+    return k;
+}
+
+template <>
+const FieldKind& basicFieldKind<double>() {
+    static const PlainKind<double> k([](double& f, const DataValue& v, LoadContext&) { f = v.asNumber(); },
+                                     [](const double& f, DataWriter& o) { o.value(f); });
+    return k;
+}
+
+template <>
+const FieldKind& basicFieldKind<int>() {
+    static const PlainKind<int> k(
+        [](int& f, const DataValue& v, LoadContext&) {
+            const int64_t i = v.asInteger();
+            if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max())
+                throw DataError("whole number out of range for a 32-bit integer");
+            f = static_cast<int>(i);
+        },
+        [](const int& f, DataWriter& o) { o.value(static_cast<int64_t>(f)); });
+    return k;
+}
+
+template <>
+const FieldKind& basicFieldKind<bool>() {
+    static const PlainKind<bool> k([](bool& f, const DataValue& v, LoadContext&) { f = v.asBool(); },
+                                   [](const bool& f, DataWriter& o) { o.value(f); });
+    return k;
+}
+
+template <>
+const FieldKind& basicFieldKind<std::string>() {
+    static const PlainKind<std::string> k(
+        [](std::string& f, const DataValue& v, LoadContext&) { f = v.asString(); },
+        [](const std::string& f, DataWriter& o) { o.value(std::string_view(f)); });
+    return k;
+}
+
+template <>
+const FieldKind& basicFieldKind<Vec2>() {
+    static const PlainKind<Vec2> k(
+        [](Vec2& f, const DataValue& v, LoadContext&) { readFloats(v, &f.x, 2, 2, "[x, y]"); },
+        [](const Vec2& f, DataWriter& o) { writeFloats(&f.x, 2, o); });
+    return k;
+}
+
+template <>
+const FieldKind& basicFieldKind<Vec3>() {
+    static const PlainKind<Vec3> k(
+        [](Vec3& f, const DataValue& v, LoadContext&) { readFloats(v, &f.x, 3, 3, "[x, y, z]"); },
+        [](const Vec3& f, DataWriter& o) { writeFloats(&f.x, 3, o); });
+    return k;
+}
+
+template <>
+const FieldKind& basicFieldKind<Vec4>() {
+    static const PlainKind<Vec4> k(
+        [](Vec4& f, const DataValue& v, LoadContext&) { readFloats(v, &f.x, 4, 4, "[x, y, z, w]"); },
+        [](const Vec4& f, DataWriter& o) { writeFloats(&f.x, 4, o); });
+    return k;
+}
+
+// Rotations are written as Euler degrees, as a designer thinks of them.
+template <>
+const FieldKind& basicFieldKind<Quat>() {
+    static const PlainKind<Quat> k(
+        [](Quat& f, const DataValue& v, LoadContext&) {
+            Vec3 e;
+            readFloats(v, &e.x, 3, 3, "Euler angles [x, y, z] in degrees");
+            f = Quat::fromEuler(e);
+        },
+        [](const Quat& f, DataWriter& o) {
+            const Vec3 e = toEuler(f);
+            writeFloats(&e.x, 3, o);
+        });
+    return k;
+}
+
+template <>
+const FieldKind& basicFieldKind<Color>() {
+    static const PlainKind<Color> k(
+        [](Color& f, const DataValue& v, LoadContext&) {
+            if (v.isString()) {
+                auto c = Color::fromHex(v.asString());
+                if (!c) throw DataError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + v.kindName());
+                f = *c;
+                return;
+            }
+            float c[4] = {0, 0, 0, 1};
+            readFloats(v, c, 3, 4, "a colour [r, g, b] or [r, g, b, a] or \"#RRGGBB\"");
+            f = {c[0], c[1], c[2], c[3]};
+        },
+        [](const Color& f, DataWriter& o) { writeFloats(&f.r, 4, o); });
+    return k;
+}
+
+template <>
+const FieldKind& basicFieldKind<LayerMask>() {
+    static const PlainKind<LayerMask> k(
+        [](LayerMask& f, const DataValue& v, LoadContext& ctx) {
+            if (v.isInteger()) {
+                f.bits = static_cast<uint32_t>(v.asInteger());
+                return;
+            }
+            if (!v.isArray()) throw DataError("expected a list of layer names, got " + v.kindName());
+            f.bits = 0;
+            for (std::size_t i = 0; i < v.size(); ++i) f.bits |= 1u << ctx.layerByName(v[i].asString());
+        },
+        [](const LayerMask& f, DataWriter& o) { o.value(static_cast<int64_t>(f.bits)); });
+    return k;
+}
+
+namespace {
+bool anyComponent(Component*) { return true; }
+}
+
+template <>
+const FieldKind& basicFieldKind<Actions>() {
+    class ActionsKind final : public detail::CopyKind<Actions> {
+    public:
+        void load(void* f, const DataValue& v, LoadContext& ctx) const override {
+            auto& list = *static_cast<Actions*>(f);
+            if (!v.isArray()) throw DataError("expected a list of {\"target\": PATH, \"call\": NAME}, got " + v.kindName());
+            list.clear();
+            list.resize(v.size());
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                const DataValue a = v[i];
+                auto target = a.member("target");
+                auto call = a.member("call");
+                if (!target || !call) throw DataError("[" + std::to_string(i) + "]: an action needs \"target\" and \"call\"");
+                Action& slot = list[i];
+                slot.operation = call->asString();
+                const std::string op = slot.operation;
+                ctx.resolveComponentLater(target->asString(), &anyComponent, "component",
+                                          [&slot, op](Component* c) {
+                                              if (c && !c->type().operation(op))
+                                                  throw DataError("component " + std::string(c->typeName()) +
+                                                                  " has no operation '" + op + "'");
+                                              slot.target = Handle<Live>(c);
+                                          });
+            }
+        }
+        void dump(const void* f, DataWriter& out) const override {
+            out.beginArray();
+            for (const Action& a : *static_cast<const Actions*>(f)) {
+                out.beginObject();
+                out.key("target");
+                detail::dumpRef(a.target.get(), out);
+                out.key("call");
+                out.value(std::string_view(a.operation));
+                out.endObject();
+            }
+            out.endArray();
+        }
+        void remap(void* f, const Remapper& r) const override {
+            for (Action& a : *static_cast<Actions*>(f))
+                if (Live* t = a.target.get()) a.target = Handle<Live>(r.map(t));
+        }
+    };
+    static const ActionsKind k;
+    return k;
+}
+
+namespace detail {
+
+void loadObjectRef(Handle<SceneObject>& field, const DataValue& v, LoadContext& ctx) {
+    if (v.isNull()) return field.reset();
+    if (v.isObject()) {
+        auto t = v.member("template");
+        if (!t) throw DataError("expected an object path or {\"template\": FILE}");
+        field = ctx.loadTemplate(t->asString());
+        return;
+    }
+    ctx.resolveObjectLater(v.asString(), [&field](SceneObject* o) { field = o; });
+}
+
+void dumpRef(const Live* target, DataWriter& out) {
+    if (!target) return out.null();
+    if (auto* o = dynamic_cast<const SceneObject*>(target); o && o->isTemplate()) {
+        out.value("template:" + o->name());
+        return;
+    }
+    out.value(referencePath(target));
+}
+
+}  // namespace detail
+
+}  // namespace qf

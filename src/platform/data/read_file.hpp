@@ -1,0 +1,20 @@
+#pragma once
+// Reading data files: the only place that knows they are JSON. Private to the data module.
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "platform/scene/data_value.hpp"
+
+namespace qf {
+
+// Throws DataError naming the file when it cannot be read.
+std::string readDataFile(const std::filesystem::path& file);
+// Comments are allowed, so that designers can annotate scenes. Throws DataError with
+// the file, line and column of a syntax error.
+nlohmann::json parseDataText(std::string_view text, std::string_view fileName);
+// A value that is null, for optional members.
+DataValue nullValue();
+
+}  // namespace qf

@@ -1,0 +1,414 @@
+#include "platform/data/scene_library.hpp"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/data/read_file.hpp"
+#include "platform/kits/log.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+using json = nlohmann::json;
+
+// One file being loaded: where we are in it, and the references that wait for every
+// object of the file to exist.
+class FileContext final : public LoadContext {
+public:
+    FileContext(SceneLibrary& lib, std::string file, SceneObject* templateRoot)
+        : lib_(lib), file_(std::move(file)), templateRoot_(templateRoot) {}
+
+    // Places are kept as a stack of short segments and joined only for a message.
+    struct Place {
+        FileContext& ctx;
+        Place(FileContext& c, std::string segment) : ctx(c) { ctx.places_.push_back(std::move(segment)); }
+        ~Place() { ctx.places_.pop_back(); }
+    };
+
+    std::string where() const {
+        std::string s;
+        for (const auto& p : places_) {
+            if (!s.empty() && p[0] != '[') s += " > ";
+            s += p;
+        }
+        return s;
+    }
+
+    [[noreturn]] void fail(const std::string& problem) const {
+        const std::string w = where();
+        throw DataError(file_ + ": " + (w.empty() ? "" : w + ": ") + problem);
+    }
+
+    void resolveObjectLater(std::string_view path, std::function<void(SceneObject*)> fixup) override {
+        fixups_.push_back({where(), std::string(path), nullptr, {}, std::move(fixup), {}});
+    }
+    void resolveComponentLater(std::string_view path, bool (*accepts)(Component*), std::string_view expectedType,
+                               std::function<void(Component*)> fixup) override {
+        fixups_.push_back({where(), std::string(path), accepts, std::string(expectedType), {}, std::move(fixup)});
+    }
+    SceneObject* loadTemplate(std::string_view file) override { return &lib_.templateFile(file); }
+    Asset* loadAsset(std::string_view file, bool (*accepts)(Asset*), std::string_view expectedType) override {
+        Asset& a = lib_.assetFile(file);
+        if (!accepts(&a))
+            throw DataError("asset " + std::string(file) + " is a " + a.type().name + ", not a " +
+                            std::string(expectedType));
+        return &a;
+    }
+    int layerByName(std::string_view name) override {
+        if (auto i = lib_.settings_.layerIndex(name)) return *i;
+        throw DataError("unknown layer '" + std::string(name) + "' (layers are named in project settings)");
+    }
+
+    SceneObject* findObject(std::string_view path) const {
+        if (templateRoot_) {
+            if (!path.empty() && path[0] == '/')
+                throw DataError("a template refers to its own objects by relative paths, not '" + std::string(path) + "'");
+            return templateRoot_->findChild(path);
+        }
+        if (!path.empty() && path[0] != '/') return lib_.world_.find("/" + std::string(path));
+        return lib_.world_.find(path);
+    }
+
+    void resolveAll() {
+        for (auto& f : fixups_) {
+            places_ = {f.place};
+            try {
+                std::string_view path = f.path;
+                std::string_view typeName;
+                if (f.component) {
+                    if (auto colon = path.rfind(':'); colon != std::string_view::npos) {
+                        typeName = path.substr(colon + 1);
+                        path = path.substr(0, colon);
+                    }
+                }
+                SceneObject* o = findObject(path);
+                if (!o) throw DataError("no object at '" + std::string(path) + "'");
+                if (!f.component) {
+                    f.objectFix(o);
+                    continue;
+                }
+                Component* found = nullptr;
+                for (const auto& c : o->components()) {
+                    if (!typeName.empty() && c->typeName() != typeName) continue;
+                    if (f.component(c.get())) {
+                        found = c.get();
+                        break;
+                    }
+                }
+                if (!found)
+                    throw DataError("no " + (typeName.empty() ? f.expected : std::string(typeName)) +
+                                    " component on '" + std::string(path) + "'");
+                f.componentFix(found);
+            } catch (const DataError& e) {
+                fail(e.what());
+            }
+        }
+        fixups_.clear();
+    }
+
+    // --- objects -------------------------------------------------------------------------
+
+    void buildChildren(const DataValue& list, SceneObject* parent) {
+        if (!list.isArray()) fail("expected a list of objects, got " + list.kindName());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Place p(*this, "[" + std::to_string(i) + "]");
+            buildObject(list[i], parent, nullptr);
+        }
+    }
+
+    // Builds one object entry under parent, or into `into` when given (a template root).
+    SceneObject& buildObject(const DataValue& v, SceneObject* parent, SceneObject* into) {
+        if (!v.isObject()) fail("expected an object entry, got " + v.kindName());
+        static const char* known[] = {"name", "template", "active", "layer", "tag", "position", "euler", "scale",
+                                      "components", "children", "keepAcrossScenes", "comment"};
+        v.forEachMember([&](std::string_view k, DataValue) {
+            if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) ==
+                std::end(known))
+                fail("unknown object key '" + std::string(k) + "'");
+        });
+        std::string name = str(v, "name", "");
+        if (auto t = v.member("template"); t && !into) {
+            Place p(*this, "template");
+            SceneObject& tpl = lib_.templateFile(asString(*t));
+            SceneObject& o = lib_.world_.copy(tpl, parent);
+            if (!name.empty()) o.setName(name);
+            Place q(*this, "'" + o.name() + "'");
+            applyObjectKeys(v, o);
+            return o;
+        }
+        if (v.member("template")) fail("a template file's root cannot itself be a template copy");
+        if (name.empty()) fail("an object needs a \"name\"");
+        if (name.find('/') != std::string::npos || name.find(':') != std::string::npos)
+            fail("object name '" + name + "' may not contain '/' or ':'");
+        SceneObject& o = into ? *into : lib_.world_.createObject(name, parent);
+        if (into) o.setName(name);
+        Place q(*this, "'" + name + "'");
+        applyObjectKeys(v, o);
+        return o;
+    }
+
+    void applyObjectKeys(const DataValue& v, SceneObject& o) {
+        if (auto a = v.member("active")) o.setActive(field(*a, "active", [](const DataValue& x) { return x.asBool(); }));
+        if (auto l = v.member("layer")) {
+            Place p(*this, "layer");
+            try {
+                if (l->isInteger()) {
+                    const auto i = l->asInteger();
+                    if (i < 0 || i > 31) throw DataError("layers go from 0 to 31");
+                    o.setLayer(static_cast<int>(i));
+                } else {
+                    o.setLayer(layerByName(l->asString()));
+                }
+            } catch (const DataError& e) {
+                fail(e.what());
+            }
+        }
+        if (auto t = v.member("tag")) {
+            std::string tag = field(*t, "tag", [](const DataValue& x) { return x.asString(); });
+            if (!lib_.settings_.hasTag(tag)) {
+                Place p(*this, "tag");
+                fail("unknown tag '" + tag + "' (tags are named in project settings)");
+            }
+            o.setTag(std::move(tag));
+        }
+        if (auto p = v.member("position")) o.setLocalPosition(vec3(*p, "position"));
+        if (auto e = v.member("euler")) o.setLocalEuler(vec3(*e, "euler"));
+        if (auto s = v.member("scale")) o.setLocalScale(vec3(*s, "scale"));
+        if (auto k = v.member("keepAcrossScenes"); k && field(*k, "keepAcrossScenes", [](const DataValue& x) {
+                                                         return x.asBool();
+                                                     }))
+            lib_.world_.keepAcrossScenes(o);
+        if (auto cs = v.member("components")) {
+            Place p(*this, "components");
+            if (!cs->isArray()) fail("expected a list of components, got " + cs->kindName());
+            for (std::size_t i = 0; i < cs->size(); ++i) {
+                Place q(*this, "[" + std::to_string(i) + "]");
+                buildComponent((*cs)[i], o);
+            }
+        }
+        if (auto ch = v.member("children")) {
+            Place p(*this, "children");
+            buildChildren(*ch, &o);
+        }
+    }
+
+    void buildComponent(const DataValue& v, SceneObject& o) {
+        if (!v.isObject()) fail("expected a component entry, got " + v.kindName());
+        auto typeValue = v.member("type");
+        if (!typeValue) fail("a component needs a \"type\"");
+        const std::string typeName = asString(*typeValue);
+        const TypeInfo* type = TypeRegistry::instance().find(typeName);
+        if (!type || type->isAsset) fail("unknown component type '" + typeName + "'");
+        Place p(*this, typeName);
+        v.forEachMember([&](std::string_view k, DataValue) {
+            if (k != "type" && k != "enabled" && k != "fields" && k != "comment")
+                fail("unknown component key '" + std::string(k) + "' (fields go under \"fields\")");
+        });
+        Component& c = lib_.world_.addComponent(o, *type);
+        if (auto e = v.member("enabled")) c.setEnabled(field(*e, "enabled", [](const DataValue& x) { return x.asBool(); }));
+        if (auto fs = v.member("fields")) loadFields(*fs, c, *type);
+    }
+
+    void loadFields(const DataValue& fs, Live& target, const TypeInfo& type) {
+        if (!fs.isObject()) fail("expected an object of fields, got " + fs.kindName());
+        fs.forEachMember([&](std::string_view k, DataValue value) {
+            Place p(*this, "fields." + std::string(k));
+            const FieldInfo* f = type.field(k);
+            if (!f) {
+                std::string names;
+                for (const auto& x : type.fields)
+                    if (x.sceneSet) names += (names.empty() ? "" : ", ") + x.name;
+                fail("unknown field of " + type.name + (names.empty() ? "" : " (its fields: " + names + ")"));
+            }
+            if (!f->sceneSet) fail("'" + f->name + "' is run-time state of " + type.name + ", not set by scene data");
+            try {
+                f->kind->load(f->access(target), value, *this);
+            } catch (const DataError& e) {
+                fail(e.what());
+            }
+        });
+    }
+
+private:
+    template <class Fn>
+    std::invoke_result_t<Fn, const DataValue&> field(const DataValue& v, const char* name, Fn&& read) {
+        Place p(*this, name);
+        try {
+            return read(v);
+        } catch (const DataError& e) {
+            fail(e.what());
+        }
+    }
+    std::string asString(const DataValue& v) {
+        try {
+            return v.asString();
+        } catch (const DataError& e) {
+            fail(e.what());
+        }
+    }
+    std::string str(const DataValue& v, const char* key, const char* fallback) {
+        auto m = v.member(key);
+        if (!m) return fallback;
+        return field(*m, key, [](const DataValue& x) { return x.asString(); });
+    }
+    Vec3 vec3(const DataValue& v, const char* name) {
+        Vec3 out;
+        struct Dummy final : LoadContext {
+            void resolveObjectLater(std::string_view, std::function<void(SceneObject*)>) override {}
+            void resolveComponentLater(std::string_view, bool (*)(Component*), std::string_view,
+                                       std::function<void(Component*)>) override {}
+            SceneObject* loadTemplate(std::string_view) override { return nullptr; }
+            Asset* loadAsset(std::string_view, bool (*)(Asset*), std::string_view) override { return nullptr; }
+            int layerByName(std::string_view) override { return 0; }
+        } none;
+        field(v, name, [&](const DataValue& x) {
+            basicFieldKind<Vec3>().load(&out, x, none);
+            return 0;
+        });
+        return out;
+    }
+
+    struct Fixup {
+        std::string place;
+        std::string path;
+        bool (*component)(Component*);
+        std::string expected;
+        std::function<void(SceneObject*)> objectFix;
+        std::function<void(Component*)> componentFix;
+    };
+
+    SceneLibrary& lib_;
+    std::string file_;
+    SceneObject* templateRoot_;
+    std::vector<std::string> places_;
+    std::vector<Fixup> fixups_;
+};
+
+SceneLibrary::SceneLibrary(World& world, ProjectSettings settings, std::filesystem::path dataRoot)
+    : world_(world), settings_(std::move(settings)), root_(std::move(dataRoot)) {
+    world_.time().fixedDeltaTime = settings_.fixedStep;
+}
+
+SceneLibrary::~SceneLibrary() {
+    for (auto& [k, t] : templates_) world_.destroyTemplate(*t);
+}
+
+void SceneLibrary::attach() {
+    world_.setSceneBuilder([this](World&, int index) { loadSceneFile(settings_.buildScenes.at(static_cast<std::size_t>(index))); },
+                           static_cast<int>(settings_.buildScenes.size()));
+}
+
+std::string SceneLibrary::normalise(std::string_view file) const {
+    return std::filesystem::path(file).lexically_normal().generic_string();
+}
+
+int SceneLibrary::resolveScene(std::string_view arg, std::string& sceneFile) const {
+    sceneFile.clear();
+    if (!arg.empty() && std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const int index = std::stoi(std::string(arg));
+        if (index >= static_cast<int>(settings_.buildScenes.size()))
+            throw DataError("no scene with build index " + std::string(arg) + " (the build list has " +
+                            std::to_string(settings_.buildScenes.size()) + ")");
+        return index;
+    }
+    for (std::size_t i = 0; i < settings_.buildScenes.size(); ++i) {
+        const std::filesystem::path p(settings_.buildScenes[i]);
+        if (p.stem() == arg || normalise(settings_.buildScenes[i]) == normalise(arg)) return static_cast<int>(i);
+    }
+    sceneFile = std::string(arg);
+    return -1;
+}
+
+void SceneLibrary::loadSceneFile(std::string_view file) {
+    const std::string key = normalise(file);
+    std::filesystem::path path = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file) : root_ / key;
+    loadSceneText(readDataFile(path), key);
+}
+
+void SceneLibrary::loadSceneText(std::string_view text, std::string_view fileName) {
+    const json root = parseDataText(text, fileName);
+    FileContext ctx(*this, std::string(fileName), nullptr);
+    const DataValue v(&root);
+    // Everything the file adds is built in bulk; on bad data it is all taken out again.
+    std::vector<SceneObject*> before = world_.roots();
+    world_.beginBulkLoad();
+    try {
+        if (!v.isObject()) ctx.fail("expected an object with \"objects\"");
+        v.forEachMember([&](std::string_view k, DataValue) {
+            if (k != "name" && k != "objects" && k != "comment") ctx.fail("unknown scene key '" + std::string(k) + "'");
+        });
+        auto objects = v.member("objects");
+        if (!objects) ctx.fail("a scene needs \"objects\"");
+        {
+            FileContext::Place p(ctx, "objects");
+            ctx.buildChildren(*objects, nullptr);
+        }
+        ctx.resolveAll();
+        std::string name = std::filesystem::path(fileName).stem().string();
+        if (auto n = v.member("name"); n && n->isString()) name = n->asString();
+        world_.setSceneName(name);
+    } catch (...) {
+        world_.abandonBulkLoad(before);
+        throw;
+    }
+    world_.endBulkLoad();
+}
+
+SceneObject& SceneLibrary::templateFile(std::string_view file) {
+    const std::string key = normalise(file);
+    if (auto it = templates_.find(key); it != templates_.end()) return *it->second;
+    return loadTemplate(key);
+}
+
+SceneObject& SceneLibrary::loadTemplate(const std::string& key) {
+    if (std::find(loadingTemplates_.begin(), loadingTemplates_.end(), key) != loadingTemplates_.end()) {
+        std::string chain;
+        for (const auto& t : loadingTemplates_) chain += t + " -> ";
+        throw DataError(key + ": the template includes itself (" + chain + key + ")");
+    }
+    const std::string text = readDataFile(root_ / key);
+    const json root = parseDataText(text, key);
+    loadingTemplates_.push_back(key);
+    SceneObject& tpl = world_.createTemplateRoot(key);
+    try {
+        FileContext ctx(*this, key, &tpl);
+        ctx.buildObject(DataValue(&root), nullptr, &tpl);
+        ctx.resolveAll();
+    } catch (...) {
+        loadingTemplates_.pop_back();
+        world_.destroyTemplate(tpl);
+        throw;
+    }
+    loadingTemplates_.pop_back();
+    templates_.emplace(key, &tpl);
+    return tpl;
+}
+
+Asset& SceneLibrary::assetFile(std::string_view file) {
+    const std::string key = normalise(file);
+    if (auto it = assets_.find(key); it != assets_.end()) return *it->second;
+    const std::string text = readDataFile(root_ / key);
+    const json root = parseDataText(text, key);
+    FileContext ctx(*this, key, nullptr);
+    const DataValue v(&root);
+    auto type = v.member("type");
+    if (!v.isObject() || !type) ctx.fail("an asset file needs a \"type\"");
+    const std::string typeName = type->isString() ? type->asString() : "";
+    const TypeInfo* info = TypeRegistry::instance().find(typeName);
+    if (!info || !info->isAsset) ctx.fail("unknown asset type '" + typeName + "'");
+    std::unique_ptr<Live> made = info->make();
+    std::unique_ptr<Asset> asset(static_cast<Asset*>(made.release()));
+    asset->type_ = info;
+    asset->file_ = key;
+    v.forEachMember([&](std::string_view k, DataValue) {
+        if (k != "type" && k != "fields" && k != "comment") ctx.fail("unknown asset key '" + std::string(k) + "'");
+    });
+    if (auto fs = v.member("fields")) ctx.loadFields(*fs, *asset, *info);
+    ctx.resolveAll();
+    asset->whenLoaded();
+    Asset& ref = *asset;
+    assets_.emplace(key, std::move(asset));
+    return ref;
+}
+
+}  // namespace qf

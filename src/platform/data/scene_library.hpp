@@ -1,0 +1,55 @@
+#pragma once
+// Scene, template and asset files: loading them into a world, caching templates and
+// assets, and the build list. Bad data stops the load with one DataError whose message
+// names the file, the place in it and the problem; nothing of a failed file stays in the
+// world.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/project_settings.hpp"
+#include "platform/scene/asset.hpp"
+#include "platform/scene/world.hpp"
+
+namespace qf {
+
+class SceneLibrary {
+public:
+    // Files are named relative to dataRoot (the folder that holds scenes/).
+    SceneLibrary(World& world, ProjectSettings settings, std::filesystem::path dataRoot);
+    ~SceneLibrary();
+
+    const ProjectSettings& settings() const { return settings_; }
+    const std::filesystem::path& dataRoot() const { return root_; }
+
+    // Makes this library the world's scene builder for the build list.
+    void attach();
+    // Loads one scene file into the world, in bulk, so every component is created and
+    // enabled before any reaches its first frame.
+    void loadSceneFile(std::string_view file);
+    // NAME (a build-list file's stem), INDEX, or FILE: the build index, or -1 for a file
+    // outside the build list (then sceneFile is set).
+    int resolveScene(std::string_view arg, std::string& sceneFile) const;
+
+    SceneObject& templateFile(std::string_view file);
+    Asset& assetFile(std::string_view file);
+    // Parses a scene from text; used by tests and fuzzing.
+    void loadSceneText(std::string_view text, std::string_view fileName);
+
+private:
+    friend class FileContext;
+    std::string normalise(std::string_view file) const;
+    SceneObject& loadTemplate(const std::string& key);
+
+    World& world_;
+    ProjectSettings settings_;
+    std::filesystem::path root_;
+    std::map<std::string, SceneObject*, std::less<>> templates_;
+    std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets_;
+    std::vector<std::string> loadingTemplates_;  // to catch a template that includes itself
+};
+
+}  // namespace qf

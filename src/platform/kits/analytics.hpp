@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qf {
+
+/// Extra text properties attached to a level end, in the order given.
+using AnalyticsProperties = std::vector<std::pair<std::string, std::string>>;
+
+/// What an analytics backend supplies. Main thread only.
+class AnalyticsKit {
+public:
+  virtual ~AnalyticsKit() = default;
+
+  virtual void levelStart(std::string_view levelNumber) = 0;
+  virtual void levelEnd(bool completed, float score, std::string_view levelNumber,
+                        const AnalyticsProperties& extra = {}) = 0;
+};
+
+/// One reported event; `completed`, `score` and `extra` are used by level ends only.
+struct AnalyticsEvent {
+  enum class Kind { LevelStart, LevelEnd };
+
+  Kind kind = Kind::LevelStart;
+  std::string level;
+  double time = 0.0;  ///< seconds, from the backend's clock
+  bool completed = false;
+  float score = 0.0f;
+  AnalyticsProperties extra;
+};
+
+/// One line of JSON, without the newline, with the keys always in this order:
+///   {"event":"levelStart","level":"3","time":12.5}
+///   {"event":"levelEnd","level":"3","time":12.5,"completed":true,"score":3.0,"extra":{"k":"v"}}
+/// The score is written as the shortest decimal that reads back as the same float.
+std::string analyticsJson(const AnalyticsEvent& event);
+
+/// Default backend: keeps every event in memory and appends each as one JSON line to a file,
+/// flushed per line. A file that cannot be opened or written is reported by one warning and then
+/// left alone; the events still collect in memory. An empty path means memory only.
+class FileAnalytics final : public AnalyticsKit {
+public:
+  explicit FileAnalytics(std::filesystem::path path = {});
+  ~FileAnalytics() override;
+  FileAnalytics(const FileAnalytics&) = delete;
+  FileAnalytics& operator=(const FileAnalytics&) = delete;
+
+  void levelStart(std::string_view levelNumber) override;
+  void levelEnd(bool completed, float score, std::string_view levelNumber,
+                const AnalyticsProperties& extra = {}) override;
+
+  /// Where event times come from; the default clock always answers 0 so headless runs repeat
+  /// exactly. The app passes its game time here.
+  void setClock(std::function<double()> clock);
+
+  const std::vector<AnalyticsEvent>& events() const { return events_; }
+  const std::filesystem::path& path() const { return path_; }
+  /// False once the file failed (or when there is none).
+  bool writingFile() const { return file_ != nullptr; }
+
+private:
+  void record(AnalyticsEvent event);
+  void fail(std::string_view what, int error);
+
+  std::filesystem::path path_;
+  std::FILE* file_ = nullptr;
+  std::function<double()> clock_;
+  std::vector<AnalyticsEvent> events_;
+};
+
+/// userDataFolder() / "analytics.jsonl".
+std::filesystem::path defaultAnalyticsPath();
+
+/// The process-wide backend; a memory-only FileAnalytics until another one is set, so tests
+/// and tools never write into the player's folder by accident.
+AnalyticsKit& analytics();
+
+/// Replaces the process-wide backend; null restores a fresh memory-only one.
+void setAnalyticsBackend(std::unique_ptr<AnalyticsKit> backend);
+
+}  // namespace qf

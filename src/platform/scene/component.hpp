@@ -1,0 +1,71 @@
+#pragma once
+// A component: one behaviour attached to a scene object. The world calls its moments in
+// the order declared below; all are empty by default.
+#include <string_view>
+
+#include "platform/math/vec.hpp"
+#include "platform/scene/handle.hpp"
+#include "platform/scene/routine.hpp"
+
+namespace qf {
+
+class SceneObject;
+class World;
+struct TypeInfo;
+struct Time;
+
+// What a trigger-enter or collision-enter notification carries: the other side.
+struct Contact {
+    Handle<Live> otherCollider;   // the other collider component
+    Handle<SceneObject> otherObject;
+    Handle<Live> otherBody;       // the rigid body attached to the other collider, if any
+    Vec3 point;
+    Vec3 normal;
+    Vec3 relativeVelocity;
+};
+
+class Component : public Live {
+public:
+    Component() = default;
+    ~Component() override;
+
+    SceneObject& object() const { return *object_; }
+    World& world() const;
+    const Time& time() const;
+    const TypeInfo& type() const { return *type_; }
+    std::string_view typeName() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Enabled and on an object that is active in the hierarchy: the component takes part.
+    bool isActiveAndEnabled() const;
+
+    // Runs the routine until its first pause; later resumed by the world's frame loop.
+    void startRoutine(Routine routine);
+    void stopAllRoutines();
+
+    // Moments, in the order they first run.
+    virtual void whenCreated() {}
+    virtual void whenEnabled() {}
+    virtual void beforeFirstFrame() {}
+    virtual void everyPhysicsStep() {}
+    virtual void triggerEntered(const Contact&) {}
+    virtual void collisionEntered(const Contact&) {}
+    virtual void everyFrame() {}
+    virtual void afterFrameUpdates() {}
+    virtual void whenDisabled() {}
+    virtual void whenDestroyed() {}
+
+private:
+    friend class World;
+    friend class SceneObject;
+    SceneObject* object_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;       // whenCreated has run
+    bool live_ = false;          // whenEnabled has run without a matching whenDisabled
+    bool started_ = false;       // beforeFirstFrame has run
+    bool destroyPending_ = false;
+};
+
+}  // namespace qf

@@ -1,0 +1,187 @@
+#include "platform/scene/scene_object.hpp"
+
+#include <algorithm>
+
+#include "platform/scene/world.hpp"
+
+namespace qf {
+
+SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+std::string SceneObject::path() const {
+    std::string p;
+    for (const SceneObject* o = this; o; o = o->parent_) p.insert(0, "/" + o->name_);
+    return p;
+}
+
+SceneObject* SceneObject::child(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+int SceneObject::siblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : world_->roots();
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+SceneObject* SceneObject::findChild(std::string_view relativePath) const {
+    const SceneObject* at = this;
+    while (!relativePath.empty()) {
+        const auto slash = relativePath.find('/');
+        const std::string_view name = relativePath.substr(0, slash);
+        relativePath = slash == std::string_view::npos ? std::string_view{} : relativePath.substr(slash + 1);
+        if (name.empty() || name == ".") continue;
+        const SceneObject* next = nullptr;
+        for (const SceneObject* c : at->children_)
+            if (c->name_ == name && !c->destroyPending_) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        at = next;
+    }
+    return const_cast<SceneObject*>(at);
+}
+
+void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
+    if (parent == parent_) return;
+    const Vec3 pos = position();
+    const Quat rot = rotation();
+    const Vec3 scl = lossyScale();
+    const bool wasActive = activeInHierarchy();
+
+    auto& from = parent_ ? parent_->children_ : world_->roots_;
+    from.erase(std::remove(from.begin(), from.end(), this), from.end());
+    parent_ = parent;
+    (parent ? parent->children_ : world_->roots_).push_back(this);
+
+    if (keepWorldPose) {
+        setPosition(pos);
+        setRotation(rot);
+        const Vec3 ps = parent ? parent->lossyScale() : Vec3::one();
+        localScale_ = {ps.x != 0 ? scl.x / ps.x : scl.x, ps.y != 0 ? scl.y / ps.y : scl.y,
+                       ps.z != 0 ? scl.z / ps.z : scl.z};
+    }
+    onTransformChanged();
+    if (wasActive != activeInHierarchy()) setActiveRecursive(activeInHierarchy());
+}
+
+bool SceneObject::activeInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return !template_;
+}
+
+void SceneObject::setActive(bool active) {
+    if (active_ == active) return;
+    const bool before = activeInHierarchy();
+    active_ = active;
+    const bool after = activeInHierarchy();
+    if (before != after) setActiveRecursive(after);
+}
+
+// Walks the subtree whose activity in the hierarchy just flipped; children that are
+// themselves inactive keep their components off.
+void SceneObject::setActiveRecursive(bool nowActive) {
+    if (!nowActive) world_->objectDeactivated(*this);
+    // Index loops: a moment may add components or children while we walk.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        if (c.destroyPending_) continue;
+        if (nowActive) world_->startComponent(c);
+        else world_->disableComponent(c);
+    }
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        SceneObject* c = children_[i];
+        if (c->active_) c->setActiveRecursive(nowActive);
+    }
+}
+
+void SceneObject::onTransformChanged() { transformStamp_ = ++world_->transformClock_; }
+
+Vec3 SceneObject::localEuler() const { return toEuler(localRotation_); }
+
+void SceneObject::setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    onTransformChanged();
+}
+void SceneObject::setLocalRotation(Quat r) {
+    localRotation_ = normalized(r);
+    onTransformChanged();
+}
+void SceneObject::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    onTransformChanged();
+}
+void SceneObject::setLocalEuler(Vec3 degrees) { setLocalRotation(Quat::fromEuler(degrees)); }
+
+Vec3 SceneObject::position() const {
+    if (!parent_) return localPosition_;
+    return parent_->transformPoint(localPosition_);
+}
+
+Quat SceneObject::rotation() const {
+    if (!parent_) return localRotation_;
+    return parent_->rotation() * localRotation_;
+}
+
+Vec3 SceneObject::euler() const { return toEuler(rotation()); }
+
+Vec3 SceneObject::lossyScale() const {
+    if (!parent_) return localScale_;
+    return scale(parent_->lossyScale(), localScale_);
+}
+
+void SceneObject::setPosition(Vec3 p) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    onTransformChanged();
+}
+
+void SceneObject::setRotation(Quat r) {
+    localRotation_ = normalized(parent_ ? inverse(parent_->rotation()) * r : r);
+    onTransformChanged();
+}
+
+void SceneObject::setEuler(Vec3 degrees) { setRotation(Quat::fromEuler(degrees)); }
+
+Mat4 SceneObject::localToWorld() const { return Mat4::trs(position(), rotation(), lossyScale()); }
+
+Vec3 SceneObject::forward() const { return rotation() * Vec3::forward(); }
+Vec3 SceneObject::right() const { return rotation() * Vec3::right(); }
+Vec3 SceneObject::up() const { return rotation() * Vec3::up(); }
+void SceneObject::setForward(Vec3 direction) { setRotation(Quat::lookRotation(direction, Vec3::up())); }
+
+void SceneObject::lookAt(Vec3 target, Vec3 worldUp) {
+    const Vec3 dir = target - position();
+    if (sqrLength(dir) < 1e-12f) return;
+    setRotation(Quat::lookRotation(dir, worldUp));
+}
+
+void SceneObject::rotate(Vec3 eulerDegrees) { setLocalRotation(localRotation_ * Quat::fromEuler(eulerDegrees)); }
+
+void SceneObject::rotateAround(Vec3 axis, float degrees) {
+    setRotation(Quat::angleAxis(degrees, axis) * rotation());
+}
+
+void SceneObject::translate(Vec3 delta) { setPosition(position() + rotation() * delta); }
+void SceneObject::translateWorld(Vec3 delta) { setPosition(position() + delta); }
+
+Vec3 SceneObject::transformPoint(Vec3 local) const {
+    Vec3 p = localRotation_ * scale(localScale_, local) + localPosition_;
+    return parent_ ? parent_->transformPoint(p) : p;
+}
+
+Vec3 SceneObject::inverseTransformPoint(Vec3 world) const {
+    Vec3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
+    p = inverse(localRotation_) * (p - localPosition_);
+    return {localScale_.x != 0 ? p.x / localScale_.x : 0, localScale_.y != 0 ? p.y / localScale_.y : 0,
+            localScale_.z != 0 ? p.z / localScale_.z : 0};
+}
+
+Vec3 SceneObject::transformDirection(Vec3 local) const { return rotation() * local; }
+Vec3 SceneObject::inverseTransformDirection(Vec3 world) const { return inverse(rotation()) * world; }
+
+}  // namespace qf

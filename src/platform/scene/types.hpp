@@ -1,0 +1,332 @@
+#pragma once
+// The one declaration per component or asset type: its name, how to make it, its fields
+// (scene-set ones, which are loaded, copied and dumped, and run-time state, dumped only)
+// and its named operations (what buttons and animation clips may invoke).
+//
+//   class Spinner : public Component {
+//   public:
+//       float speed = 90;
+//       static void describe(Fields<Spinner>& f) {
+//           f.set("speed", &Spinner::speed);
+//           f.state("angle", &Spinner::angle_);
+//           f.operation("Reverse", &Spinner::Reverse);
+//       }
+//   };
+//   registerType<Spinner>("Spinner");
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/math/color.hpp"
+#include "platform/math/quat.hpp"
+#include "platform/math/vec.hpp"
+#include "platform/scene/component.hpp"
+#include "platform/scene/data_value.hpp"
+#include "platform/scene/handle.hpp"
+
+namespace qf {
+
+class SceneObject;
+class Asset;
+struct TypeInfo;
+
+// A set of physics layers, one bit per layer 0..31. Written in data as a list of layer names.
+struct LayerMask {
+    uint32_t bits = 0;
+    bool contains(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer) & 1u; }
+    static LayerMask all() { return {0xffffffffu}; }
+    friend bool operator==(LayerMask, LayerMask) = default;
+};
+
+// A control invoking a component's operation by name, bound in scene data.
+struct Action {
+    Handle<Live> target;   // a component
+    std::string operation;
+};
+using Actions = std::vector<Action>;
+// Runs each bound operation in order; a target that died is skipped.
+void invokeActions(const Actions& actions);
+// Invokes a named operation of a component; false when the type has none of that name.
+bool invokeOperation(Component& target, std::string_view operation);
+
+// Where loading a field needs the rest of the file: references, assets, layers.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    // Resolves a path once every object of the file exists; the callback gets nullptr
+    // only when the reference was null in the data.
+    virtual void resolveObjectLater(std::string_view path, std::function<void(SceneObject*)> fixup) = 0;
+    // A component on the object at the path: "/A/B" (first accepted one) or "/A/B:Type".
+    virtual void resolveComponentLater(std::string_view path, bool (*accepts)(Component*),
+                                       std::string_view expectedType,
+                                       std::function<void(Component*)> fixup) = 0;
+    virtual SceneObject* loadTemplate(std::string_view file) = 0;
+    virtual Asset* loadAsset(std::string_view file, bool (*accepts)(Asset*), std::string_view expectedType) = 0;
+    virtual int layerByName(std::string_view name) = 0;  // throws DataError for an unknown layer
+};
+
+// What a copy maps: originals to copies inside the copied hierarchy.
+class Remapper {
+public:
+    virtual ~Remapper() = default;
+    virtual Live* map(Live* original) const = 0;  // the copy, or the original when outside
+};
+
+// Path of an object or component for dumps; "template:FILE" and "asset:FILE" outside scenes.
+std::string referencePath(const Live* target);
+
+class FieldKind {
+public:
+    virtual ~FieldKind() = default;
+    virtual void load(void* field, const DataValue& value, LoadContext& ctx) const = 0;
+    virtual void dump(const void* field, DataWriter& out) const = 0;
+    virtual void copy(void* dst, const void* src) const = 0;
+    virtual void remap(void*, const Remapper&) const {}
+};
+
+// Kinds of the plain field types, defined by the data module.
+template <class T>
+const FieldKind& basicFieldKind();
+
+template <class T>
+struct IsHandle : std::false_type {};
+template <class T>
+struct IsHandle<Handle<T>> : std::true_type {
+    using Target = T;
+};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {
+    using Element = T;
+};
+
+// Enumerations name their members once: template<> inline constexpr auto enumMembers<E> = ...
+template <class E>
+struct EnumMember {
+    const char* name;
+    E value;
+};
+template <class E>
+inline constexpr std::span<const EnumMember<E>> enumMembers{};
+
+template <class T>
+const FieldKind& fieldKindOf();
+
+// The registered info of a C++ type; set by registerType.
+template <class T>
+struct TypeTag {
+    static inline const TypeInfo* info = nullptr;
+};
+std::string_view typeInfoName(const TypeInfo* info);
+
+namespace detail {
+
+template <class T>
+class CopyKind : public FieldKind {
+public:
+    void copy(void* dst, const void* src) const override { *static_cast<T*>(dst) = *static_cast<const T*>(src); }
+};
+
+template <class E>
+class EnumKind final : public CopyKind<E> {
+public:
+    void load(void* field, const DataValue& v, LoadContext&) const override {
+        if (v.isInteger()) {
+            *static_cast<E*>(field) = static_cast<E>(v.asInteger());
+            return;
+        }
+        const std::string name = v.asString();
+        for (const auto& m : enumMembers<E>)
+            if (name == m.name) {
+                *static_cast<E*>(field) = m.value;
+                return;
+            }
+        std::string known;
+        for (const auto& m : enumMembers<E>) known += std::string(known.empty() ? "" : ", ") + m.name;
+        throw DataError("unknown member '" + name + "' (expected one of: " + known + ")");
+    }
+    void dump(const void* field, DataWriter& out) const override {
+        const E e = *static_cast<const E*>(field);
+        for (const auto& m : enumMembers<E>)
+            if (m.value == e) return out.value(m.name);
+        out.value(static_cast<int64_t>(e));
+    }
+};
+
+// Non-template halves of reference loading, so the header stays small.
+void loadObjectRef(Handle<SceneObject>& field, const DataValue& v, LoadContext& ctx);
+void dumpRef(const Live* target, DataWriter& out);
+
+template <class T>
+class RefKind final : public CopyKind<Handle<T>> {
+public:
+    void load(void* field, const DataValue& v, LoadContext& ctx) const override {
+        auto& h = *static_cast<Handle<T>*>(field);
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            loadObjectRef(h, v, ctx);
+        } else if constexpr (std::is_base_of_v<Asset, T>) {
+            if (v.isNull()) return h.reset();
+            h = static_cast<T*>(ctx.loadAsset(v.asString(), &acceptsAsset, typeInfoName(TypeTag<T>::info)));
+        } else {
+            if (v.isNull()) return h.reset();
+            ctx.resolveComponentLater(v.asString(), &acceptsComponent, shortTypeName(),
+                                      [&h](Component* c) { h = c ? static_cast<T*>(c) : nullptr; });
+        }
+    }
+    void dump(const void* field, DataWriter& out) const override {
+        dumpRef(static_cast<const Handle<T>*>(field)->get(), out);
+    }
+    void remap(void* field, const Remapper& r) const override {
+        auto& h = *static_cast<Handle<T>*>(field);
+        if (T* t = h.get()) h = static_cast<T*>(r.map(t));
+    }
+
+private:
+    static bool acceptsComponent(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>) return dynamic_cast<T*>(c) != nullptr;
+        else return false;
+    }
+    static bool acceptsAsset(Asset* a) {
+        if constexpr (std::is_base_of_v<Asset, T>) return dynamic_cast<T*>(a) != nullptr;
+        else return false;
+    }
+    static std::string_view shortTypeName() { return typeInfoName(TypeTag<T>::info); }
+};
+
+template <class T>
+class ListKind final : public CopyKind<std::vector<T>> {
+public:
+    void load(void* field, const DataValue& v, LoadContext& ctx) const override {
+        auto& list = *static_cast<std::vector<T>*>(field);
+        if (!v.isArray()) throw DataError("expected a list, got " + v.kindName());
+        // Sized first so that deferred reference fix-ups keep pointing at live elements.
+        list.clear();
+        list.resize(v.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            try {
+                fieldKindOf<T>().load(&list[i], v[i], ctx);
+            } catch (const DataError& e) {
+                throw DataError("[" + std::to_string(i) + "]: " + e.what());
+            }
+        }
+    }
+    void dump(const void* field, DataWriter& out) const override {
+        out.beginArray();
+        for (const T& e : *static_cast<const std::vector<T>*>(field)) fieldKindOf<T>().dump(&e, out);
+        out.endArray();
+    }
+    void remap(void* field, const Remapper& r) const override {
+        for (T& e : *static_cast<std::vector<T>*>(field)) fieldKindOf<T>().remap(&e, r);
+    }
+};
+
+}  // namespace detail
+
+template <class T>
+const FieldKind& fieldKindOf() {
+    if constexpr (std::is_enum_v<T>) {
+        static const detail::EnumKind<T> kind;
+        return kind;
+    } else if constexpr (IsHandle<T>::value) {
+        static const detail::RefKind<typename IsHandle<T>::Target> kind;
+        return kind;
+    } else if constexpr (IsVector<T>::value && !std::is_same_v<T, Actions>) {
+        static const detail::ListKind<typename IsVector<T>::Element> kind;
+        return kind;
+    } else {
+        return basicFieldKind<T>();
+    }
+}
+
+struct FieldInfo {
+    std::string name;
+    const FieldKind* kind;
+    std::function<void*(Live&)> access;
+    bool sceneSet;  // loaded and copied; otherwise run-time state, dumped only
+};
+
+struct OperationInfo {
+    std::string name;
+    std::function<void(Live&)> invoke;
+};
+
+struct TypeInfo {
+    std::string name;
+    bool isAsset = false;
+    std::function<std::unique_ptr<Live>()> make;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+
+    const FieldInfo* field(std::string_view n) const;
+    const OperationInfo* operation(std::string_view n) const;
+};
+
+template <class T>
+class Fields {
+public:
+    explicit Fields(TypeInfo& info) : info_(info) {}
+
+    template <class M, class C>
+    Fields& set(std::string name, M C::*member) {
+        return add(std::move(name), member, true);
+    }
+    template <class M, class C>
+    Fields& state(std::string name, M C::*member) {
+        return add(std::move(name), member, false);
+    }
+    template <class C>
+    Fields& operation(std::string name, void (C::*method)()) {
+        info_.operations.push_back({std::move(name), [method](Live& l) { (static_cast<T&>(l).*method)(); }});
+        return *this;
+    }
+
+private:
+    template <class M, class C>
+    Fields& add(std::string name, M C::*member, bool sceneSet) {
+        static_assert(std::is_base_of_v<C, T>);
+        info_.fields.push_back({std::move(name), &fieldKindOf<M>(),
+                                [member](Live& l) -> void* { return &(static_cast<T&>(l).*member); }, sceneSet});
+        return *this;
+    }
+    TypeInfo& info_;
+};
+
+// All registered component and asset types, by name.
+class TypeRegistry {
+public:
+    static TypeRegistry& instance();
+    const TypeInfo* find(std::string_view name) const;
+    TypeInfo& add(std::string name);
+    std::vector<std::string> names() const;
+
+private:
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
+};
+
+template <class T>
+const TypeInfo& registerType(std::string name) {
+    TypeRegistry& reg = TypeRegistry::instance();
+    if (const TypeInfo* existing = reg.find(name)) {
+        TypeTag<T>::info = existing;
+        return *existing;
+    }
+    TypeInfo& info = reg.add(std::move(name));
+    info.isAsset = std::is_base_of_v<Asset, T>;
+    info.make = [] { return std::unique_ptr<Live>(new T()); };
+    Fields<T> f(info);
+    T::describe(f);
+    TypeTag<T>::info = &info;
+    return info;
+}
+
+// The type info of a registered C++ type, found through any instance's type() later;
+// this looks it up by the name it was registered under.
+const TypeInfo& typeNamed(std::string_view name);
+
+}  // namespace qf

@@ -1,0 +1,497 @@
+#include "platform/scene/world.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+
+#include "platform/kits/log.hpp"
+
+namespace qf {
+
+namespace {
+World* g_current = nullptr;
+}
+
+World::World() : previous_(g_current) { g_current = this; }
+
+World::~World() {
+    // Tear down as a scene unload would, so every component sees its disable and destroy.
+    destroyTrees(std::vector<SceneObject*>(roots_));
+    for (auto& e : routines_)
+        if (e.handle) e.handle.destroy();
+    routines_.clear();
+    templates_.clear();
+    if (g_current == this) g_current = previous_;
+}
+
+World& World::current() {
+    assert(g_current && "no world is running");
+    return *g_current;
+}
+bool World::hasCurrent() { return g_current != nullptr; }
+
+// ---------------------------------------------------------------------------------------
+// The frame loop.
+
+void World::runFrame(float frameSeconds) {
+    // Clock: the frame's time is fixed headless and measured in a window.
+    time_.unscaledDeltaTime = std::min(frameSeconds, time_.maximumDeltaTime);
+    time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += time_.unscaledDeltaTime;
+    time_.realtimeSinceStartup = realClock_ ? realClock_() : time_.unscaledTime;
+
+    // 1. Input for this frame, and the interface pointer events it causes.
+    for (WorldSystem* s : systems_) s->gatherInput(*this);
+
+    // Components loaded or copied before this frame begin before anything else of it runs,
+    // so that not even a physics step sees one unprepared.
+    runFirstFrames();
+
+    // 2. Fixed physics steps until the physics clock catches up with game time.
+    const float frameDelta = time_.deltaTime;
+    time_.deltaTime = time_.fixedDeltaTime;
+    inPhysicsStep_ = true;
+    while (physicsClock_ + time_.fixedDeltaTime <= time_.time + 1e-9) {
+        forEachRunning([](Component& c) { c.everyPhysicsStep(); });
+        for (WorldSystem* s : systems_) s->physicsStep(*this, time_.fixedDeltaTime);
+        physicsClock_ += time_.fixedDeltaTime;
+    }
+    inPhysicsStep_ = false;
+    time_.deltaTime = frameDelta;
+
+    // 3. "Before its first frame" for components that have not had it, including any
+    //    created by the physics step.
+    runFirstFrames();
+
+    // 4. Per-frame work.
+    forEachRunning([](Component& c) { c.everyFrame(); });
+
+    // 5. Routines waiting for the next frame or for a time that has passed.
+    resumeRoutines(false);
+
+    // 6. Work that must see every per-frame update done (cameras following, say).
+    forEachRunning([](Component& c) { c.afterFrameUpdates(); });
+
+    // 7. Drawing (nothing, headless).
+    for (WorldSystem* s : systems_) s->render(*this);
+
+    // 8. Routines waiting for the end of the frame.
+    resumeRoutines(true);
+
+    // 9. Deferred destruction, then the store's write and any scene change asked for.
+    flushDestroyed();
+    for (WorldSystem* s : systems_) s->endFrame(*this);
+    ++time_.frameCount;
+    if (pendingScene_ >= 0) {
+        const int next = std::exchange(pendingScene_, -1);
+        loadScene(next);
+    }
+}
+
+template <class Fn>
+void World::forEachRunning(Fn&& fn) {
+    // Components added during the walk wait for the next frame; index loop because the
+    // list may grow.
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->live_ && c->started_ && !c->destroyPending_) fn(*c);
+    }
+}
+
+void World::runFirstFrames() {
+    // A first-frame moment may copy objects whose components need theirs too.
+    while (!pendingStart_.empty()) {
+        startBuffer_.swap(pendingStart_);
+        for (const Handle<Component>& h : startBuffer_) {
+            Component* c = h.get();
+            if (!c || c->started_ || !c->live_ || c->destroyPending_) continue;
+            c->started_ = true;
+            c->beforeFirstFrame();
+        }
+        startBuffer_.clear();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Objects and components.
+
+SceneObject& World::createObject(std::string name, SceneObject* parent) {
+    auto obj = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& o = *obj;
+    objects_.push_back(std::move(obj));
+    o.parent_ = parent;
+    if (parent) {
+        o.template_ = parent->template_;
+        parent->children_.push_back(&o);
+    } else {
+        roots_.push_back(&o);
+    }
+    return o;
+}
+
+SceneObject& World::createTemplateRoot(std::string name) {
+    auto obj = std::make_unique<SceneObject>(*this, std::move(name));
+    obj->template_ = true;
+    templates_.push_back(std::move(obj));
+    return *templates_.back();
+}
+
+void World::destroyTemplate(SceneObject& root) {
+    std::erase_if(templates_, [&](const auto& t) { return t.get() == &root; });
+}
+
+Component& World::addComponent(SceneObject& object, const TypeInfo& type) {
+    std::unique_ptr<Live> made = type.make();
+    auto* c = dynamic_cast<Component*>(made.get());
+    if (!c) throw std::logic_error("type '" + type.name + "' is not a component");
+    made.release();
+    c->object_ = &object;
+    c->type_ = &type;
+    object.components_.emplace_back(c);
+    if (object.template_) return *c;
+    components_.push_back(c);
+    if (bulkDepth_ > 0) bulkPending_.emplace_back(c);
+    else startComponent(*c);
+    return *c;
+}
+
+void World::startComponent(Component& c) {
+    if (c.destroyPending_ || !c.object_->activeInHierarchy()) return;
+    if (!c.created_) {
+        c.created_ = true;
+        c.whenCreated();
+        // Creation may have switched the object off again.
+        if (c.destroyPending_ || !c.object_->activeInHierarchy()) return;
+    }
+    if (c.enabled_ && !c.live_) enableComponent(c);
+}
+
+void World::enableComponent(Component& c) {
+    c.live_ = true;
+    c.whenEnabled();
+    if (!c.started_) pendingStart_.emplace_back(&c);
+}
+
+void World::disableComponent(Component& c, bool stop) {
+    if (stop) stopRoutines(c);
+    if (!c.live_) return;
+    c.live_ = false;
+    c.whenDisabled();
+}
+
+void World::beginBulkLoad() { ++bulkDepth_; }
+
+void World::endBulkLoad() {
+    assert(bulkDepth_ > 0);
+    if (--bulkDepth_ > 0) return;
+    std::vector<Handle<Component>> pending;
+    pending.swap(bulkPending_);
+    for (const auto& h : pending)
+        if (Component* c = h.get()) startComponent(*c);
+}
+
+void World::abandonBulkLoad(const std::vector<SceneObject*>& before) {
+    std::vector<SceneObject*> added;
+    for (SceneObject* r : roots_)
+        if (std::find(before.begin(), before.end(), r) == before.end()) added.push_back(r);
+    destroyTrees(added);
+    std::erase_if(bulkPending_, [](const Handle<Component>& h) { return !h.isLive(); });
+    if (bulkDepth_ > 0) --bulkDepth_;
+}
+
+void World::objectDeactivated(SceneObject& object) {
+    for (WorldSystem* s : systems_) s->objectDeactivated(object);
+}
+
+SceneObject& World::copyTree(const SceneObject& original, SceneObject* parent,
+                             std::vector<std::pair<Live*, Live*>>& map) {
+    SceneObject& o = createObject(original.name_, parent);
+    map.emplace_back(const_cast<SceneObject*>(&original), &o);
+    o.localPosition_ = original.localPosition_;
+    o.localRotation_ = original.localRotation_;
+    o.localScale_ = original.localScale_;
+    o.active_ = original.active_;
+    o.layer_ = original.layer_;
+    o.tag_ = original.tag_;
+    o.onTransformChanged();
+    for (const auto& src : original.components_) {
+        if (src->destroyPending_) continue;
+        std::unique_ptr<Live> made = src->type_->make();
+        auto* c = static_cast<Component*>(dynamic_cast<Component*>(made.release()));
+        c->object_ = &o;
+        c->type_ = src->type_;
+        c->enabled_ = src->enabled_;
+        for (const FieldInfo& f : src->type_->fields)
+            if (f.sceneSet) f.kind->copy(f.access(*c), f.access(*src));
+        o.components_.emplace_back(c);
+        map.emplace_back(src.get(), c);
+    }
+    for (const SceneObject* child : original.children_)
+        if (!child->destroyPending_) copyTree(*child, &o, map);
+    return o;
+}
+
+SceneObject& World::copy(const SceneObject& original, SceneObject* parent) {
+    std::vector<std::pair<Live*, Live*>> map;
+    SceneObject& root = copyTree(original, parent, map);
+
+    // References into the copied hierarchy now point at the copies.
+    struct MapRemapper final : Remapper {
+        const std::vector<std::pair<Live*, Live*>>& pairs;
+        explicit MapRemapper(const std::vector<std::pair<Live*, Live*>>& p) : pairs(p) {}
+        Live* map(Live* original) const override {
+            for (const auto& [from, to] : pairs)
+                if (from == original) return to;
+            return original;
+        }
+    } remapper(map);
+    std::vector<Component*> made;
+    for (const auto& [from, to] : map)
+        if (auto* c = dynamic_cast<Component*>(to)) made.push_back(c);
+    for (Component* c : made)
+        for (const FieldInfo& f : c->type_->fields)
+            if (f.sceneSet) f.kind->remap(f.access(*c), remapper);
+
+    if (root.template_) return root;
+    for (Component* c : made) components_.push_back(c);
+    // Created and enabled at once; the first-frame moment comes before their first frame.
+    if (bulkDepth_ > 0) {
+        for (Component* c : made) bulkPending_.emplace_back(c);
+    } else {
+        for (Component* c : made) startComponent(*c);
+    }
+    return root;
+}
+
+SceneObject& World::copy(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent) {
+    // Placed before its components are created, so creation already sees the pose.
+    beginBulkLoad();
+    SceneObject& o = copy(original, parent);
+    o.setPosition(position);
+    o.setRotation(rotation);
+    endBulkLoad();
+    return o;
+}
+
+void World::destroy(SceneObject& object) {
+    if (object.destroyPending_ || object.template_) return;
+    // Marked now so that nothing of it runs again; removed at the end of the frame.
+    std::vector<SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->destroyPending_ = true;
+        for (auto& c : o->components_) c->destroyPending_ = true;
+        for (SceneObject* ch : o->children_) stack.push_back(ch);
+    }
+    destroyObjects_.emplace_back(&object);
+}
+
+void World::destroy(Component& component) {
+    if (component.destroyPending_) return;
+    component.destroyPending_ = true;
+    destroyComponents_.emplace_back(&component);
+}
+
+void World::keepAcrossScenes(SceneObject& object) {
+    SceneObject* root = &object;
+    while (root->parent_) root = root->parent_;
+    root->keep_ = true;
+}
+
+SceneObject* World::find(std::string_view path) const {
+    if (path.empty() || path[0] != '/') return nullptr;
+    path.remove_prefix(1);
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (SceneObject* r : roots_) {
+        if (r->name_ != first || r->destroyPending_) continue;
+        if (slash == std::string_view::npos) return r;
+        if (SceneObject* found = r->findChild(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+SceneObject* World::findWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (o->tag_ == tag && !o->destroyPending_ && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+void World::flushDestroyed() {
+    // Destroy moments may destroy more; loop until nothing is left.
+    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+        std::vector<Handle<Component>> comps;
+        comps.swap(destroyComponents_);
+        for (const auto& h : comps) {
+            Component* c = h.get();
+            if (!c) continue;
+            disableComponent(*c);
+            if (c->created_) c->whenDestroyed();
+            SceneObject& o = *c->object_;
+            std::erase(components_, c);
+            std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
+        }
+        std::vector<Handle<SceneObject>> objs;
+        objs.swap(destroyObjects_);
+        for (const auto& h : objs)
+            if (SceneObject* o = h.get()) destroyNow(*o);
+    }
+    sweepRoutines();
+}
+
+void World::destroyNow(SceneObject& object) {
+    SceneObject* one = &object;
+    destroyTrees(std::span<SceneObject* const>(&one, 1));
+}
+
+void World::destroyTrees(std::span<SceneObject* const> trees) {
+    std::vector<SceneObject*> doomed(trees.begin(), trees.end());
+    for (std::size_t i = 0; i < doomed.size(); ++i)
+        for (SceneObject* ch : doomed[i]->children_) doomed.push_back(ch);
+
+    for (SceneObject* root : trees)
+        if (root->activeInHierarchy()) objectDeactivated(*root);
+    for (SceneObject* o : doomed) {
+        o->destroyPending_ = true;
+        for (auto& c : o->components_) {
+            c->destroyPending_ = true;
+            disableComponent(*c);
+        }
+    }
+    for (SceneObject* o : doomed)
+        for (auto& c : o->components_)
+            if (c->created_) c->whenDestroyed();
+
+    // Only this batch goes now: other objects marked for destruction still have their
+    // moments to run.
+    for (SceneObject* o : doomed) o->removed_ = true;
+    std::erase_if(components_, [](Component* c) { return c->object_->removed_; });
+    for (SceneObject* root : trees) {
+        auto& siblings = root->parent_ ? root->parent_->children_ : roots_;
+        std::erase(siblings, root);
+    }
+    std::erase_if(objects_, [](const auto& o) { return o->removed_; });
+}
+
+// ---------------------------------------------------------------------------------------
+// Scenes.
+
+void World::setSceneBuilder(SceneBuilder builder, int sceneCount) {
+    builder_ = std::move(builder);
+    sceneCount_ = sceneCount;
+}
+
+void World::requestSceneLoad(int buildIndex) { pendingScene_ = buildIndex; }
+
+void World::unloadScene() {
+    std::vector<SceneObject*> leaving;
+    for (SceneObject* r : roots_)
+        if (!r->keep_) leaving.push_back(r);
+    destroyTrees(leaving);
+    destroyObjects_.clear();
+    destroyComponents_.clear();
+    sweepRoutines();
+}
+
+void World::loadScene(int buildIndex) {
+    if (!builder_) throw std::logic_error("no scene builder set");
+    if (buildIndex < 0 || buildIndex >= sceneCount_)
+        throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
+    unloadScene();
+    activeScene_ = buildIndex;
+    beginBulkLoad();
+    builder_(*this, buildIndex);
+    endBulkLoad();
+}
+
+// ---------------------------------------------------------------------------------------
+// Systems and services.
+
+void World::addSystem(WorldSystem* system) { systems_.push_back(system); }
+void World::removeSystem(WorldSystem* system) { std::erase(systems_, system); }
+
+InputState& World::input() {
+    assert(input_ && "the world has no input source");
+    return *input_;
+}
+
+PreferenceStore& World::store() {
+    assert(store_ && "the world has no preference store");
+    return *store_;
+}
+
+// ---------------------------------------------------------------------------------------
+// Routines.
+
+void World::startRoutine(Component& owner, Routine routine) {
+    Routine::HandleType h = routine.release();
+    if (!h) return;
+    if (!owner.object_->activeInHierarchy() || owner.destroyPending_) {
+        logWarning("a routine of " + std::string(owner.typeName()) + " was not started: its object is inactive");
+        h.destroy();
+        return;
+    }
+    routines_.push_back({h, Handle<Component>(&owner)});
+    resume(routines_.size() - 1);
+}
+
+void World::stopRoutines(Component& owner) {
+    for (auto& e : routines_)
+        if (e.handle && e.owner.get() == &owner) e.stopped = true;
+    sweepRoutines();
+}
+
+void World::resume(std::size_t i) {
+    routines_[i].executing = true;
+    Routine::HandleType h = routines_[i].handle;
+    h.resume();
+    // The routine may have started others, so the vector may have moved.
+    RoutineEntry& e = routines_[i];
+    e.executing = false;
+    if (h.done() || e.stopped) {
+        h.destroy();
+        e.handle = {};
+    }
+}
+
+void World::resumeRoutines(bool endOfFrame) {
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineEntry& e = routines_[i];
+        if (!e.handle || e.stopped || e.executing) continue;
+        Component* owner = e.owner.get();
+        if (!owner || owner->destroyPending_) {
+            e.stopped = true;
+            continue;
+        }
+        const RoutineWait& w = e.handle.promise().wait;
+        bool ready = false;
+        switch (w.kind) {
+            case WaitKind::None:
+            case WaitKind::NextFrame: ready = !endOfFrame && time_.frameCount >= w.notBefore; break;
+            case WaitKind::EndOfFrame: ready = endOfFrame && time_.frameCount >= w.notBefore; break;
+            case WaitKind::GameSeconds: ready = !endOfFrame && time_.time >= w.until; break;
+            case WaitKind::RealSeconds: ready = !endOfFrame && time_.realtimeSinceStartup >= w.until; break;
+        }
+        if (ready) resume(i);
+    }
+    sweepRoutines();
+}
+
+void World::sweepRoutines() {
+    for (auto& e : routines_) {
+        if (e.handle && e.stopped && !e.executing) {
+            e.handle.destroy();
+            e.handle = {};
+        }
+    }
+    // Compaction only when nothing is running, so indices held by resume() stay valid.
+    for (const auto& e : routines_)
+        if (e.executing) return;
+    std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
+}
+
+}  // namespace qf

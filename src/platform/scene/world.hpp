@@ -1,0 +1,178 @@
+#pragma once
+// The world: the objects of the loaded scene and of the ones kept across loads, the clock,
+// routines, deferred destruction and scene changes, and the frame loop that drives them.
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/component.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/time.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+class InputState;
+class PreferenceStore;
+class Random;
+
+// A service the frame loop drives at fixed points: input, physics, drawing, the store.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void gatherInput(World&) {}
+    // One fixed step of the simulation, after every component's per-step work;
+    // delivers that step's contact notifications.
+    virtual void physicsStep(World&, float /*step*/) {}
+    virtual void render(World&) {}
+    virtual void endFrame(World&) {}
+    // An object left the world, or went inactive: forget what points at it.
+    virtual void objectDeactivated(SceneObject&) {}
+};
+
+// Builds a scene by build index into the world; set by whoever knows the scene files.
+using SceneBuilder = std::function<void(World&, int buildIndex)>;
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world the running game code belongs to: the most recently constructed live one.
+    static World& current();
+    static bool hasCurrent();
+
+    // Objects.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // Adds a component; when the object is active it is created and enabled at once.
+    Component& addComponent(SceneObject& object, const TypeInfo& type);
+    template <class T>
+    T& addComponent(SceneObject& object) {
+        return static_cast<T&>(addComponent(object, *TypeTag<T>::info));
+    }
+    // Copies an object with its children and components; references inside the copied
+    // hierarchy point at the copies. The copy keeps the original's active state.
+    SceneObject& copy(const SceneObject& original, SceneObject* parent = nullptr);
+    SceneObject& copy(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+    // Removed at the end of the frame; until then it is still there and live.
+    void destroy(SceneObject& object);
+    void destroy(Component& component);
+    void keepAcrossScenes(SceneObject& object);
+
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    SceneObject* find(std::string_view path) const;  // "/Root/Child"
+    SceneObject* findWithTag(std::string_view tag) const;
+    // Every live component, in the order they were added.
+    const std::vector<Component*>& components() const { return components_; }
+
+    // Template objects belong to no scene: they are never active and never run.
+    SceneObject& createTemplateRoot(std::string name);
+    void destroyTemplate(SceneObject& root);
+
+    // Frame loop.
+    void runFrame(float frameSeconds);
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+
+    // Scene changes by build index; the load happens at the end of the frame.
+    void setSceneBuilder(SceneBuilder builder, int sceneCount);
+    void loadScene(int buildIndex);  // now: used at start-up and by tests
+    void requestSceneLoad(int buildIndex);
+    int activeSceneIndex() const { return activeScene_; }
+    int sceneCount() const { return sceneCount_; }
+    int loadedSceneCount() const { return activeScene_ >= 0 ? 1 : 0; }
+    const std::string& sceneName() const { return sceneName_; }
+    void setSceneName(std::string name) { sceneName_ = std::move(name); }
+
+    // Builders of a scene add objects in bulk and then start them together, so that every
+    // component is created and enabled before any reaches its first frame.
+    void beginBulkLoad();
+    void endBulkLoad();
+    // A load that failed: every root added since `before` goes at once, unstarted.
+    void abandonBulkLoad(const std::vector<SceneObject*>& before);
+
+    // Systems and services.
+    void addSystem(WorldSystem* system);
+    void removeSystem(WorldSystem* system);
+    const std::vector<WorldSystem*>& systems() const { return systems_; }
+    InputState& input();
+    void setInput(InputState* input) { input_ = input; }
+    PreferenceStore& store();
+    void setStore(PreferenceStore* store) { store_ = store; }
+
+    // Routines.
+    void startRoutine(Component& owner, Routine routine);
+    void stopRoutines(Component& owner);
+    std::size_t routineCount() const { return routines_.size(); }
+
+    // Where real time comes from; headless runs keep the default, which advances by the
+    // unscaled frame time so that replays stay deterministic.
+    void setRealClock(std::function<double()> clock) { realClock_ = std::move(clock); }
+
+    // For the pieces of the engine that must know whether a physics step is running.
+    bool inPhysicsStep() const { return inPhysicsStep_; }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    struct RoutineEntry {
+        Routine::HandleType handle;
+        Handle<Component> owner;
+        bool stopped = false;    // asked to stop; destroyed once it is not running
+        bool executing = false;  // inside resume(): must not be destroyed yet
+    };
+
+    void registerComponent(Component& c);
+    void startComponent(Component& c);   // created + enabled if the object is active
+    void enableComponent(Component& c);
+    void disableComponent(Component& c, bool stopRoutines = true);
+    void runFirstFrames();
+    template <class Fn>
+    void forEachRunning(Fn&& fn);
+    void resumeRoutines(bool endOfFrame);
+    void resume(std::size_t entryIndex);
+    void sweepRoutines();
+    void flushDestroyed();
+    void destroyNow(SceneObject& object);
+    void destroyTrees(std::span<SceneObject* const> trees);
+    void unloadScene();
+    void objectDeactivated(SceneObject& object);
+    SceneObject& copyTree(const SceneObject& original, SceneObject* parent,
+                          std::vector<std::pair<Live*, Live*>>& map);
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> roots_;
+    std::vector<Component*> components_;
+    std::vector<std::unique_ptr<SceneObject>> templates_;
+    std::vector<Handle<Component>> pendingStart_;
+    std::vector<Handle<SceneObject>> destroyObjects_;
+    std::vector<Handle<Component>> destroyComponents_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<WorldSystem*> systems_;
+    Time time_;
+    uint64_t transformClock_ = 0;
+    double physicsClock_ = 0;
+    bool inPhysicsStep_ = false;
+    int bulkDepth_ = 0;
+    std::vector<Handle<Component>> bulkPending_;
+    SceneBuilder builder_;
+    int sceneCount_ = 0;
+    int activeScene_ = -1;
+    int pendingScene_ = -1;
+    std::string sceneName_;
+    InputState* input_ = nullptr;
+    PreferenceStore* store_ = nullptr;
+    World* previous_ = nullptr;
+    std::function<double()> realClock_;
+    std::vector<Handle<Component>> startBuffer_;
+};
+
+// The running world's clock, for game code.
+inline const Time& gameTime() { return World::current().time(); }
+
+}  // namespace qf

@@ -1,0 +1,386 @@
+#include "platform/store/preference_store.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "platform/kits/data_folder.hpp"
+#include "platform/kits/log.hpp"
+
+namespace qf {
+
+namespace {
+
+constexpr std::string_view kHeader = "quillfen-preferences 1";
+constexpr std::string_view kMagic = "quillfen-preferences ";
+constexpr std::string_view kEnd = "end ";
+// Far beyond any real preference file; stops a stray huge file from eating memory.
+constexpr std::size_t kMaxFileBytes = 16u << 20;
+
+bool plainKeyByte(unsigned char c) { return c > ' ' && c <= '~' && c != '%'; }
+
+void appendKey(std::string& out, std::string_view key) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char ch : key) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (plainKeyByte(c)) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> decodeKey(std::string_view text) {
+  std::string key;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '%') {
+      if (i + 2 >= text.size()) return std::nullopt;
+      const int high = hexDigit(text[i + 1]);
+      const int low = hexDigit(text[i + 2]);
+      if (high < 0 || low < 0) return std::nullopt;
+      key += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else if (plainKeyByte(c)) {
+      key += static_cast<char>(c);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (key.empty()) return std::nullopt;
+  return key;
+}
+
+template <typename Int>
+bool parseWhole(std::string_view text, Int& value, int base = 10) {
+  if (text.empty()) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return ec == std::errc{} && end == text.data() + text.size();
+}
+
+std::string shown(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  std::string out = "'";
+  for (const char ch : text.substr(0, kShown)) {
+    const auto c = static_cast<unsigned char>(ch);
+    out += (c >= ' ' && c <= '~') ? ch : '?';
+  }
+  if (text.size() > kShown) out += "...";
+  out += '\'';
+  return out;
+}
+
+struct ParseError {
+  std::size_t line;  // 0 when the problem is the file as a whole
+  std::string problem;
+};
+
+// Reads the whole file; nullopt + errno ENOENT when it does not exist.
+std::optional<std::string> readFile(const std::filesystem::path& path, int& error) {
+  error = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  std::string data;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0)
+    data.reserve(static_cast<std::size_t>(info.st_size));
+  char chunk[8192];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    data.append(chunk, static_cast<std::size_t>(got));
+    if (data.size() > kMaxFileBytes) {
+      error = EFBIG;
+      ::close(fd);
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  return data;
+}
+
+std::optional<ParseError> parse(std::string_view data, PreferenceStore::Entries& entries) {
+  if (data.empty()) return ParseError{0, "empty file"};
+  // The header first: a foreign file should be called that, not "truncated".
+  const std::string_view first = data.substr(0, data.find('\n'));
+  if (first != kHeader) {
+    if (first.starts_with(kMagic))
+      return ParseError{1, "unsupported format version " + shown(first.substr(kMagic.size()))};
+    return ParseError{1, "not a preference file: bad first line " + shown(first)};
+  }
+
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < data.size()) {
+    const std::size_t newline = data.find('\n', start);
+    if (newline == std::string_view::npos) {
+      return ParseError{lines.size() + 1, "truncated: last line does not end"};
+    }
+    lines.push_back(data.substr(start, newline - start));
+    start = newline + 1;
+  }
+
+  const std::string_view footer = lines.back();
+  if (lines.size() < 2 || !footer.starts_with(kEnd))
+    return ParseError{lines.size(), "truncated: no end line"};
+
+  // Check the hash before reading entries, so damage is reported as damage and not as
+  // whatever odd entry it happened to produce.
+  const std::string_view counts = footer.substr(kEnd.size());
+  const std::size_t space = counts.find(' ');
+  std::size_t count = 0;
+  std::uint64_t sum = 0;
+  if (space == std::string_view::npos || !parseWhole(counts.substr(0, space), count) ||
+      counts.size() - space - 1 != 16 || !parseWhole(counts.substr(space + 1), sum, 16))
+    return ParseError{lines.size(), "bad end line " + shown(footer)};
+  const std::size_t bodyBytes = data.size() - footer.size() - 1;
+  if (preferenceChecksum(data.substr(0, bodyBytes)) != sum)
+    return ParseError{lines.size(), "checksum mismatch: the file is damaged"};
+
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const std::size_t gap = line.find(' ');
+    if (gap == std::string_view::npos || line.find(' ', gap + 1) != std::string_view::npos)
+      return ParseError{i + 1, "expected 'key value', got " + shown(line)};
+    const auto key = decodeKey(line.substr(0, gap));
+    if (!key) return ParseError{i + 1, "bad key " + shown(line.substr(0, gap))};
+    std::int32_t value = 0;
+    if (!parseWhole(line.substr(gap + 1), value))
+      return ParseError{i + 1, "bad value " + shown(line.substr(gap + 1)) + " for key " + shown(*key) +
+                                   " (expected a 32-bit integer)"};
+    if (!entries.emplace(std::move(*key), value).second)
+      return ParseError{i + 1, "duplicate key " + shown(line.substr(0, gap))};
+  }
+  if (entries.size() != count)
+    return ParseError{lines.size(), "end line counts " + std::to_string(count) + " entries but " +
+                                        std::to_string(entries.size()) + " are present"};
+  return std::nullopt;
+}
+
+// Moves the damaged file out of the way without ever replacing an earlier damaged copy.
+std::optional<std::filesystem::path> keepAside(const std::filesystem::path& path, int& error) {
+  constexpr int kMaxCopies = 10000;
+  for (int n = 1; n <= kMaxCopies; ++n) {
+    std::filesystem::path aside = path;
+    aside += ".damaged-" + std::to_string(n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+      return aside;
+    if (errno == EEXIST) continue;
+    // Some file systems lack the no-replace flag; checking first is then the best we can do.
+    if (errno == EINVAL || errno == ENOSYS) {
+      std::error_code ec;
+      if (std::filesystem::exists(aside, ec) || ec) continue;
+      if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    }
+    error = errno;
+    return std::nullopt;
+  }
+  error = EEXIST;
+  return std::nullopt;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t preferenceChecksum(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+std::filesystem::path defaultPreferencePath() { return userDataFolder() / "prefs.txt"; }
+
+PreferenceStore PreferenceStore::openFile(std::filesystem::path path) {
+  PreferenceStore store;
+  std::string warning;
+  if (!store.load(std::move(path), warning)) logWarning(warning);
+  return store;
+}
+
+bool PreferenceStore::load(std::filesystem::path path, std::string& warning) {
+  path_ = std::move(path);
+  entries_.clear();
+  changed_ = false;
+  warning.clear();
+
+  struct stat info {};
+  if (::stat(path_.c_str(), &info) != 0 && errno == ENOENT) return true;
+  // A folder or device in the way is not ours to move; saving will fail and say so.
+  if (::stat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    warning = "preferences " + path_.string() +
+              ": not a regular file; left as it is; starting with empty preferences";
+    return false;
+  }
+
+  int error = 0;
+  const std::optional<std::string> data = readFile(path_, error);
+  if (!data && error == ENOENT) return true;
+
+  std::optional<ParseError> problem;
+  if (!data) {
+    problem = ParseError{0, std::string("cannot read: ") + std::strerror(error)};
+  } else {
+    problem = parse(*data, entries_);
+  }
+  if (!problem) return true;
+  entries_.clear();
+
+  warning = "preferences " + path_.string();
+  if (problem->line > 0) warning += ":" + std::to_string(problem->line);
+  warning += ": " + problem->problem;
+  int asideError = 0;
+  if (const auto aside = keepAside(path_, asideError)) {
+    warning += "; kept aside as " + aside->string();
+  } else {
+    warning += std::string("; could not keep it aside (") + std::strerror(asideError) + ")";
+  }
+  warning += "; starting with empty preferences";
+  return false;
+}
+
+bool PreferenceStore::hasKey(std::string_view key) const { return entries_.find(key) != entries_.end(); }
+
+std::int32_t PreferenceStore::getInt(std::string_view key, std::int32_t fallback) const {
+  const auto found = entries_.find(key);
+  return found != entries_.end() ? found->second : fallback;
+}
+
+void PreferenceStore::setInt(std::string_view key, std::int32_t value) {
+  if (key.empty()) {
+    logError("preferences: refusing to store a value under an empty key");
+    return;
+  }
+  const auto found = entries_.find(key);
+  if (found == entries_.end()) {
+    entries_.emplace(std::string(key), value);
+    changed_ = true;
+  } else if (found->second != value) {
+    found->second = value;
+    changed_ = true;
+  }
+}
+
+void PreferenceStore::deleteKey(std::string_view key) {
+  const auto found = entries_.find(key);
+  if (found == entries_.end()) return;
+  entries_.erase(found);
+  changed_ = true;
+}
+
+void PreferenceStore::deleteAll() {
+  if (entries_.empty()) return;
+  entries_.clear();
+  changed_ = true;
+}
+
+void PreferenceStore::serialize(std::string& out) const {
+  out.clear();
+  out += kHeader;
+  out += '\n';
+  char number[24];
+  for (const auto& [key, value] : entries_) {
+    appendKey(out, key);
+    out += ' ';
+    const auto [end, ec] = std::to_chars(number, number + sizeof number, value);
+    out.append(number, end);
+    out += '\n';
+  }
+  const std::uint64_t sum = preferenceChecksum(out);
+  std::snprintf(number, sizeof number, "%016llx", static_cast<unsigned long long>(sum));
+  out += kEnd;
+  out += std::to_string(entries_.size());
+  out += ' ';
+  out += number;
+  out += '\n';
+}
+
+bool PreferenceStore::save() {
+  if (!changed_ || path_.empty()) return true;
+
+  const auto failed = [this](std::string_view step, int error) {
+    logError("preferences: cannot save " + path_.string() + ": " + std::string(step) + ": " +
+             std::strerror(error) + "; changes are kept in memory");
+    return false;
+  };
+
+  const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return failed("cannot create folder " + folder.string(), ec.value());
+
+  serialize(buffer_);
+  // One writer per file is assumed (one game process), so a fixed temporary name is enough and
+  // a copy left by a crash is simply replaced by the next save.
+  std::filesystem::path temporary = path_;
+  temporary += ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return failed("cannot create " + temporary.string(), errno);
+  if (!writeAll(fd, buffer_) || ::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return failed("cannot write " + temporary.string(), error);
+  }
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return failed("cannot write " + temporary.string(), error);
+  }
+  if (::rename(temporary.c_str(), path_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return failed("cannot replace the file", error);
+  }
+  // Without syncing the folder the rename itself may be lost on power failure.
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return failed("cannot open folder " + folder.string(), errno);
+  const int synced = ::fsync(dirFd);
+  const int syncError = errno;
+  ::close(dirFd);
+  if (synced != 0) return failed("cannot sync folder " + folder.string(), syncError);
+
+  changed_ = false;
+  return true;
+}
+
+}  // namespace qf

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace qf {
+
+/// The player's small persistent key-value store of 32-bit signed integers, kept in one text
+/// file that is replaced atomically on save.
+///
+/// File format (UTF-8 agnostic, one '\n' after every line, entries sorted by key):
+///
+///   quillfen-preferences 1
+///   coins 120
+///   level 7
+///   end 2 9e1d7dc351a87433
+///
+/// The last line carries the entry count and the FNV-1a (64-bit) hash of every byte before it,
+/// as 16 lower-case hex digits, so truncation and damage are detected. A key is written as its
+/// bytes, except that a byte outside '!'..'~' (space, control, non-ASCII) and '%' itself are
+/// written as %XX (upper-case hex); so every non-empty key round-trips. Empty keys are refused.
+/// Values are plain decimal.
+///
+/// Main thread only. getInt, setInt and hasKey allocate nothing once a key exists.
+class PreferenceStore {
+public:
+  using Entries = std::map<std::string, std::int32_t, std::less<>>;
+
+  /// A memory-only store: save() has nowhere to write and does nothing.
+  PreferenceStore() = default;
+
+  /// Loads the file (a missing one gives an empty store) and logs a warning when it was damaged.
+  static PreferenceStore openFile(std::filesystem::path path);
+
+  /// Replaces the contents with the file's and remembers the path for save(). Returns false when
+  /// the file was damaged or unreadable: `warning` then says which file and what is wrong, the
+  /// file has been renamed aside (path + ".damaged-N", never overwriting an earlier copy) and the
+  /// store is empty. A missing file is no damage.
+  bool load(std::filesystem::path path, std::string& warning);
+
+  bool hasKey(std::string_view key) const;
+  std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const;
+  /// An empty key is refused with a logged error.
+  void setInt(std::string_view key, std::int32_t value);
+  void deleteKey(std::string_view key);
+  void deleteAll();
+
+  /// True when the contents differ from what was last loaded or saved.
+  bool changed() const { return changed_; }
+  const Entries& entries() const { return entries_; }
+  const std::filesystem::path& path() const { return path_; }
+
+  /// Writes the file if anything changed: a temporary file in the same folder, synced, renamed
+  /// over the target, then the folder synced. On failure logs an error, keeps everything in
+  /// memory (still marked changed, so a later save retries) and returns false.
+  bool save();
+
+private:
+  void serialize(std::string& out) const;
+
+  Entries entries_;
+  std::filesystem::path path_;
+  bool changed_ = false;
+  std::string buffer_;  // reused between saves
+};
+
+/// FNV-1a, 64-bit: the checksum of a preference file's body.
+std::uint64_t preferenceChecksum(std::string_view bytes);
+
+/// userDataFolder() / "prefs.txt".
+std::filesystem::path defaultPreferencePath();
+
+}  // namespace qf

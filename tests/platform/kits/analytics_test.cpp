@@ -1,0 +1,106 @@
+#include "platform/kits/analytics.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/kits/log.hpp"
+
+namespace qf {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "qf-kits-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+private:
+  fs::path path_;
+};
+
+std::vector<std::string> readLines(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(Analytics, EventsAreAppendedAsOneJsonLineEach) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "deeper" / "analytics.jsonl";
+  double now = 12.5;
+  {
+    FileAnalytics kit(file);
+    kit.setClock([&now] { return now; });
+    kit.levelStart("3");
+    now = 20.0;
+    kit.levelEnd(true, 0.1f, "3", {{"mode", "hoops"}, {"a\"b", "line\nbreak"}});
+    // Flushed per line: readable before the kit closes.
+    EXPECT_EQ(readLines(file).size(), 2u);
+    ASSERT_EQ(kit.events().size(), 2u);
+    EXPECT_EQ(kit.events()[1].extra.size(), 2u);
+  }
+  FileAnalytics(file).levelEnd(false, 3.0f, "4");  // a new run appends
+
+  const std::vector<std::string> lines = readLines(file);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], R"({"event":"levelStart","level":"3","time":12.5})");
+  EXPECT_EQ(lines[2],
+            R"({"event":"levelEnd","level":"4","time":0.0,"completed":false,"score":3.0,"extra":{}})");
+  const auto end = nlohmann::json::parse(lines[1]);
+  EXPECT_EQ(end["event"], "levelEnd");
+  EXPECT_EQ(end["completed"], true);
+  EXPECT_EQ(end["time"], 20.0);
+  EXPECT_EQ(end["extra"]["a\"b"], "line\nbreak");
+  EXPECT_NE(lines[1].find(R"("score":0.1,)"), std::string::npos) << "float written at its own precision";
+}
+
+TEST(Analytics, UnwritableFileWarnsOnceAndKeepsEventsInMemory) {
+  TempFolder folder;
+  std::ofstream(folder.path() / "plain-file") << "x";
+  const std::vector<std::pair<const char*, fs::path>> targets = {
+      {"cannot open", folder.path() / "plain-file" / "analytics.jsonl"},
+      {"cannot write", "/dev/full"},
+  };
+  for (const auto& [name, target] : targets) {
+    SCOPED_TRACE(name);
+    LogCapture log;
+    FileAnalytics kit(target);
+    kit.levelStart("1");
+    kit.levelEnd(true, 1.0f, "1");
+    kit.levelStart("2");
+    EXPECT_EQ(kit.events().size(), 3u);
+    EXPECT_FALSE(kit.writingFile());
+    EXPECT_EQ(log.count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, target.string()));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, name));
+  }
+}
+
+TEST(Analytics, ProcessWideDefaultStaysInMemory) {
+  setAnalyticsBackend(nullptr);
+  auto* kit = dynamic_cast<FileAnalytics*>(&analytics());
+  ASSERT_NE(kit, nullptr);
+  analytics().levelStart("1");
+  EXPECT_EQ(kit->events().size(), 1u);
+  EXPECT_TRUE(kit->path().empty());
+  EXPECT_FALSE(kit->writingFile());
+}
+
+}  // namespace
+}  // namespace qf
