@@ -82,24 +82,25 @@ void DataValue::forEachMember(const std::function<void(std::string_view, DataVal
 
 // The writer keeps a stack of the containers it is filling.
 struct DataWriter::Impl {
-    json root;
-    std::vector<json*> stack;
+    using ojson = nlohmann::ordered_json;
+    ojson root;
+    std::vector<ojson*> stack;
     std::string pendingKey;
     bool hasKey = false;
     bool started = false;
 
-    json& place(json v) {
+    ojson& place(ojson v) {
         if (!started) {
             started = true;
             root = std::move(v);
             return root;
         }
-        json& top = *stack.back();
+        ojson& top = *stack.back();
         if (top.is_array()) {
             top.push_back(std::move(v));
             return top.back();
         }
-        json& slot = top[pendingKey];
+        ojson& slot = top[pendingKey];
         slot = std::move(v);
         hasKey = false;
         return slot;
@@ -114,9 +115,9 @@ void DataWriter::value(bool v) { impl_->place(v); }
 void DataWriter::value(double v) { impl_->place(v); }
 void DataWriter::value(int64_t v) { impl_->place(v); }
 void DataWriter::value(std::string_view v) { impl_->place(std::string(v)); }
-void DataWriter::beginArray() { impl_->stack.push_back(&impl_->place(json::array())); }
+void DataWriter::beginArray() { impl_->stack.push_back(&impl_->place(Impl::ojson::array())); }
 void DataWriter::endArray() { impl_->stack.pop_back(); }
-void DataWriter::beginObject() { impl_->stack.push_back(&impl_->place(json::object())); }
+void DataWriter::beginObject() { impl_->stack.push_back(&impl_->place(Impl::ojson::object())); }
 void DataWriter::key(std::string_view k) {
     impl_->pendingKey = std::string(k);
     impl_->hasKey = true;

@@ -61,6 +61,7 @@ ProjectSettings ProjectSettings::parse(std::string_view text, std::string_view f
                 for (std::size_t i = 0; i < m.size(); ++i) s.tags.push_back(m[i].asString());
             } else if (key == "buildScenes") {
                 for (std::size_t i = 0; i < m.size(); ++i) s.buildScenes.push_back(m[i].asString());
+            } else if (key == "comment") {
             } else if (key == "targetFrameRate") {
                 s.targetFrameRate = static_cast<int>(m.asInteger());
             } else if (key == "physics") {

@@ -304,7 +304,11 @@ std::string SceneLibrary::normalise(std::string_view file) const {
 
 int SceneLibrary::resolveScene(std::string_view arg, std::string& sceneFile) const {
     sceneFile.clear();
-    if (!arg.empty() && std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (arg.empty()) {
+        if (settings_.buildScenes.empty()) throw DataError("the build list of scenes is empty");
+        return 0;
+    }
+    if ( std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         const int index = std::stoi(std::string(arg));
         if (index >= static_cast<int>(settings_.buildScenes.size()))
             throw DataError("no scene with build index " + std::string(arg) + " (the build list has " +

@@ -1,0 +1,22 @@
+#pragma once
+// The state dump after a run: every object of the world with its transform and the
+// current value of every declared field, the store, and the haptics and analytics seen.
+#include <string>
+#include <vector>
+
+#include "platform/kits/analytics.hpp"
+#include "platform/kits/haptics.hpp"
+#include "platform/store/preference_store.hpp"
+#include "platform/scene/world.hpp"
+
+namespace qf {
+
+struct DumpExtras {
+    const PreferenceStore* store = nullptr;
+    std::vector<HapticPattern> haptics;
+    std::vector<AnalyticsEvent> analytics;
+};
+
+std::string dumpState(const World& world, const DumpExtras& extras);
+
+}  // namespace qf

@@ -1,0 +1,28 @@
+#pragma once
+// The engine's own systems that every run has: physics and the interface. The app owns
+// one of these for the life of the world.
+#include <optional>
+#include <string_view>
+
+#include "platform/data/project_settings.hpp"
+#include "platform/math/vec.hpp"
+#include "platform/scene/world.hpp"
+
+namespace qf {
+
+class EngineSystems {
+public:
+    EngineSystems(World& world, const ProjectSettings& settings, Vec2 screenSize);
+    ~EngineSystems();
+    EngineSystems(const EngineSystems&) = delete;
+    EngineSystems& operator=(const EngineSystems&) = delete;
+
+private:
+    World& world_;
+};
+
+// The centre of the interface element at a scene path, in screen pixels: what @PATH in an
+// input timeline stands for.
+std::optional<Vec2> elementCentre(World& world, std::string_view path);
+
+}  // namespace qf

@@ -1,0 +1,95 @@
+#include "platform/app/options.hpp"
+
+#include <charconv>
+#include <string_view>
+
+namespace qf {
+
+const char* usageText() {
+    return R"(usage: quillfen [options]
+
+  --scene NAME|INDEX|FILE   scene to open: a build-list name or index, or a scene file
+  --headless                run without window, audio or GPU, at 1/60 s a frame
+  --frames N                stop after N frames (headless default: 600)
+  --seed S                  seed of the game's random numbers (default 1)
+  --input FILE              replay an input timeline
+  --record FILE             write the input of this session as a timeline
+  --prefs FILE              preference file (default: the user's data folder)
+  --analytics FILE          analytics file (default: the user's data folder)
+  --dump FILE|-             write the state as JSON after the last frame
+  --screen WxH              screen size in pixels (default 540x960)
+  --screenshot FILE         write frame --screenshot-frame N as a PNG
+  --screenshot-frame N      which frame to capture (default: the last)
+  --show-fps                show frames per second
+  --data DIR                folder holding scenes/ (default: the installed data)
+  --help                    this text
+
+Input timelines hold one event a line: FRAME touch-down X Y | FRAME touch-move X Y |
+FRAME touch-up | FRAME key-down KEY | FRAME key-up KEY. X Y are pixels from the
+bottom-left, or @PATH, the centre of the interface element at that scene path.
+'#' starts a comment.
+)";
+}
+
+namespace {
+
+template <class T>
+bool parseNumber(std::string_view s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* const* argv) {
+    AppOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--show-fps") {
+            o.showFps = true;
+        } else if (a == "--scene" || a == "--input" || a == "--record" || a == "--prefs" || a == "--analytics" ||
+                   a == "--dump" || a == "--screenshot" || a == "--data") {
+            if (!value(v)) return std::string(a) + " needs a value";
+            if (v.empty()) return std::string(a) + " needs a non-empty value";
+            std::string* slot = a == "--scene"       ? &o.scene
+                                : a == "--input"     ? &o.input
+                                : a == "--record"    ? &o.record
+                                : a == "--prefs"     ? &o.prefs
+                                : a == "--analytics" ? &o.analytics
+                                : a == "--dump"      ? &o.dump
+                                : a == "--data"      ? &o.dataDir
+                                                     : &o.screenshot;
+            *slot = v;
+        } else if (a == "--frames" || a == "--screenshot-frame") {
+            int n = 0;
+            if (!value(v) || !parseNumber(v, n) || n < 0) return std::string(a) + " needs a whole number of 0 or more";
+            (a == "--frames" ? o.frames : o.screenshotFrame) = n;
+        } else if (a == "--seed") {
+            if (!value(v) || !parseNumber(v, o.seed)) return "--seed needs a whole number of 0 or more";
+        } else if (a == "--screen") {
+            if (!value(v)) return "--screen needs WxH";
+            const auto x = v.find('x');
+            if (x == std::string::npos || !parseNumber(std::string_view(v).substr(0, x), o.width) ||
+                !parseNumber(std::string_view(v).substr(x + 1), o.height) || o.width < 16 || o.height < 16 ||
+                o.width > 8192 || o.height > 8192)
+                return "--screen needs WxH, each from 16 to 8192, like 540x960";
+        } else {
+            return "unknown argument '" + std::string(a) + "' (try --help)";
+        }
+    }
+    if (o.headless && o.frames < 0) o.frames = 600;
+    if (!o.screenshot.empty() && o.screenshotFrame < 0) o.screenshotFrame = o.frames > 0 ? o.frames - 1 : 0;
+    return o;
+}
+
+}  // namespace qf

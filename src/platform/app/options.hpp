@@ -1,0 +1,32 @@
+#pragma once
+// The command line of the game.
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace qf {
+
+struct AppOptions {
+    std::string scene;          // NAME, INDEX or FILE; empty: build index 0
+    bool headless = false;
+    int frames = -1;            // -1: until the window closes (headless: 600)
+    uint64_t seed = 1;
+    std::string input;          // input timeline to replay
+    std::string record;         // input timeline to write
+    std::string prefs;          // preference file
+    std::string analytics;      // analytics file
+    std::string dump;           // state dump after the last frame; "-" for standard output
+    std::string dataDir;        // folder holding scenes/
+    std::string screenshot;     // PNG of one frame
+    int screenshotFrame = -1;
+    int width = 540, height = 960;
+    bool showFps = false;
+    bool help = false;
+};
+
+const char* usageText();
+
+// Either the options or a message saying what is wrong with the arguments.
+std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* const* argv);
+
+}  // namespace qf
