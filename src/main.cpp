@@ -1,3 +1,7 @@
+#include "game_types.hpp"
 #include "platform/app/app.hpp"
 
-int main(int argc, char** argv) { return qf::runGame(argc, argv); }
+int main(int argc, char** argv) {
+    qf::registerGameTypes();
+    return qf::runGame(argc, argv);
+}
