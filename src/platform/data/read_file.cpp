@@ -34,6 +34,11 @@ nlohmann::json parseDataText(std::string_view text, std::string_view fileName) {
         if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
         throw DataError(std::string(fileName) + ":" + std::to_string(line) + ":" + std::to_string(col) +
                         ": malformed data: " + what);
+    } catch (const nlohmann::json::exception& e) {
+        // Numbers too large for any type, and the like.
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        throw DataError(std::string(fileName) + ": malformed data: " + what);
     }
 }
 

@@ -20,10 +20,12 @@ void Routine::promise_type::unhandled_exception() {
 void WaitAwaiter::await_suspend(Routine::HandleType h) noexcept {
     RoutineWait w = wait;
     if (World::hasCurrent()) {
-        const Time& t = World::current().time();
+        const World& world = World::current();
+        const Time& t = world.time();
         switch (w.kind) {
-            // A frame wait ends in a later frame's resume pass, never in the current one.
-            case WaitKind::NextFrame: w.notBefore = t.frameCount + 1; break;
+            // A frame wait ends in a later frame's resume pass, never in the current one;
+            // paused outside a frame (a load, or between frames) the coming frame is already later.
+            case WaitKind::NextFrame: w.notBefore = t.frameCount + (world.inFrame() ? 1 : 0); break;
             case WaitKind::EndOfFrame: w.notBefore = t.frameCount; break;
             case WaitKind::GameSeconds: w.until += t.time; break;
             case WaitKind::RealSeconds: w.until += t.realtimeSinceStartup; break;

@@ -106,7 +106,10 @@ struct IsVector<std::vector<T, A>> : std::true_type {
     using Element = T;
 };
 
-// Enumerations name their members once: template<> inline constexpr auto enumMembers<E> = ...
+// Enumerations name their members once, before any component declares a field of them:
+//   enum class Mood { Calm, Busy };
+//   inline constexpr EnumMember<Mood> kMoodMembers[] = {{"Calm", Mood::Calm}, {"Busy", Mood::Busy}};
+//   template <> inline constexpr auto enumMembers<Mood> = std::span<const EnumMember<Mood>>(kMoodMembers);
 template <class E>
 struct EnumMember {
     const char* name;

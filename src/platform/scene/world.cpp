@@ -34,6 +34,7 @@ bool World::hasCurrent() { return g_current != nullptr; }
 // The frame loop.
 
 void World::runFrame(float frameSeconds) {
+    inFrame_ = true;
     // Clock: the frame's time is fixed headless and measured in a window.
     time_.unscaledDeltaTime = std::min(frameSeconds, time_.maximumDeltaTime);
     time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
@@ -83,6 +84,7 @@ void World::runFrame(float frameSeconds) {
     flushDestroyed();
     for (WorldSystem* s : systems_) s->endFrame(*this);
     ++time_.frameCount;
+    inFrame_ = false;
     if (pendingScene_ >= 0) {
         const int next = std::exchange(pendingScene_, -1);
         loadScene(next);
@@ -139,6 +141,13 @@ SceneObject& World::createTemplateRoot(std::string name) {
 }
 
 void World::destroyTemplate(SceneObject& root) {
+    // The root's descendants are owned by objects_; they go with it rather than keep
+    // pointing at a freed parent.
+    std::vector<SceneObject*> doomed{&root};
+    for (std::size_t i = 0; i < doomed.size(); ++i)
+        for (SceneObject* ch : doomed[i]->children_) doomed.push_back(ch);
+    for (SceneObject* o : doomed) o->removed_ = true;
+    std::erase_if(objects_, [](const auto& o) { return o->removed_; });
     std::erase_if(templates_, [&](const auto& t) { return t.get() == &root; });
 }
 
@@ -159,6 +168,12 @@ Component& World::addComponent(SceneObject& object, const TypeInfo& type) {
 
 void World::startComponent(Component& c) {
     if (c.destroyPending_ || !c.object_->activeInHierarchy()) return;
+    // While a load is building (an inactive template switched on by the scene, say), starting
+    // waits for the rest of the file, its references and its possible abandonment.
+    if (bulkDepth_ > 0) {
+        bulkPending_.emplace_back(&c);
+        return;
+    }
     if (!c.created_) {
         c.created_ = true;
         c.whenCreated();

@@ -116,6 +116,8 @@ public:
 
     // For the pieces of the engine that must know whether a physics step is running.
     bool inPhysicsStep() const { return inPhysicsStep_; }
+    // Whether runFrame is under way; false at start-up loads and between frames.
+    bool inFrame() const { return inFrame_; }
 
 private:
     friend class SceneObject;
@@ -158,6 +160,7 @@ private:
     uint64_t transformClock_ = 0;
     double physicsClock_ = 0;
     bool inPhysicsStep_ = false;
+    bool inFrame_ = false;
     int bulkDepth_ = 0;
     std::vector<Handle<Component>> bulkPending_;
     SceneBuilder builder_;

@@ -1,0 +1,141 @@
+// Scene files: what bad data says and leaves behind, and a whole scene run for a while.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "scene_fixture.hpp"
+
+namespace qf::scenetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path makeTempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "qf-scene-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    return pattern;
+}
+
+void writeFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+class BadScenes : public SceneTest {
+protected:
+    BadScenes() : SceneTest(makeTempFolder()) {}
+    ~BadScenes() override { fs::remove_all(library.dataRoot()); }
+
+    void SetUp() override {
+        SceneTest::SetUp();
+        const fs::path& folder = library.dataRoot();
+        writeFile(folder / "templates/dormant.json",
+                  R"({"name": "Dormant", "active": false, "components": [{"type": "Probe"}]})");
+        // Two templates that include each other; the tagged child is built before the loop is found.
+        writeFile(folder / "templates/loop_a.json", R"({"name": "LoopA", "children": [
+            {"name": "Inner", "tag": "Finish", "components": [{"type": "Probe"}],
+             "children": [{"name": "B", "template": "templates/loop_b.json"}]}]})");
+        writeFile(folder / "templates/loop_b.json",
+                  R"({"name": "LoopB", "children": [{"name": "A", "template": "templates/loop_a.json"}]})");
+    }
+};
+
+TEST_F(BadScenes, EachFailureNamesTheProblemAndLeavesNothingBehind) {
+    // Good objects come first, so a failure has something to take back out; "Woken" is an
+    // inactive template switched on, which must not start while the file is being read.
+    const std::string good = R"(
+        {"name": "Good", "components": [{"type": "Probe"}, {"type": "Linker", "fields": {"outside": "/Keeper"}}],
+         "children": [{"name": "Kid", "components": [{"type": "Probe"}]}]},
+        {"name": "Woken", "template": "templates/dormant.json", "active": true},
+    )";
+    const auto scene = [&](const std::string& bad) { return R"({"objects": [)" + good + bad + "]}"; };
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> fragments;
+    } cases[] = {
+        {"malformed data", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", {"broken.json:2:16", "malformed data"}},
+        {"not an object at the top", "[1, 2]", {"broken.json", "expected an object"}},
+        {"unknown component type", scene(R"({"name": "Bad", "components": [{"type": "Nope"}]})"),
+         {"broken.json", "objects[2]", "'Bad'", "unknown component type 'Nope'"}},
+        {"unknown field", scene(R"({"name": "Bad", "components": [{"type": "Probe", "fields": {"sped": 2}}]})"),
+         {"'Bad'", "fields.sped", "unknown field of Probe", "speed, label"}},
+        {"string for a float", scene(R"({"name": "Bad", "components": [{"type": "Probe", "fields": {"speed": "fast"}}]})"),
+         {"'Bad'", "fields.speed", "expected a number, got a string"}},
+        {"run-time state set in data",
+         scene(R"({"name": "Bad", "components": [{"type": "Probe", "fields": {"frames": 3}}]})"),
+         {"fields.frames", "'frames' is run-time state of Probe"}},
+        {"dangling object path",
+         scene(R"({"name": "Bad", "components": [{"type": "Linker", "fields": {"outside": "/Good/Nowhere"}}]})"),
+         {"'Bad'", "fields.outside", "no object at '/Good/Nowhere'"}},
+        {"dangling component path",
+         scene(R"({"name": "Bad", "components": [{"type": "Linker", "fields": {"sibling": "/Good/Kid:Linker"}}]})"),
+         {"fields.sibling", "no Linker component on '/Good/Kid'"}},
+        {"unknown layer", scene(R"({"name": "Bad", "layer": "Water"})"), {"'Bad'", "layer", "unknown layer 'Water'"}},
+        {"unknown tag", scene(R"({"name": "Bad", "tag": "Boss"})"), {"'Bad'", "tag", "unknown tag 'Boss'"}},
+        {"a template that includes itself", scene(R"({"name": "Bad", "template": "templates/loop_a.json"})"),
+         {"the template includes itself",
+          "templates/loop_a.json -> templates/loop_b.json -> templates/loop_a.json"}},
+        {"a missing template file", scene(R"({"name": "Bad", "template": "templates/none.json"})"),
+         {"templates/none.json", "cannot open"}},
+    };
+
+    Handle<SceneObject> keeper = &world.createObject("Keeper");
+    world.addComponent<Probe>(*keeper);
+    take();
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        try {
+            library.loadSceneText(tc.text, "broken.json");
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const DataError& e) {
+            for (const std::string& f : tc.fragments) EXPECT_NE(std::string(e.what()).find(f), std::string::npos)
+                << "'" << f << "' not in: " << e.what();
+        }
+        ASSERT_EQ(world.roots().size(), 1u) << "only what was there before stays";
+        EXPECT_EQ(world.roots()[0], keeper.get());
+        EXPECT_EQ(world.components().size(), 1u);
+        EXPECT_EQ(world.findWithTag("Finish"), nullptr);
+        EXPECT_TRUE(take().empty()) << "no moment runs for a scene that failed to load";
+    }
+
+    // The world is still sound: a good load and a frame afterwards work.
+    library.loadSceneText(scene(R"({"name": "Last"})"), "fine.json");
+    world.runFrame(frameTime);
+    EXPECT_EQ(world.roots().size(), 4u);
+    EXPECT_EQ(world.find("/Good")->component<Linker>()->outside.get(), keeper.get());
+    EXPECT_EQ(world.find("/Woken")->component<Probe>()->frames(), 1);
+}
+
+class CountingScene : public SceneTest {};
+
+TEST_F(CountingScene, RunsForASecond) {
+    library.loadSceneFile("counting_scene.json");
+    EXPECT_EQ(world.sceneName(), "Counting");
+    runFrames(60);
+
+    SceneObject* clockObject = world.find("/Clock");
+    ASSERT_NE(clockObject, nullptr);
+    EXPECT_EQ(clockObject->layer(), 5);
+    EXPECT_EQ(world.findWithTag("Player"), clockObject);
+    const auto& clock = *clockObject->component<FrameCounter>();
+    EXPECT_EQ(clock.frames_, 120);
+    EXPECT_EQ(clock.physicsSteps_, 50);
+
+    // Started before the first frame (frame 0) at 1/60 s per frame.
+    const auto& tour = *world.find("/Tour")->component<RoutineTour>();
+    EXPECT_EQ(tour.nextFrames_, 59);
+    EXPECT_EQ(tour.endsOfFrame_, 60);
+    EXPECT_EQ(tour.secondsDoneAt_, 30);
+    EXPECT_EQ(tour.realSecondsDoneAt_, 15);
+    EXPECT_EQ(world.routineCount(), 2u) << "the two timed routines are done";
+
+    EXPECT_EQ(world.find("/Bell")->component<Bell>()->rings_, 20);
+    EXPECT_EQ(world.find("/Ear")->component<Listener>()->heard_, 20);
+    EXPECT_EQ(world.find("/DeafEar")->component<Listener>()->heard_, 0);
+    EXPECT_EQ(bell().subscriberCount(), 1u);
+}
+
+}  // namespace
+}  // namespace qf::scenetest
