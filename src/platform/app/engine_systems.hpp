@@ -1,6 +1,8 @@
 #pragma once
-// The engine's own systems that every run has: physics and the interface. The app owns
-// one of these for the life of the world.
+// The engine's own systems that every run has (the interface; physics and drawing hook in
+// here too), and the registration of the engine's component types. The app owns one of
+// these for the life of a world and takes its systems out of the world before it goes.
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +11,11 @@
 #include "platform/scene/world.hpp"
 
 namespace qf {
+
+class InterfaceSystem;
+
+// Every engine component and asset type, by name, for scene data (idempotent).
+void registerEngineTypes();
 
 class EngineSystems {
 public:
@@ -19,6 +26,7 @@ public:
 
 private:
     World& world_;
+    std::unique_ptr<InterfaceSystem> interface_;
 };
 
 // The centre of the interface element at a scene path, in screen pixels: what @PATH in an

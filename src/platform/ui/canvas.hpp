@@ -1,0 +1,71 @@
+#pragma once
+// A canvas: the root of an interface hierarchy. It places its own scene object so that the
+// elements below it land on the screen, either as a screen overlay or on a plane in front
+// of a camera, and scales them from a reference resolution to the actual screen.
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "platform/math/mat4.hpp"
+#include "platform/math/vec.hpp"
+#include "platform/scene/component.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+enum class RenderMode {
+    Overlay,  ///< screen space: one canvas unit is scaleFactor pixels, world x/y are pixels
+    Camera,   ///< on a plane planeDistance in front of a camera, filling its view
+};
+inline constexpr EnumMember<RenderMode> kRenderModeMembers[] = {
+    {"Overlay", RenderMode::Overlay},
+    {"Camera", RenderMode::Camera},
+};
+template <>
+inline constexpr std::span<const EnumMember<RenderMode>> enumMembers<RenderMode> =
+    std::span<const EnumMember<RenderMode>>(kRenderModeMembers);
+
+/// The world-to-clip matrix of a camera object for a screen size; no value when the object
+/// cannot project (no camera on it). Supplied by the renderer.
+using CameraProjector = std::function<std::optional<Mat4>(const SceneObject& camera, Vec2 screenSize)>;
+
+class Canvas : public Component {
+public:
+    RenderMode renderMode = RenderMode::Overlay;
+    Handle<SceneObject> camera;   ///< used in Camera mode; without it the canvas is an overlay
+    float planeDistance = 100;    ///< Camera mode: world distance of the canvas plane
+    int sortingOrder = 0;         ///< higher draws in front
+    Vec2 referenceResolution;     ///< defaults to the project's, see setDefaults
+    float matchWidthOrHeight;     ///< 0 scales by width, 1 by height, logarithmic blend between
+
+    Canvas();
+    static void describe(Fields<Canvas>& f);
+
+    // Shared by every canvas: set by the app when the window or the project is known.
+    static void setScreenSize(Vec2 pixels);
+    static Vec2 screenSize();
+    static void setCameraProjector(CameraProjector projector);
+    static void setDefaults(Vec2 referenceResolution, float matchWidthOrHeight);
+
+    /// Pixels per canvas unit on the current screen.
+    float scaleFactor() const;
+    /// The canvas rectangle in canvas units: the screen divided by the scale factor.
+    Vec2 size() const { return screenSize() / scaleFactor(); }
+    /// Camera mode with a live camera and a projector that answers.
+    bool drawsThroughCamera() const;
+    /// The camera's world-to-clip matrix, when drawsThroughCamera().
+    std::optional<Mat4> viewProjection() const;
+
+    /// Places the canvas object for the current screen; called before every layout use.
+    void placeOnScreen();
+
+    // Conversions between the world and screen pixels (origin bottom-left).
+    std::optional<Vec2> worldToScreen(Vec3 world) const;
+    /// The line through a screen point: along +Z in overlay mode, the camera ray otherwise.
+    bool screenRay(Vec2 screen, Vec3& origin, Vec3& direction) const;
+
+    /// The canvas that governs an object: the top-most enabled canvas among it and its parents.
+    static Canvas* rootOf(const SceneObject& object);
+};
+
+}  // namespace qf

@@ -1,0 +1,65 @@
+#pragma once
+// Interface images: a coloured, optionally sprited rectangle that can be partly filled,
+// and the sprite asset they name.
+#include <span>
+#include <string>
+
+#include "platform/math/color.hpp"
+#include "platform/math/vec.hpp"
+#include "platform/scene/asset.hpp"
+#include "platform/scene/component.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+/// A part of a texture file, loaded from its own asset file.
+class SpriteAsset : public Asset {
+public:
+    std::string texture;  ///< image file, relative to the data folder
+    Vec4 rect;            ///< x, y, width, height in texture pixels; zero size means the whole texture
+    static void describe(Fields<SpriteAsset>& f);
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+inline constexpr EnumMember<FillMethod> kFillMethodMembers[] = {
+    {"None", FillMethod::None},
+    {"Horizontal", FillMethod::Horizontal},
+    {"Vertical", FillMethod::Vertical},
+    {"Radial360", FillMethod::Radial360},
+};
+template <>
+inline constexpr std::span<const EnumMember<FillMethod>> enumMembers<FillMethod> =
+    std::span<const EnumMember<FillMethod>>(kFillMethodMembers);
+
+/// A float the data loader clamps to [0, 1], so a stored fill amount is never out of range.
+struct UnitFloat {
+    float value = 1;
+};
+template <>
+const FieldKind& basicFieldKind<UnitFloat>();
+
+class InterfaceImage : public Component {
+public:
+    Color colour = Color::white();
+    Handle<SpriteAsset> sprite;  ///< none draws a plain rectangle
+    FillMethod fillMethod = FillMethod::None;
+    /// Where filling starts. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
+    /// Radial360: 0 bottom, 1 right, 2 top, 3 left.
+    int fillOrigin = 0;
+    bool clockwise = true;       ///< radial fills only
+    bool receivesPointer = true; ///< found by interface ray casts
+
+    static void describe(Fields<InterfaceImage>& f);
+
+    float fillAmount() const { return fillAmount_.value; }
+    /// Clamped to [0, 1]; NaN counts as 0.
+    void setFillAmount(float amount);
+
+private:
+    UnitFloat fillAmount_;
+};
+
+/// [0, 1], with NaN as 0.
+float clampUnit(float v);
+
+}  // namespace qf

@@ -1,0 +1,59 @@
+#pragma once
+// A text of the text kit, for the interface (on a RectArea under a canvas) and for texts
+// placed in the world. Changing it reuses its storage, so counters updated every frame do
+// not allocate.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/math/color.hpp"
+#include "platform/scene/component.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+enum class TextAlignment {
+    TopLeft, TopCenter, TopRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    BottomLeft, BottomCenter, BottomRight,
+};
+inline constexpr EnumMember<TextAlignment> kTextAlignmentMembers[] = {
+    {"TopLeft", TextAlignment::TopLeft},       {"TopCenter", TextAlignment::TopCenter},
+    {"TopRight", TextAlignment::TopRight},     {"MiddleLeft", TextAlignment::MiddleLeft},
+    {"MiddleCenter", TextAlignment::MiddleCenter}, {"MiddleRight", TextAlignment::MiddleRight},
+    {"BottomLeft", TextAlignment::BottomLeft}, {"BottomCenter", TextAlignment::BottomCenter},
+    {"BottomRight", TextAlignment::BottomRight},
+};
+template <>
+inline constexpr std::span<const EnumMember<TextAlignment>> enumMembers<TextAlignment> =
+    std::span<const EnumMember<TextAlignment>>(kTextAlignmentMembers);
+
+/// 0 left, 1 centre, 2 right.
+inline int horizontalPart(TextAlignment a) { return static_cast<int>(a) % 3; }
+/// 0 top, 1 middle, 2 bottom.
+inline int verticalPart(TextAlignment a) { return static_cast<int>(a) / 3; }
+
+class Text : public Component {
+public:
+    float fontSize = 36;  ///< in canvas units for interface texts
+    Color colour = Color::white();
+    TextAlignment alignment = TextAlignment::MiddleCenter;
+    bool bold = false;
+    bool receivesPointer = false;  ///< found by interface ray casts
+
+    static void describe(Fields<Text>& f);
+
+    const std::string& text() const { return text_; }
+    void setText(std::string_view text);
+    /// Plain decimal digits, with a leading '-' for negatives.
+    void setInt(int value);
+    /// Bumped by every change of the string, so a drawer can cache its layout.
+    uint32_t revision() const { return revision_; }
+
+private:
+    std::string text_;
+    uint32_t revision_ = 0;
+};
+
+}  // namespace qf
