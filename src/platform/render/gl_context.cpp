@@ -1,0 +1,241 @@
+#include "platform/render/gl_context.hpp"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/glcorearb.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace qf {
+
+void checkGlError(const char* where) {
+#ifndef NDEBUG
+  GLenum err = glGetError();
+  if (err == GL_NO_ERROR) return;
+  std::string codes;
+  while (err != GL_NO_ERROR) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, " 0x%04X", err);
+    codes += buf;
+    err = glGetError();
+  }
+  throw std::runtime_error(std::string("GL error after ") + where + ":" + codes);
+#else
+  (void)where;
+#endif
+}
+
+std::unique_ptr<GlContext> GlContext::create(const ContextDesc& desc) {
+  if (desc.width <= 0 || desc.height <= 0) {
+    throw std::runtime_error("GlContext: size " + std::to_string(desc.width) + "x" +
+                             std::to_string(desc.height) + " is not positive");
+  }
+  std::unique_ptr<GlContext> ctx(new GlContext());
+  ctx->kind_ = desc.kind;
+  std::string why;
+  if (desc.kind == ContextKind::Window) {
+    if (!ctx->trySdl(desc, false, why)) throw std::runtime_error("GlContext: window: " + why);
+    return ctx;
+  }
+  std::string eglWhy;
+  if (ctx->tryEgl(desc, eglWhy)) return ctx;
+  ctx->destroy();
+  if (ctx->trySdl(desc, true, why)) {
+    ctx->fallbackReason_ = "EGL surfaceless: " + eglWhy;
+    return ctx;
+  }
+  throw std::runtime_error("GlContext: offscreen: EGL surfaceless failed (" + eglWhy +
+                           "), SDL offscreen failed (" + why + ")");
+}
+
+GlContext::~GlContext() { destroy(); }
+
+bool GlContext::tryEgl(const ContextDesc& desc, std::string& why) {
+  auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+      eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getPlatformDisplay) {
+    why = "eglGetPlatformDisplayEXT is missing";
+    return false;
+  }
+  EGLDisplay dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (dpy == EGL_NO_DISPLAY) {
+    why = "no surfaceless display";
+    return false;
+  }
+  EGLint major = 0, minor = 0;
+  if (!eglInitialize(dpy, &major, &minor)) {
+    why = "eglInitialize failed";
+    return false;
+  }
+  eglDisplay_ = dpy;
+  // Surface type 0: we never make a surface, and the default (window) matches no surfaceless config.
+  const EGLint configAttribs[] = {EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                  EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  if (!eglChooseConfig(dpy, configAttribs, &config, 1, &count) || count == 0) {
+    why = "no EGL config for desktop OpenGL";
+    return false;
+  }
+  if (!eglBindAPI(EGL_OPENGL_API)) {
+    why = "eglBindAPI(EGL_OPENGL_API) failed";
+    return false;
+  }
+  const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                   EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                   EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  EGLContext ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, contextAttribs);
+  if (ctx == EGL_NO_CONTEXT) {
+    why = "eglCreateContext for 3.3 core failed";
+    return false;
+  }
+  eglContext_ = ctx;
+  if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
+    why = "eglMakeCurrent without a surface failed";
+    return false;
+  }
+  backend_ = "egl-surfaceless";
+  makeFramebuffers(desc.width, desc.height, desc.samples);
+  return true;
+}
+
+bool GlContext::trySdl(const ContextDesc& desc, bool offscreen, std::string& why) {
+  if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = std::string("SDL video: ") + SDL_GetError();
+    return false;
+  }
+  sdlInited_ = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  if (!offscreen && desc.samples > 1) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, desc.samples);
+  }
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (offscreen) flags |= SDL_WINDOW_HIDDEN;
+  if (desc.resizable && !offscreen) flags |= SDL_WINDOW_RESIZABLE;
+  SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, desc.width, desc.height, flags);
+  if (!window) {
+    why = std::string("SDL_CreateWindow: ") + SDL_GetError();
+    return false;
+  }
+  window_ = window;
+  SDL_GLContext gl = SDL_GL_CreateContext(window);
+  if (!gl) {
+    why = std::string("SDL_GL_CreateContext (3.3 core): ") + SDL_GetError();
+    return false;
+  }
+  sdlContext_ = gl;
+  if (offscreen) {
+    backend_ = "sdl-offscreen";
+    makeFramebuffers(desc.width, desc.height, desc.samples);
+  } else {
+    backend_ = "sdl-window";
+    SDL_GL_SetSwapInterval(desc.vsync ? 1 : 0);
+  }
+  return true;
+}
+
+void GlContext::makeFramebuffers(int width, int height, int samples) {
+  width_ = width;
+  height_ = height;
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples_ = samples > 1 ? std::min(samples, static_cast<int>(maxSamples)) : 0;
+  if (samples_ < 2) samples_ = 0;
+
+  glGenFramebuffers(1, &screenFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+  glGenRenderbuffers(1, &colourRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, colourRb_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourRb_);
+  glGenRenderbuffers(1, &depthRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    throw std::runtime_error("GlContext: offscreen framebuffer " + std::to_string(width) + "x" +
+                             std::to_string(height) + " is incomplete");
+  }
+  if (samples_ > 0) {
+    glGenFramebuffers(1, &resolveFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glGenRenderbuffers(1, &resolveRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRb_);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+  glViewport(0, 0, width, height);
+  checkGlError("offscreen framebuffer set-up");
+}
+
+void GlContext::swap() {
+  if (kind_ == ContextKind::Window) {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+  } else {
+    glFlush();
+  }
+}
+
+void GlContext::drawableSize(int& width, int& height) const {
+  if (kind_ == ContextKind::Window && window_) {
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
+    return;
+  }
+  width = width_;
+  height = height_;
+}
+
+Image GlContext::readPixels() const {
+  int w = 0, h = 0;
+  drawableSize(w, h);
+  GLuint source = screenFbo_;
+  if (resolveFbo_ != 0) {
+    // A multisampled buffer cannot be read directly: resolve it first.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, screenFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+    source = resolveFbo_;
+  }
+  Image img = readFramebuffer(source, w, h);
+  checkGlError("GlContext::readPixels");
+  return img;
+}
+
+void GlContext::destroy() {
+  bool current = eglContext_ != nullptr || sdlContext_ != nullptr;
+  if (current) {
+    GLuint fbos[] = {screenFbo_, resolveFbo_};
+    GLuint rbs[] = {colourRb_, depthRb_, resolveRb_};
+    glDeleteFramebuffers(2, fbos);
+    glDeleteRenderbuffers(3, rbs);
+  }
+  screenFbo_ = resolveFbo_ = colourRb_ = depthRb_ = resolveRb_ = 0;
+  if (eglDisplay_) {
+    eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (eglContext_) eglDestroyContext(eglDisplay_, eglContext_);
+    eglTerminate(eglDisplay_);
+    eglReleaseThread();
+  }
+  eglDisplay_ = eglContext_ = nullptr;
+  if (sdlContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdlContext_));
+  sdlContext_ = nullptr;
+  if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  window_ = nullptr;
+  if (sdlInited_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  sdlInited_ = false;
+}
+
+}  // namespace qf

@@ -1,0 +1,541 @@
+#include "platform/render/renderer.hpp"
+
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/render/shaders.hpp"
+
+namespace qf {
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+
+int uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+void setColour3(int loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
+
+// Inverse-transpose of the model's upper 3x3, so smooth normals survive non-uniform scale.
+void normalMatrix(const Mat4& model, float out[9]) {
+  const float a = model.at(0, 0), b = model.at(0, 1), c = model.at(0, 2);
+  const float d = model.at(1, 0), e = model.at(1, 1), f = model.at(1, 2);
+  const float g = model.at(2, 0), h = model.at(2, 1), i = model.at(2, 2);
+  const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+  const float det = a * A + b * B + c * C;
+  if (std::abs(det) < 1e-12f) {
+    for (int k = 0; k < 9; ++k) out[k] = (k % 4 == 0) ? 1.0f : 0.0f;
+    return;
+  }
+  const float s = 1.0f / det;
+  // Cofactor matrix / det is the inverse-transpose; stored column-major.
+  out[0] = A * s;
+  out[1] = B * s;
+  out[2] = C * s;
+  out[3] = -(b * i - c * h) * s;
+  out[4] = (a * i - c * g) * s;
+  out[5] = -(a * h - b * g) * s;
+  out[6] = (b * f - c * e) * s;
+  out[7] = -(a * f - c * d) * s;
+  out[8] = (a * e - b * d) * s;
+}
+
+Vec3 cameraPosition(const Mat4& view) {
+  const Mat4 inv = view.inverse();
+  return {inv.m[12], inv.m[13], inv.m[14]};
+}
+
+bool layerVisible(std::uint32_t mask, int layer) {
+  return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0;
+}
+
+}  // namespace
+
+Renderer::Renderer(GlContext& context, const RendererOptions& options)
+    : context_(context),
+      regularFont_(FontAtlas::load(options.fontPath, options.fontBakeSize)),
+      boldFont_(FontAtlas::load(options.boldFontPath, options.fontBakeSize)),
+      white_(sprites::whiteSquare()),
+      circle_(sprites::circle()),
+      rounded_(sprites::roundedRect()),
+      softDot_(sprites::softDot()) {
+  litProgram_ = shaders::compileProgram("lit", shaders::kLitVertex, shaders::kLitFragment);
+  skyProgram_ = shaders::compileProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  flatProgram_ = shaders::compileProgram("flat", shaders::kFlatVertex, shaders::kFlatFragment);
+
+  const GLuint p = litProgram_;
+  lit_ = {uniform(p, "uModel"),      uniform(p, "uViewProj"),    uniform(p, "uView"),
+          uniform(p, "uNormalMatrix"), uniform(p, "uBlend"),     uniform(p, "uCameraPos"),
+          uniform(p, "uBaseColor"),  uniform(p, "uEmission"),    uniform(p, "uFlat"),
+          uniform(p, "uUnlit"),      uniform(p, "uUseTexture"),  uniform(p, "uTexture"),
+          uniform(p, "uUvTransform"), uniform(p, "uLightDir"),   uniform(p, "uLightColour"),
+          uniform(p, "uAmbient"),    uniform(p, "uFogOn"),       uniform(p, "uFogRange"),
+          uniform(p, "uFogColour"),  uniform(p, "uMode")};
+  sky_ = {uniform(skyProgram_, "uInvViewProj"), uniform(skyProgram_, "uTop"),
+          uniform(skyProgram_, "uHorizon"), uniform(skyProgram_, "uBottom")};
+  flat_ = {uniform(flatProgram_, "uMatrix"), uniform(flatProgram_, "uTexture")};
+
+  glGenVertexArrays(1, &emptyVao_);
+  glGenVertexArrays(1, &streamVao_);
+  glGenBuffers(1, &streamVbo_);
+  glBindVertexArray(streamVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  const GLsizei stride = sizeof(StreamVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(5 * sizeof(float)));
+  glBindVertexArray(0);
+
+  items_.reserve(256);
+  sorted_.reserve(256);
+  uiVertices_.reserve(6 * 512);
+  uiBatches_.reserve(64);
+  checkGlError("Renderer set-up");
+}
+
+Renderer::~Renderer() {
+  glDeleteProgram(litProgram_);
+  glDeleteProgram(skyProgram_);
+  glDeleteProgram(flatProgram_);
+  glDeleteVertexArrays(1, &emptyVao_);
+  glDeleteVertexArrays(1, &streamVao_);
+  glDeleteBuffers(1, &streamVbo_);
+}
+
+Sprite Renderer::sprite(BuiltinSprite which) const {
+  switch (which) {
+    case BuiltinSprite::WhiteSquare: return Sprite::whole(white_);
+    case BuiltinSprite::Circle: return Sprite::whole(circle_);
+    case BuiltinSprite::RoundedRect: return Sprite::whole(rounded_);
+    case BuiltinSprite::SoftDot: return Sprite::whole(softDot_);
+  }
+  return Sprite::whole(white_);
+}
+
+void Renderer::beginFrame(const Environment& environment) {
+  environment_ = environment;
+  items_.clear();
+  particles_.clear();
+  particleRuns_.clear();
+  uiVertices_.clear();
+  uiBatches_.clear();
+}
+
+void Renderer::draw(const DrawItem& item) {
+  if (item.mesh == nullptr || item.mesh->empty()) return;
+  items_.push_back(item);
+}
+
+void Renderer::drawParticles(std::span<const Particle> particles, ParticleBlend blend, int layer) {
+  if (particles.empty()) return;
+  particleRuns_.push_back({static_cast<std::uint32_t>(particles_.size()),
+                           static_cast<std::uint32_t>(particles.size()), blend, layer});
+  particles_.insert(particles_.end(), particles.begin(), particles.end());
+}
+
+// ---- interface geometry ----
+
+void Renderer::pushVertex(std::vector<StreamVertex>& out, float x, float y, float z, float u,
+                          float v, Color c) {
+  out.push_back({x, y, z, u, v, c.r, c.g, c.b, c.a});
+}
+
+void Renderer::addInterfaceVertices(std::uint32_t texture, std::uint32_t first) {
+  const std::uint32_t count = static_cast<std::uint32_t>(uiVertices_.size()) - first;
+  if (count == 0) return;
+  const std::uint32_t tex = texture != 0 ? texture : white_.id();
+  if (!uiBatches_.empty() && uiBatches_.back().texture == tex &&
+      uiBatches_.back().first + uiBatches_.back().count == first) {
+    uiBatches_.back().count += count;
+  } else {
+    uiBatches_.push_back({tex, first, count});
+  }
+}
+
+// Triangle fan over `local` points (quad space: centre at origin, half size at the edges),
+// textured by where each point lies in the quad and then rotated and moved into place.
+void Renderer::emitFan(const QuadTransform& quad, Color colour, const Sprite& sprite,
+                       const Vec2* local, int count) {
+  const std::uint32_t first = static_cast<std::uint32_t>(uiVertices_.size());
+  const float angle = quad.rotationDegrees * kDegToRad;
+  const float cs = std::cos(angle), sn = std::sin(angle);
+  const float w = quad.size.x, h = quad.size.y;
+  auto emit = [&](Vec2 p) {
+    const float fu = w != 0 ? p.x / w + 0.5f : 0.5f;
+    const float fv = h != 0 ? p.y / h + 0.5f : 0.5f;
+    const float u = sprite.uvMin.x + (sprite.uvMax.x - sprite.uvMin.x) * fu;
+    const float v = sprite.uvMin.y + (sprite.uvMax.y - sprite.uvMin.y) * fv;
+    pushVertex(uiVertices_, quad.centre.x + p.x * cs - p.y * sn,
+               quad.centre.y + p.x * sn + p.y * cs, 0, u, v, colour);
+  };
+  for (int i = 1; i + 1 < count; ++i) {
+    emit(local[0]);
+    emit(local[i]);
+    emit(local[i + 1]);
+  }
+  addInterfaceVertices(sprite.texture, first);
+}
+
+void Renderer::drawRect(const ScreenRect& rect, Color colour, Sprite sprite, const ImageFill& fill) {
+  drawQuad({{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f}, {rect.width, rect.height}, 0},
+           colour, sprite, fill);
+}
+
+void Renderer::drawQuad(const QuadTransform& quad, Color colour, Sprite sprite,
+                        const ImageFill& fill) {
+  const float hw = quad.size.x * 0.5f, hh = quad.size.y * 0.5f;
+  const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
+  if (fill.mode != FillMode::None && amount <= 0.0f) return;
+
+  Vec2 pts[8];
+  int n = 0;
+  if (fill.mode == FillMode::None || amount >= 1.0f) {
+    pts[0] = {-hw, -hh}, pts[1] = {hw, -hh}, pts[2] = {hw, hh}, pts[3] = {-hw, hh};
+    n = 4;
+  } else if (fill.mode == FillMode::Horizontal || fill.mode == FillMode::Vertical) {
+    float x0 = -hw, x1 = hw, y0 = -hh, y1 = hh;
+    if (fill.mode == FillMode::Horizontal) {
+      if (fill.origin == FillOrigin::Right) x0 = hw - 2 * hw * amount;
+      else x1 = -hw + 2 * hw * amount;
+    } else {
+      if (fill.origin == FillOrigin::Top) y0 = hh - 2 * hh * amount;
+      else y1 = -hh + 2 * hh * amount;
+    }
+    pts[0] = {x0, y0}, pts[1] = {x1, y0}, pts[2] = {x1, y1}, pts[3] = {x0, y1};
+    n = 4;
+  } else {
+    // Radial: a fan from the centre through the rim points at the start angle, every corner
+    // passed by the sweep, and the end angle; between those the rim is one straight edge.
+    float start = 0;
+    switch (fill.origin) {
+      case FillOrigin::Right: start = 0; break;
+      case FillOrigin::Top: start = 90; break;
+      case FillOrigin::Left: start = 180; break;
+      case FillOrigin::Bottom: start = 270; break;
+    }
+    const float sweep = amount * 360.0f;
+    const float dir = fill.clockwise ? -1.0f : 1.0f;
+    const float c = std::atan2(hh, hw) / kDegToRad;
+    const float cornerAngles[4] = {c, 180 - c, 180 + c, 360 - c};
+    float along[4];
+    int corners = 0;
+    for (float ca : cornerAngles) {
+      float d = std::fmod(dir * (ca - start), 360.0f);
+      if (d < 0) d += 360.0f;
+      if (d > 0 && d < sweep) along[corners++] = d;
+    }
+    std::sort(along, along + corners);
+    auto rim = [&](float deg) {
+      const float a = deg * kDegToRad;
+      const float cx = std::cos(a), sy = std::sin(a);
+      const float tx = std::abs(cx) > 1e-6f ? hw / std::abs(cx) : 1e30f;
+      const float ty = std::abs(sy) > 1e-6f ? hh / std::abs(sy) : 1e30f;
+      const float t = std::min(tx, ty);
+      return Vec2{cx * t, sy * t};
+    };
+    pts[n++] = {0, 0};
+    pts[n++] = rim(start);
+    for (int i = 0; i < corners; ++i) pts[n++] = rim(start + dir * along[i]);
+    pts[n++] = rim(start + dir * sweep);
+  }
+  emitFan(quad, colour, sprite, pts, n);
+}
+
+void Renderer::drawText(std::string_view text, Vec2 position, float pixelSize, Color colour,
+                        TextAlign align, bool bold) {
+  if (text.empty() || pixelSize <= 0) return;
+  const FontAtlas& f = font(bold);
+  const float scale = pixelSize / f.bakedSize();
+  const Vec2 box = f.measure(text, pixelSize);
+  float top = position.y;
+  if (align.vertical == VAlign::Middle) top = position.y + box.y * 0.5f;
+  if (align.vertical == VAlign::Bottom) top = position.y + box.y;
+
+  const std::uint32_t first = static_cast<std::uint32_t>(uiVertices_.size());
+  std::size_t pos = 0;
+  int line = 0;
+  while (pos <= text.size()) {
+    const float width = f.lineWidth(text, pos) * scale;
+    float penX = position.x;
+    if (align.horizontal == HAlign::Center) penX -= width * 0.5f;
+    if (align.horizontal == HAlign::Right) penX -= width;
+    // Whole-pixel baselines keep small text crisp.
+    penX = std::round(penX);
+    const float baseline = std::round(top - (f.ascent() + line * f.lineHeight()) * scale);
+    while (pos < text.size() && text[pos] != '\n') {
+      const FontAtlas::Glyph& g = f.glyph(decodeUtf8(text, pos));
+      if (g.boxMax.x > g.boxMin.x) {
+        const float x0 = penX + g.boxMin.x * scale, x1 = penX + g.boxMax.x * scale;
+        const float y0 = baseline + g.boxMin.y * scale, y1 = baseline + g.boxMax.y * scale;
+        pushVertex(uiVertices_, x0, y0, 0, g.uvMin.x, g.uvMin.y, colour);
+        pushVertex(uiVertices_, x1, y0, 0, g.uvMax.x, g.uvMin.y, colour);
+        pushVertex(uiVertices_, x1, y1, 0, g.uvMax.x, g.uvMax.y, colour);
+        pushVertex(uiVertices_, x0, y0, 0, g.uvMin.x, g.uvMin.y, colour);
+        pushVertex(uiVertices_, x1, y1, 0, g.uvMax.x, g.uvMax.y, colour);
+        pushVertex(uiVertices_, x0, y1, 0, g.uvMin.x, g.uvMax.y, colour);
+      }
+      penX += g.advance * scale;
+    }
+    ++pos;  // past the '\n' (or the end)
+    ++line;
+  }
+  addInterfaceVertices(f.texture().id(), first);
+}
+
+Vec2 Renderer::measureText(std::string_view text, float pixelSize, bool bold) const {
+  return font(bold).measure(text, pixelSize);
+}
+
+// ---- frame ----
+
+void Renderer::uploadStream(const std::vector<StreamVertex>& vertices) {
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  const std::size_t bytes = vertices.size() * sizeof(StreamVertex);
+  if (bytes > streamCapacity_) {
+    streamCapacity_ = std::max(bytes, streamCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity_), nullptr,
+                 GL_STREAM_DRAW);
+  }
+  if (bytes > 0) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+  }
+}
+
+void Renderer::endFrame(std::span<const CameraView> cameras) {
+  drawCalls_ = 0;
+  int screenW = 0, screenH = 0;
+  context_.drawableSize(screenW, screenH);
+
+  cameraOrder_.clear();
+  for (std::uint32_t i = 0; i < cameras.size(); ++i) cameraOrder_.push_back(i);
+  // std::sort with the index as tie-break: stable_sort would allocate a buffer every frame.
+  std::sort(cameraOrder_.begin(), cameraOrder_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return cameras[a].order != cameras[b].order ? cameras[a].order < cameras[b].order : a < b;
+  });
+  for (std::uint32_t i : cameraOrder_) renderCamera(cameras[i], screenW, screenH);
+
+  drawInterface(screenW, screenH);
+  glBindFramebuffer(GL_FRAMEBUFFER, context_.screenFramebuffer());
+  checkGlError("Renderer::endFrame");
+}
+
+void Renderer::renderCamera(const CameraView& camera, int screenWidth, int screenHeight) {
+  const GLuint fbo = camera.target ? camera.target->framebuffer() : context_.screenFramebuffer();
+  const int tw = camera.target ? camera.target->width() : screenWidth;
+  const int th = camera.target ? camera.target->height() : screenHeight;
+  const int vx = static_cast<int>(std::lround(camera.viewport.x * tw));
+  const int vy = static_cast<int>(std::lround(camera.viewport.y * th));
+  const int vw = static_cast<int>(std::lround(camera.viewport.width * tw));
+  const int vh = static_cast<int>(std::lround(camera.viewport.height * th));
+  if (vw <= 0 || vh <= 0) return;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(vx, vy, vw, vh);
+  // The scissor keeps clears inside a camera that covers only part of the target.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vx, vy, vw, vh);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  GLbitfield clearBits = GL_DEPTH_BUFFER_BIT;
+  const bool sky = camera.clearColourBuffer && camera.clearToSky && camera.mode == ShadingMode::Lit;
+  if (camera.clearColourBuffer && !sky) {
+    glClearColor(camera.clear.r, camera.clear.g, camera.clear.b, camera.clear.a);
+    clearBits |= GL_COLOR_BUFFER_BIT;
+  }
+  glClear(clearBits);
+  if (sky) drawSky(camera);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glFrontFace(GL_CW);  // left-handed world, clockwise front faces
+  drawItems(camera, false);
+  if (camera.mode == ShadingMode::Lit) {
+    drawItems(camera, true);
+    drawCameraParticles(camera);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::drawSky(const CameraView& camera) {
+  Mat4 rotationOnly = camera.view;
+  rotationOnly.m[12] = rotationOnly.m[13] = rotationOnly.m[14] = 0;
+  const Mat4 inv = (camera.proj * rotationOnly).inverse();
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(skyProgram_);
+  glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, inv.m);
+  setColour3(sky_.top, environment_.sky.top);
+  setColour3(sky_.horizon, environment_.sky.horizon);
+  setColour3(sky_.bottom, environment_.sky.bottom);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++drawCalls_;
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::drawItems(const CameraView& camera, bool transparent) {
+  sorted_.clear();
+  for (std::uint32_t i = 0; i < items_.size(); ++i) {
+    const DrawItem& item = items_[i];
+    if (item.transparent != transparent || !layerVisible(camera.layerMask, item.layer)) continue;
+    const Mat4& v = camera.view;
+    const float tx = item.model.m[12], ty = item.model.m[13], tz = item.model.m[14];
+    const float depth = v.at(2, 0) * tx + v.at(2, 1) * ty + v.at(2, 2) * tz + v.at(2, 3);
+    sorted_.push_back({depth, i});
+  }
+  if (sorted_.empty()) return;
+  // Opaque front to back saves shading hidden pixels; transparent back to front blends right.
+  std::sort(sorted_.begin(), sorted_.end(), [transparent](const SortEntry& a, const SortEntry& b) {
+    if (a.depth != b.depth) return transparent ? a.depth > b.depth : a.depth < b.depth;
+    return a.index < b.index;
+  });
+
+  const Mat4 viewProj = camera.proj * camera.view;
+  const Vec3 eye = cameraPosition(camera.view);
+  const DirectionalLight& light = environment_.light;
+  const Vec3 lightDir = normalized(light.direction);
+  const FogSettings& fog = environment_.fog;
+
+  glUseProgram(litProgram_);
+  glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, viewProj.m);
+  glUniformMatrix4fv(lit_.view, 1, GL_FALSE, camera.view.m);
+  glUniform3f(lit_.cameraPos, eye.x, eye.y, eye.z);
+  glUniform3f(lit_.lightDir, lightDir.x, lightDir.y, lightDir.z);
+  setColour3(lit_.lightColour, light.colour * light.intensity);
+  setColour3(lit_.ambient, light.ambient);
+  glUniform1i(lit_.fogOn, fog.enabled ? 1 : 0);
+  glUniform2f(lit_.fogRange, fog.start, fog.end);
+  setColour3(lit_.fogColour, fog.colour);
+  glUniform1i(lit_.mode, camera.mode == ShadingMode::Normals ? 1 : 0);
+  glUniform1i(lit_.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  if (transparent) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+
+  for (const SortEntry& entry : sorted_) {
+    const DrawItem& item = items_[entry.index];
+    const MaterialParams& mat = item.material;
+    float nm[9];
+    normalMatrix(item.model, nm);
+    glUniformMatrix4fv(lit_.model, 1, GL_FALSE, item.model.m);
+    glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, nm);
+    glUniform1f(lit_.blend, item.mesh->hasBlendShape() ? std::clamp(item.blendWeight, 0.0f, 100.0f) / 100.0f : 0.0f);
+    glUniform4f(lit_.baseColor, mat.baseColor.r, mat.baseColor.g, mat.baseColor.b, mat.baseColor.a);
+    setColour3(lit_.emission, mat.emission);
+    glUniform1i(lit_.flat, mat.flatShading ? 1 : 0);
+    glUniform1i(lit_.unlit, mat.unlit ? 1 : 0);
+    glUniform1i(lit_.useTexture, mat.texture != 0 ? 1 : 0);
+    glUniform4f(lit_.uvTransform, mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x,
+                mat.textureOffset.y);
+    glBindTexture(GL_TEXTURE_2D, mat.texture != 0 ? mat.texture : white_.id());
+    if (mat.doubleSided) {
+      glDisable(GL_CULL_FACE);
+    } else {
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+    }
+    glBindVertexArray(item.mesh->vertexArray());
+    glDrawElements(GL_TRIANGLES, item.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+  }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::drawCameraParticles(const CameraView& camera) {
+  if (particleRuns_.empty()) return;
+  // Camera right and up in world space are the first two rows of the view rotation.
+  const Mat4& v = camera.view;
+  const Vec3 right{v.at(0, 0), v.at(0, 1), v.at(0, 2)};
+  const Vec3 up{v.at(1, 0), v.at(1, 1), v.at(1, 2)};
+
+  particleVertices_.clear();
+  for (const ParticleRun& run : particleRuns_) {
+    if (!layerVisible(camera.layerMask, run.layer)) continue;
+    for (std::uint32_t i = run.first; i < run.first + run.count; ++i) {
+      const Particle& p = particles_[i];
+      const Vec3 r = right * (p.size.x * 0.5f), u = up * (p.size.y * 0.5f);
+      const Vec3 c[4] = {p.position - r - u, p.position + r - u, p.position + r + u,
+                         p.position - r + u};
+      const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (int k : {0, 1, 2, 0, 2, 3}) {
+        pushVertex(particleVertices_, c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], p.colour);
+      }
+    }
+  }
+  if (particleVertices_.empty()) return;
+  uploadStream(particleVertices_);
+
+  const Mat4 viewProj = camera.proj * camera.view;
+  glUseProgram(flatProgram_);
+  glUniformMatrix4fv(flat_.matrix, 1, GL_FALSE, viewProj.m);
+  glUniform1i(flat_.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, softDot_.id());
+  glBindVertexArray(streamVao_);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  std::uint32_t first = 0;
+  for (const ParticleRun& run : particleRuns_) {
+    if (!layerVisible(camera.layerMask, run.layer)) continue;
+    if (run.blend == ParticleBlend::Additive) {
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    } else {
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(run.count * 6));
+    ++drawCalls_;
+    first += run.count * 6;
+  }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void Renderer::drawInterface(int screenWidth, int screenHeight) {
+  if (uiBatches_.empty() || screenWidth <= 0 || screenHeight <= 0) return;
+  uploadStream(uiVertices_);
+  const Mat4 proj = Mat4::ortho(0, static_cast<float>(screenWidth), 0,
+                                static_cast<float>(screenHeight), -1, 1);
+  glBindFramebuffer(GL_FRAMEBUFFER, context_.screenFramebuffer());
+  glViewport(0, 0, screenWidth, screenHeight);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(flatProgram_);
+  glUniformMatrix4fv(flat_.matrix, 1, GL_FALSE, proj.m);
+  glUniform1i(flat_.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(streamVao_);
+  for (const Batch& b : uiBatches_) {
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    ++drawCalls_;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace qf

@@ -1,0 +1,245 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/anim/particles.hpp"
+#include "platform/math/color.hpp"
+#include "platform/math/mat4.hpp"
+#include "platform/math/vec.hpp"
+#include "platform/render/font.hpp"
+#include "platform/render/gl_context.hpp"
+#include "platform/render/mesh.hpp"
+#include "platform/render/texture.hpp"
+
+namespace qf {
+
+// ---- scene drawing ----
+
+/// Part of a camera's target to draw into, as fractions of its width and height from the bottom-left.
+struct ViewportRect {
+  float x = 0, y = 0, width = 1, height = 1;
+};
+
+/// What a camera draws its objects with.
+enum class ShadingMode {
+  Lit,      ///< the normal look: base colour, one directional light, fog
+  Normals,  ///< opaque objects only, view-space normals as colour (n * 0.5 + 0.5)
+};
+
+/// One camera's pass for a frame. Cameras draw in ascending `order` (ties keep list order).
+struct CameraView {
+  Mat4 view;  ///< world to view (Mat4::view)
+  Mat4 proj;  ///< view to clip (Mat4::perspective or Mat4::ortho)
+  Color clear{0.2f, 0.3f, 0.4f, 1};  ///< clear colour when not clearing to the sky
+  bool clearToSky = true;            ///< paint the sky gradient behind everything
+  bool clearColourBuffer = true;     ///< false keeps what earlier cameras drew (depth is still cleared)
+  int order = 0;
+  RenderTarget* target = nullptr;    ///< nullptr draws to the screen
+  ViewportRect viewport;
+  std::uint32_t layerMask = 0xFFFFFFFFu;  ///< bit n set draws items of layer n
+  ShadingMode mode = ShadingMode::Lit;
+};
+
+struct DirectionalLight {
+  Vec3 direction{0.35f, -0.8f, 0.5f};  ///< the way the light travels (need not be unit length)
+  Color colour = Color::white();
+  float intensity = 0.75f;
+  Color ambient{0.55f, 0.57f, 0.62f, 1};  ///< added to every lit surface
+};
+
+/// Linear distance fog: none before `start`, full `colour` from `end` on.
+struct FogSettings {
+  bool enabled = false;
+  float start = 200.0f;
+  float end = 2000.0f;
+  Color colour = Color::white();
+};
+
+/// Vertical sky gradient seen behind the scene by cameras that clear to the sky.
+struct SkyGradient {
+  Color top{0.38f, 0.62f, 0.96f, 1};
+  Color horizon{0.82f, 0.91f, 1.0f, 1};
+  Color bottom{0.93f, 0.95f, 0.98f, 1};
+};
+
+/// Render settings shared by every camera of a frame.
+struct Environment {
+  DirectionalLight light;
+  FogSettings fog;
+  SkyGradient sky;
+};
+
+struct MaterialParams {
+  Color baseColor = Color::white();  ///< "_BaseColor"; alpha is used by transparent items
+  Color emission{0, 0, 0, 0};        ///< added after lighting (rgb only)
+  bool flatShading = true;           ///< one normal per face, else the mesh's smooth normals
+  bool unlit = false;                ///< base colour (times texture) only, still fogged
+  bool doubleSided = false;          ///< draw back faces too
+  std::uint32_t texture = 0;         ///< GL texture name multiplied in; 0 = none
+  Vec2 textureScale{1, 1};
+  Vec2 textureOffset{0, 0};
+};
+
+struct DrawItem {
+  const GpuMesh* mesh = nullptr;
+  Mat4 model;
+  MaterialParams material;
+  float blendWeight = 0;  ///< blend shape 0 weight, 0..100
+  int layer = 0;          ///< 0..31, tested against CameraView::layerMask
+  bool transparent = false;
+};
+
+// Particles are drawn as the simulation keeps them (Particle: position, size with x the width
+// and y the height of the quad, colour), so there is one particle type for both.
+
+enum class ParticleBlend { Alpha, Additive };
+
+// ---- interface drawing (screen pixels, origin bottom-left) ----
+
+struct ScreenRect {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+
+/// A quad placed by its centre, size and counter-clockwise rotation.
+struct QuadTransform {
+  Vec2 centre;
+  Vec2 size;
+  float rotationDegrees = 0;
+};
+
+enum class FillMode { None, Horizontal, Vertical, Radial360 };
+/// Where filling starts: Left/Right for horizontal, Bottom/Top for vertical, any for radial.
+enum class FillOrigin { Left, Right, Bottom, Top };
+
+/// Partial drawing of an image, as interface images with a fill amount do.
+struct ImageFill {
+  FillMode mode = FillMode::None;
+  FillOrigin origin = FillOrigin::Left;
+  bool clockwise = true;  ///< radial only
+  float amount = 1;       ///< 0..1, clamped
+};
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+struct TextAlign {
+  HAlign horizontal = HAlign::Left;
+  VAlign vertical = VAlign::Bottom;
+};
+
+/// Procedural sprites every renderer has.
+enum class BuiltinSprite { WhiteSquare, Circle, RoundedRect, SoftDot };
+
+struct RendererOptions {
+  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  float fontBakeSize = 64.0f;
+};
+
+/// Draws the frames of one GL context. A frame is beginFrame(), any number of draw*/interface
+/// calls, then endFrame() with the cameras; the interface goes over the screen after all cameras.
+/// Lists keep their storage between frames, so steady drawing does not allocate.
+class Renderer {
+public:
+  /// Compiles shaders and bakes the fonts; throws std::runtime_error naming what failed.
+  explicit Renderer(GlContext& context, const RendererOptions& options = {});
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  void beginFrame(const Environment& environment);
+  /// Queues an object for every camera whose layer mask includes its layer.
+  void draw(const DrawItem& item);
+  /// Queues camera-facing particles drawn with the soft dot after the objects.
+  void drawParticles(std::span<const Particle> particles, ParticleBlend blend = ParticleBlend::Alpha,
+                     int layer = 0);
+
+  void drawRect(const ScreenRect& rect, Color colour, Sprite sprite = {}, const ImageFill& fill = {});
+  void drawQuad(const QuadTransform& quad, Color colour, Sprite sprite = {},
+                const ImageFill& fill = {});
+  /// Draws UTF-8 text ('\n' breaks lines); `position` is the anchor chosen by `align`.
+  void drawText(std::string_view text, Vec2 position, float pixelSize, Color colour,
+                TextAlign align = {}, bool bold = false);
+  /// Width of the widest line and height of all lines, in pixels.
+  Vec2 measureText(std::string_view text, float pixelSize, bool bold = false) const;
+
+  /// Renders every camera, then the interface, into their targets.
+  void endFrame(std::span<const CameraView> cameras);
+
+  Sprite sprite(BuiltinSprite which) const;
+  const FontAtlas& font(bool bold = false) const { return bold ? boldFont_ : regularFont_; }
+
+  /// GL draw calls issued by the last endFrame().
+  int lastDrawCalls() const { return drawCalls_; }
+
+private:
+  struct StreamVertex {
+    float x, y, z, u, v, r, g, b, a;
+  };
+  struct Batch {
+    std::uint32_t texture;
+    std::uint32_t first;
+    std::uint32_t count;
+  };
+  struct ParticleRun {
+    std::uint32_t first;
+    std::uint32_t count;
+    ParticleBlend blend;
+    int layer;
+  };
+  struct SortEntry {
+    float depth;
+    std::uint32_t index;
+  };
+
+  void renderCamera(const CameraView& camera, int screenWidth, int screenHeight);
+  void drawSky(const CameraView& camera);
+  void drawItems(const CameraView& camera, bool transparent);
+  void drawCameraParticles(const CameraView& camera);
+  void drawInterface(int screenWidth, int screenHeight);
+  void emitFan(const QuadTransform& quad, Color colour, const Sprite& sprite, const Vec2* local,
+               int count);
+  void pushVertex(std::vector<StreamVertex>& out, float x, float y, float z, float u, float v,
+                  Color c);
+  void addInterfaceVertices(std::uint32_t texture, std::uint32_t first);
+  void uploadStream(const std::vector<StreamVertex>& vertices);
+
+  GlContext& context_;
+  FontAtlas regularFont_;
+  FontAtlas boldFont_;
+  Texture white_, circle_, rounded_, softDot_;
+
+  std::uint32_t litProgram_ = 0, skyProgram_ = 0, flatProgram_ = 0;
+  std::uint32_t emptyVao_ = 0, streamVao_ = 0, streamVbo_ = 0;
+  std::size_t streamCapacity_ = 0;
+
+  Environment environment_;
+  std::vector<DrawItem> items_;
+  std::vector<SortEntry> sorted_;
+  std::vector<Particle> particles_;
+  std::vector<ParticleRun> particleRuns_;
+  std::vector<StreamVertex> particleVertices_;
+  std::vector<StreamVertex> uiVertices_;
+  std::vector<Batch> uiBatches_;
+  std::vector<std::uint32_t> cameraOrder_;
+  int drawCalls_ = 0;
+
+  // Uniform locations of the lit program.
+  struct {
+    int model, viewProj, view, normalMatrix, blend, cameraPos, baseColor, emission, flat, unlit,
+        useTexture, texture, uvTransform, lightDir, lightColour, ambient, fogOn, fogRange,
+        fogColour, mode;
+  } lit_{};
+  struct {
+    int invViewProj, top, horizon, bottom;
+  } sky_{};
+  struct {
+    int matrix, texture;
+  } flat_{};
+};
+
+}  // namespace qf

@@ -1,0 +1,217 @@
+#include "platform/render/shaders.hpp"
+
+#include <GL/glcorearb.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace qf::shaders {
+
+namespace {
+
+#ifdef QF_GLES
+constexpr const char* kVersion = "#version 300 es\n";
+#else
+constexpr const char* kVersion = "#version 330 core\n";
+#endif
+
+GLuint compileStage(const char* name, GLenum stage, const char* body) {
+  GLuint shader = glCreateShader(stage);
+  const char* parts[] = {kVersion, body};
+  glShaderSource(shader, 2, parts, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    glDeleteShader(shader);
+    throw std::runtime_error(std::string("shader '") + name + "' " +
+                             (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                             " stage does not compile: " + log);
+  }
+  return shader;
+}
+
+}  // namespace
+
+std::uint32_t compileProgram(const char* name, const char* vertex, const char* fragment) {
+  GLuint vs = compileStage(name, GL_VERTEX_SHADER, vertex);
+  GLuint fs = 0;
+  try {
+    fs = compileStage(name, GL_FRAGMENT_SHADER, fragment);
+  } catch (...) {
+    glDeleteShader(vs);
+    throw;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    glDeleteProgram(program);
+    throw std::runtime_error(std::string("shader '") + name + "' does not link: " + log);
+  }
+  return program;
+}
+
+const char* const kLitVertex = R"(
+#ifdef GL_ES
+precision highp float;
+#endif
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aBlendDelta;
+
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform float uBlend;
+uniform vec4 uUvTransform;  // scale xy, offset zw
+
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+
+void main() {
+  vec4 world = uModel * vec4(aPosition + aBlendDelta * uBlend, 1.0);
+  vWorldPos = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kLitFragment = R"(
+#ifdef GL_ES
+precision highp float;
+#endif
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+
+uniform mat4 uView;
+uniform vec3 uCameraPos;
+uniform vec4 uBaseColor;
+uniform vec3 uEmission;
+uniform bool uFlat;
+uniform bool uUnlit;
+uniform bool uUseTexture;
+uniform sampler2D uTexture;
+uniform vec3 uLightDir;     // unit, the way the light travels
+uniform vec3 uLightColour;  // colour times intensity
+uniform vec3 uAmbient;
+uniform bool uFogOn;
+uniform vec2 uFogRange;     // start, end
+uniform vec3 uFogColour;
+uniform int uMode;          // 0 lit, 1 view-space normals
+
+layout(location = 0) out vec4 fragColour;
+
+void main() {
+  vec3 toCamera = uCameraPos - vWorldPos;
+  vec3 n;
+  if (uFlat) {
+    n = normalize(cross(dFdx(vWorldPos), dFdy(vWorldPos)));
+  } else {
+    n = normalize(vNormal);
+  }
+  // Screen-space derivatives give the face normal up to sign; face it towards the viewer.
+  if (dot(n, toCamera) < 0.0) n = -n;
+
+  if (uMode == 1) {
+    vec3 viewNormal = normalize(mat3(uView) * n);
+    fragColour = vec4(viewNormal * 0.5 + 0.5, 1.0);
+    return;
+  }
+
+  vec4 albedo = uBaseColor;
+  if (uUseTexture) albedo *= texture(uTexture, vUv);
+  vec3 colour = albedo.rgb;
+  if (!uUnlit) {
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    // A little sky tint from above keeps the shadowed sides from going flat grey.
+    vec3 ambient = uAmbient * (0.9 + 0.1 * n.y);
+    colour = albedo.rgb * (ambient + uLightColour * diffuse);
+  }
+  colour += uEmission;
+  if (uFogOn) {
+    float d = length(toCamera);
+    float f = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+    colour = mix(uFogColour, colour, f);
+  }
+  fragColour = vec4(colour, albedo.a);
+}
+)";
+
+const char* const kSkyVertex = R"(
+#ifdef GL_ES
+precision highp float;
+#endif
+out vec2 vNdc;
+void main() {
+  // One triangle covering the viewport.
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+#ifdef GL_ES
+precision highp float;
+#endif
+in vec2 vNdc;
+uniform mat4 uInvViewProj;  // inverse of projection times the view's rotation
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+layout(location = 0) out vec4 fragColour;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w);
+  float y = dir.y;
+  vec3 colour = y >= 0.0 ? mix(uHorizon, uTop, smoothstep(0.0, 0.6, y))
+                         : mix(uHorizon, uBottom, smoothstep(0.0, 0.3, -y));
+  fragColour = vec4(colour, 1.0);
+}
+)";
+
+const char* const kFlatVertex = R"(
+#ifdef GL_ES
+precision highp float;
+#endif
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColour;
+void main() {
+  vUv = aUv;
+  vColour = aColour;
+  gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kFlatFragment = R"(
+#ifdef GL_ES
+precision highp float;
+#endif
+in vec2 vUv;
+in vec4 vColour;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColour;
+void main() {
+  fragColour = vColour * texture(uTexture, vUv);
+}
+)";
+
+}  // namespace qf::shaders
