@@ -1,30 +1,17 @@
 #include "platform/app/app.hpp"
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <thread>
 
-#include "platform/app/dump.hpp"
+#include "platform/app/game_session.hpp"
 #include "platform/app/options.hpp"
 #include "platform/app/presenter.hpp"
-#include "platform/data/scene_library.hpp"
-#include "platform/input/input_state.hpp"
-#include "platform/input/input_timeline.hpp"
-#include "platform/input/timeline_player.hpp"
 #include "platform/kits/analytics.hpp"
 #include "platform/kits/haptics.hpp"
-#include "platform/kits/log.hpp"
 #include "platform/math/random.hpp"
-#include "platform/store/preference_store.hpp"
-#include "platform/app/engine_systems.hpp"
-
-#ifndef QF_DATA_DIR
-#define QF_DATA_DIR "."
-#endif
 
 namespace qf {
 
@@ -32,81 +19,22 @@ namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
-std::vector<AxisBinding> axisBindings(const ProjectSettings& s) {
-    std::vector<AxisBinding> out;
-    auto key = [](const std::string& name) { return name.empty() ? Key::None : keyFromName(name).value_or(Key::None); };
-    for (const AxisSetting& a : s.axes)
-        out.push_back({a.name, key(a.negative), key(a.positive), key(a.altNegative), key(a.altPositive),
-                       a.sensitivity, a.gravity, a.snap});
-    return out;
-}
-
-std::vector<ButtonBinding> buttonBindings(const ProjectSettings& s) {
-    std::vector<ButtonBinding> out;
-    auto key = [](const std::string& name) { return name.empty() ? Key::None : keyFromName(name).value_or(Key::None); };
-    for (const ButtonSetting& b : s.buttons) out.push_back({b.name, key(b.key), key(b.alt)});
-    return out;
-}
-
-// Feeds the input state each frame, from a timeline or a window, and records it if asked.
-class InputSystem final : public WorldSystem {
-public:
-    InputSystem(InputState& state, const InputTimeline* timeline, Presenter* presenter, bool record)
-        : state_(state), presenter_(presenter), recorder_(state) {
-        if (timeline)
-            player_.emplace(*timeline, [this](std::string_view path) { return elementCentre(*world_, path); });
-        record_ = record;
-    }
-    void gatherInput(World& world) override {
-        world_ = &world;
-        const int frame = static_cast<int>(world.time().frameCount);
-        state_.beginFrame();
-        InputFeed& feed = record_ ? static_cast<InputFeed&>(recorder_) : static_cast<InputFeed&>(state_);
-        recorder_.setFrame(frame);
-        if (player_) {
-            if (auto err = player_->feedFrame(frame, feed)) {
-                error_ = *err;
-                quit_ = true;
-            }
-        }
-        if (presenter_ && !presenter_->pumpEvents(feed)) quit_ = true;
-        state_.endFeed(world.time().unscaledDeltaTime);
-    }
-    bool quit() const { return quit_; }
-    const std::string& error() const { return error_; }
-    const InputTimeline& recorded() const { return recorder_.timeline(); }
-
-private:
-    InputState& state_;
-    Presenter* presenter_;
-    TimelineRecorder recorder_;
-    std::optional<TimelinePlayer> player_;
-    World* world_ = nullptr;
-    bool record_ = false;
-    bool quit_ = false;
-    std::string error_;
-};
-
-// The store writes itself at the end of every frame in which it changed.
-class StoreSystem final : public WorldSystem {
-public:
-    explicit StoreSystem(PreferenceStore& store) : store_(store) {}
-    void endFrame(World&) override {
-        if (store_.changed()) store_.save();
-    }
-
-private:
-    PreferenceStore& store_;
-};
-
 bool writeText(const std::string& file, const std::string& text) {
     if (file == "-") {
-        std::cout << text;
+        std::cout << text << std::flush;
         return bool(std::cout);
     }
     std::ofstream out(file, std::ios::binary);
     out << text;
     return bool(out);
+}
+
+// Sleeps what is left of the frame's share of a second when the display does not pace us.
+void paceFrame(std::chrono::steady_clock::time_point frameStart, int targetFrameRate) {
+    if (targetFrameRate <= 0) return;
+    const auto budget = std::chrono::duration<double>(1.0 / targetFrameRate);
+    const auto spent = std::chrono::steady_clock::now() - frameStart;
+    if (spent < budget) std::this_thread::sleep_for(budget - spent);
 }
 
 }  // namespace
@@ -117,44 +45,37 @@ int runGame(int argc, const char* const* argv) {
         std::fprintf(stderr, "quillfen: %s\n", err->c_str());
         return 2;
     }
-    AppOptions opt = std::get<AppOptions>(parsed);
+    const AppOptions opt = std::get<AppOptions>(parsed);
     if (opt.help) {
         std::fputs(usageText(), stdout);
         return 0;
     }
-
-    std::filesystem::path dataDir = opt.dataDir.empty() ? std::filesystem::path(QF_DATA_DIR) : std::filesystem::path(opt.dataDir);
-    if (const char* env = std::getenv("QUILLFEN_DATA"); env && opt.dataDir.empty()) dataDir = env;
 
     gameRandom().seed(opt.seed);
     setHapticsBackend(std::make_unique<RecordingHaptics>());
     auto analyticsKit = std::make_unique<FileAnalytics>(opt.analytics.empty() ? defaultAnalyticsPath()
                                                                               : std::filesystem::path(opt.analytics));
     FileAnalytics* analyticsFile = analyticsKit.get();
+    setAnalyticsBackend(std::move(analyticsKit));
 
-    PreferenceStore store = PreferenceStore::openFile(opt.prefs.empty() ? defaultPreferencePath()
-                                                                        : std::filesystem::path(opt.prefs));
-
-    std::optional<InputTimeline> timeline;
+    SessionOptions so;
+    so.dataDir = opt.dataDir;
+    so.scene = opt.scene;
+    so.prefs = opt.prefs.empty() ? defaultPreferencePath() : std::filesystem::path(opt.prefs);
+    so.recordInput = !opt.record.empty();
+    so.screenSize = {float(opt.width), float(opt.height)};
     if (!opt.input.empty()) {
         TimelineResult r = InputTimeline::loadFile(opt.input);
         if (!r.ok()) {
             std::fprintf(stderr, "quillfen: %s\n", r.error.c_str());
             return 2;
         }
-        timeline = std::move(r.timeline);
+        so.timeline = std::move(r.timeline);
     }
 
-    InputState input;
-    World world;
-    analyticsFile->setClock([&world] { return world.time().time; });
-    setAnalyticsBackend(std::move(analyticsKit));
-    world.setInput(&input);
-    world.setStore(&store);
-
+    // A window to play in, or an offscreen surface when a headless run wants a screenshot.
     std::unique_ptr<Presenter> presenter;
-    const bool wantPicture = !opt.headless || !opt.screenshot.empty();
-    if (wantPicture) {
+    if (!opt.headless || !opt.screenshot.empty()) {
         std::string why;
         presenter = makePresenter(opt, opt.headless, why);
         if (!presenter) {
@@ -162,46 +83,35 @@ int runGame(int argc, const char* const* argv) {
                          why.c_str());
             return 1;
         }
+        so.screenSize = presenter->screenSize();
+        if (!opt.headless) so.presenter = presenter.get();
     }
-    if (!opt.headless) world.setRealClock([start = std::chrono::steady_clock::now()] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    });
 
     int status = 0;
     try {
-        ProjectSettings settings = ProjectSettings::loadFile(dataDir / "scenes/project.json");
-        input.setBindings(axisBindings(settings), buttonBindings(settings));
-        world.time().targetFrameRate = settings.targetFrameRate;
-        SceneLibrary library(world, settings, dataDir);
-        library.attach();
-
-        InputSystem inputSystem(input, timeline ? &*timeline : nullptr, opt.headless ? nullptr : presenter.get(),
-                                !opt.record.empty());
-        world.addSystem(&inputSystem);
-        EngineSystems engine(world, library.settings(), presenter ? presenter->screenSize() : Vec2{float(opt.width), float(opt.height)});
-        StoreSystem storeSystem(store);
-        world.addSystem(&storeSystem);
-
-        std::string file;
-        const int index = library.resolveScene(opt.scene, file);
-        if (index >= 0) world.loadScene(index);
-        else library.loadSceneFile(file);
+        GameSession session(std::move(so));
+        World& world = session.world();
+        analyticsFile->setClock([&world] { return world.time().time; });
+        if (!opt.headless)
+            world.setRealClock([start = std::chrono::steady_clock::now()] {
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            });
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
         double fpsClock = 0;
         int fpsFrames = 0;
         for (int frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
+            const auto frameStart = Clock::now();
             float dt = kHeadlessFrame;
             if (!opt.headless) {
-                const auto now = Clock::now();
-                dt = std::chrono::duration<float>(now - last).count();
-                last = now;
+                dt = std::chrono::duration<float>(frameStart - last).count();
+                last = frameStart;
                 world.time().lastFrameDuration = dt;
             }
-            world.runFrame(dt);
-            if (!inputSystem.error().empty()) {
-                std::fprintf(stderr, "quillfen: %s\n", inputSystem.error().c_str());
+            session.runFrame(dt);
+            if (!session.inputError().empty()) {
+                std::fprintf(stderr, "quillfen: %s\n", session.inputError().c_str());
                 status = 2;
                 break;
             }
@@ -213,15 +123,9 @@ int runGame(int argc, const char* const* argv) {
                     status = 1;
                 }
             }
-            if (inputSystem.quit()) break;
+            if (session.quitRequested()) break;
             if (!opt.headless) {
-                // Pace to the target frame rate when vsync does not.
-                const int target = world.time().targetFrameRate;
-                if (target > 0) {
-                    const auto budget = std::chrono::duration<double>(1.0 / target);
-                    const auto spent = Clock::now() - last;
-                    if (spent < budget) std::this_thread::sleep_for(budget - spent);
-                }
+                paceFrame(frameStart, world.time().targetFrameRate);
                 fpsClock += dt;
                 ++fpsFrames;
                 if (opt.showFps && fpsClock >= 1.0) {
@@ -231,23 +135,14 @@ int runGame(int argc, const char* const* argv) {
                 }
             }
         }
-        if (!opt.record.empty() && !writeText(opt.record, inputSystem.recorded().format())) {
+        if (!opt.record.empty() && !writeText(opt.record, session.recordedInput().format())) {
             std::fprintf(stderr, "quillfen: cannot write the timeline %s\n", opt.record.c_str());
             status = 1;
         }
-        if (store.changed()) store.save();
-        if (!opt.dump.empty()) {
-            DumpExtras extras;
-            extras.store = &store;
-            if (auto* rec = dynamic_cast<RecordingHaptics*>(&haptics())) extras.haptics = rec->played();
-            if (auto* fa = dynamic_cast<FileAnalytics*>(&analytics())) extras.analytics = fa->events();
-            if (!writeText(opt.dump, dumpState(world, extras))) {
-                std::fprintf(stderr, "quillfen: cannot write the dump %s\n", opt.dump.c_str());
-                status = 1;
-            }
+        if (!opt.dump.empty() && !writeText(opt.dump, session.dump())) {
+            std::fprintf(stderr, "quillfen: cannot write the dump %s\n", opt.dump.c_str());
+            status = 1;
         }
-        world.removeSystem(&inputSystem);
-        world.removeSystem(&storeSystem);
     } catch (const DataError& e) {
         std::fprintf(stderr, "quillfen: %s\n", e.what());
         return 2;
