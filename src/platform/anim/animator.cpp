@@ -10,10 +10,16 @@ namespace {
 // A very short looping clip under a long frame would otherwise report thousands of loops at once.
 constexpr int kMaxLoopsPerUpdate = 8;
 
+// Clip time adds up frame times in floats: sixty steps of 1/60 s end just short of 1 s. Times
+// this close to a mark count as having reached it, so an event or clip end at a whole second
+// lands on the frame a designer expects rather than one later.
+constexpr float kTimeTolerance = 1e-4f;
+
 void fireEvents(const ClipDef& clip, float from, float to, bool includeFrom, AnimatorSink& sink) {
     for (const ClipEvent& e : clip.events) {
-        bool afterFrom = includeFrom ? e.time >= from : e.time > from;
-        if (afterFrom && e.time <= to)
+        // Both bounds shift by the tolerance, so consecutive windows still meet exactly.
+        bool afterFrom = includeFrom ? e.time >= from : e.time > from + kTimeTolerance;
+        if (afterFrom && e.time <= to + kTimeTolerance)
             sink.event(e.operation);
     }
 }
@@ -155,7 +161,7 @@ bool AnimatorState::canTake(const TransitionDef& t) const {
     }
     if (t.hasExitTime) {
         float length = def_.states[static_cast<size_t>(state_)].clip.length;
-        float normalized = length > 0.0f ? elapsed_ / length : 1.0f;
+        float normalized = length > 0.0f ? (elapsed_ + kTimeTolerance) / length : 1.0f;
         if (normalized < t.exitTime)
             return false;
     }
@@ -221,7 +227,7 @@ void AnimatorState::advance(float dt, AnimatorSink& sink) {
 
     // A clip that does not loop holds its last pose; its end events fire once, when the end is reached.
     if (!state.loop) {
-        float end = std::min(start + dt, length);
+        float end = start + dt >= length - kTimeTolerance ? length : start + dt;
         fireEvents(clip, start, end, includeStart, sink);
         time_ = end;
         return;
@@ -230,13 +236,13 @@ void AnimatorState::advance(float dt, AnimatorSink& sink) {
     float remaining = dt;
     for (int loops = 0;; ++loops) {
         float end = start + remaining;
-        if (end < length) {
+        if (end < length - kTimeTolerance) {
             fireEvents(clip, start, end, includeStart, sink);
             time_ = end;
             return;
         }
         fireEvents(clip, start, length, includeStart, sink);
-        remaining = end - length;
+        remaining = std::max(end - length, 0.0f);
         start = 0.0f;
         includeStart = true; // the next loop begins: its events at time 0 are due
         if (loops == kMaxLoopsPerUpdate) {

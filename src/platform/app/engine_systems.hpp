@@ -2,6 +2,7 @@
 // The engine's own systems that every run has (the interface; physics and drawing hook in
 // here too), and the registration of the engine's component types. The app owns one of
 // these for the life of a world and takes its systems out of the world before it goes.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -19,7 +20,8 @@ void registerEngineTypes();
 
 class EngineSystems {
 public:
-    EngineSystems(World& world, const ProjectSettings& settings, Vec2 screenSize);
+    EngineSystems(World& world, const ProjectSettings& settings, const std::filesystem::path& dataDir,
+                  Vec2 screenSize, bool withSound);
     ~EngineSystems();
     EngineSystems(const EngineSystems&) = delete;
     EngineSystems& operator=(const EngineSystems&) = delete;

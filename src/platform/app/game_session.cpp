@@ -98,7 +98,8 @@ GameSession::GameSession(SessionOptions options) {
     // Input first, so that the interface and everything after it see this frame's input.
     inputSystem_ = std::make_unique<InputSystem>(input_, options.timeline, options.presenter, options.recordInput);
     world_.addSystem(inputSystem_.get());
-    engine_ = std::make_unique<EngineSystems>(world_, library_->settings(), options.screenSize);
+    engine_ = std::make_unique<EngineSystems>(world_, library_->settings(), dataDir, options.screenSize,
+                                              options.presenter != nullptr);
     storeSystem_ = std::make_unique<StoreSystem>(store_);
     world_.addSystem(storeSystem_.get());
 

@@ -1,20 +1,32 @@
 #pragma once
 // Scene components of sound: clips as assets, audio sources, and the listener volume.
+//
+// There is one mixer per process. In window mode the app opens the sound device, whose
+// audio thread pulls the mixer. Headless runs open no device; there the audio system (a
+// world system) advances the voices by each frame's unscaled time, so a sound still ends
+// on time and isPlaying() reads the same as with a device.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/audio/audio_clip.hpp"
+#include "platform/audio/audio_mixer.hpp"
 #include "platform/scene/asset.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/types.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
-// A sound: a WAV file under scenes/, or a short synthesised description.
+// A sound: a WAV file (see soundFolder()) or a short synthesised description; exactly one
+// of the two is set.
 class Sound : public Asset {
 public:
-    std::string file;   // e.g. "sounds/pop.wav"
-    std::string synth;  // e.g. "sine 880->1320 0.15s vol 0.4"
+    std::string file;   ///< e.g. "sounds/pop.wav", relative to soundFolder(), or absolute
+    std::string synth;  ///< e.g. "sine 880->1320 0.15s vol 0.4"
     void whenLoaded() override;  // loads or synthesises; bad data throws DataError
+    /// Null until loaded.
     const AudioClip* clip() const;
     static void describe(Fields<Sound>& f);
 
@@ -25,24 +37,57 @@ private:
 class AudioSource : public Component {
 public:
     Handle<Sound> clip;
-    float volume = 1;
-    float pitch = 1;
+    float volume = 1;  ///< 0 and up, before the listener volume
+    float pitch = 1;   ///< playback rate: 2 is an octave up and half as long
     bool playOnStart = false;
+
+    /// Starts the clip from its beginning, cutting off what this source was playing.
     void play();
+    /// Plays another sound on this source, in place of what it was playing.
     void play(const Sound& sound);
+    void stop();
     bool isPlaying() const;
+
     void beforeFirstFrame() override;
+    // A source that goes away, or is switched off, falls silent.
+    void whenDisabled() override;
     static void describe(Fields<AudioSource>& f);
 
 private:
-    uint32_t voice_ = 0;
+    VoiceId voice_ = 0;
 };
 
 // The global listener volume, 0 to 1.
 float listenerVolume();
 void setListenerVolume(float volume);
-// Plays clips; headless runs have no device and stay silent but keep every state.
+
+// The process-wide mixer. While a device is open the audio thread reads it: change it
+// only through the functions here, which take the device's lock.
 AudioMixer& audioMixer();
+VoiceId playSound(const AudioClip& clip, float volume = 1, float pitch = 1);
+void stopSound(VoiceId voice);
+bool isSoundPlaying(VoiceId voice);
+
+// Window mode: opens the default output on the mixer. False with a message when there is
+// no usable device; the game then runs silent, as headless.
+bool openAudioDevice(std::string& error);
+void closeAudioDevice();
+bool audioDeviceOpen();
+
+// Advances the voices by that much time when no device pulls them; nothing while one does.
+void stepAudioWithoutDevice(float seconds);
+
+// Drives stepAudioWithoutDevice at the end of each frame; add it to the world once.
+class AudioSystem final : public WorldSystem {
+public:
+    void endFrame(World& world) override;
+};
+AudioSystem& audioSystem();
+
+// Relative Sound files are found here; by default "scenes" under the working directory.
+// The app points it at its data folder's scenes/.
+void setSoundFolder(std::filesystem::path folder);
+const std::filesystem::path& soundFolder();
 
 void registerAudioTypes();
 

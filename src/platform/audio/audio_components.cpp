@@ -1,0 +1,171 @@
+#include "platform/audio/audio_components.hpp"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "platform/audio/audio_device.hpp"
+
+namespace qf {
+
+namespace {
+
+// One mixer for the process and the device that may pull it; the device is declared
+// after the mixer so that it closes before the mixer goes.
+struct AudioOutput {
+    AudioMixer mixer;
+    std::unique_ptr<AudioDevice> device;
+    double pendingFrames = 0;  // fraction of a frame carried between headless steps
+    std::filesystem::path soundFolder = "scenes";
+};
+
+AudioOutput& output() {
+    static AudioOutput out;
+    return out;
+}
+
+// Holds the audio thread off the mixer while a device is open.
+struct MixerLock {
+    std::optional<AudioDevice::Lock> lock;
+    MixerLock() {
+        if (const auto& d = output().device) lock.emplace(*d);
+    }
+};
+
+}  // namespace
+
+// ---- the mixer and its device --------------------------------------------------------
+
+AudioMixer& audioMixer() { return output().mixer; }
+
+VoiceId playSound(const AudioClip& clip, float volume, float pitch) {
+    MixerLock l;
+    return output().mixer.play(clip, volume, pitch);
+}
+
+void stopSound(VoiceId voice) {
+    MixerLock l;
+    output().mixer.stop(voice);
+}
+
+bool isSoundPlaying(VoiceId voice) {
+    MixerLock l;
+    return output().mixer.isPlaying(voice);
+}
+
+float listenerVolume() {
+    MixerLock l;
+    return output().mixer.listenerVolume();
+}
+
+void setListenerVolume(float volume) {
+    MixerLock l;
+    output().mixer.setListenerVolume(volume);
+}
+
+bool openAudioDevice(std::string& error) {
+    AudioOutput& out = output();
+    if (out.device) return true;
+    auto device = std::make_unique<AudioDevice>(out.mixer);
+    if (!device->open(&error)) return false;
+    out.device = std::move(device);
+    return true;
+}
+
+void closeAudioDevice() { output().device.reset(); }
+
+bool audioDeviceOpen() { return output().device != nullptr; }
+
+void stepAudioWithoutDevice(float seconds) {
+    AudioOutput& out = output();
+    if (out.device || !(seconds > 0)) return;
+    // Whole frames only, carrying the rest, so that many short steps add up exactly.
+    out.pendingFrames += static_cast<double>(seconds) * kAudioSampleRate;
+    auto frames = static_cast<int64_t>(out.pendingFrames);
+    out.pendingFrames -= static_cast<double>(frames);
+    static std::array<float, 1024> scratch;  // mixed and dropped: nobody listens
+    while (frames > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(frames, scratch.size()));
+        out.mixer.mix(scratch.data(), n, 1);
+        frames -= n;
+    }
+}
+
+void AudioSystem::endFrame(World& world) { stepAudioWithoutDevice(world.time().unscaledDeltaTime); }
+
+AudioSystem& audioSystem() {
+    static AudioSystem system;
+    return system;
+}
+
+void setSoundFolder(std::filesystem::path folder) { output().soundFolder = std::move(folder); }
+
+const std::filesystem::path& soundFolder() { return output().soundFolder; }
+
+// ---- Sound -----------------------------------------------------------------------------
+
+void Sound::describe(Fields<Sound>& f) {
+    f.set("file", &Sound::file);
+    f.set("synth", &Sound::synth);
+}
+
+void Sound::whenLoaded() {
+    // The loader names the asset file only for field errors; these come after the fields.
+    const std::string where = (Asset::file().empty() ? std::string("sound") : Asset::file()) + ": ";
+    if (file.empty() == synth.empty())
+        throw DataError(where + "a sound needs exactly one of \"file\" (a WAV file) and \"synth\" (a tone description)");
+    if (!synth.empty()) {
+        std::string error;
+        auto desc = parseSynthDesc(synth, &error);
+        if (!desc) throw DataError(where + "fields.synth: " + error);
+        clip_ = AudioClip::synthesize(*desc);
+        return;
+    }
+    const std::filesystem::path path = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file)
+                                                                                 : soundFolder() / file;
+    std::string error;
+    auto loaded = AudioClip::loadWav(path.string(), &error);
+    if (!loaded) throw DataError(where + "fields.file: " + error);
+    clip_ = std::move(*loaded);
+}
+
+const AudioClip* Sound::clip() const { return clip_ ? &*clip_ : nullptr; }
+
+// ---- AudioSource -----------------------------------------------------------------------
+
+void AudioSource::describe(Fields<AudioSource>& f) {
+    f.set("clip", &AudioSource::clip);
+    f.set("volume", &AudioSource::volume);
+    f.set("pitch", &AudioSource::pitch);
+    f.set("playOnStart", &AudioSource::playOnStart);
+}
+
+void AudioSource::play() {
+    if (const Sound* s = clip.get()) play(*s);
+    else stop();
+}
+
+void AudioSource::play(const Sound& sound) {
+    stop();
+    if (const AudioClip* c = sound.clip()) voice_ = playSound(*c, volume, pitch);
+}
+
+void AudioSource::stop() {
+    if (voice_ != 0) stopSound(voice_);
+    voice_ = 0;
+}
+
+bool AudioSource::isPlaying() const { return voice_ != 0 && isSoundPlaying(voice_); }
+
+void AudioSource::beforeFirstFrame() {
+    if (playOnStart) play();
+}
+
+void AudioSource::whenDisabled() { stop(); }
+
+void registerAudioTypes() {
+    registerType<Sound>("Sound");
+    registerType<AudioSource>("AudioSource");
+}
+
+}  // namespace qf
