@@ -3,6 +3,7 @@
 #include "platform/anim/animator_component.hpp"
 #include "platform/audio/audio_components.hpp"
 #include "platform/kits/log.hpp"
+#include "platform/render/render_components.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/interface_system.hpp"
 #include "platform/ui/register.hpp"
@@ -11,6 +12,7 @@ namespace qf {
 
 void registerEngineTypes() {
     registerInterfaceTypes();
+    registerRenderTypes();
     registerAudioTypes();
     registerAnimationTypes();
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/app/game_session.hpp"
 #include "platform/app/options.hpp"
 #include "platform/input/keys.hpp"
 #include "platform/render/gl_context.hpp"
@@ -39,7 +40,10 @@ std::optional<Key> keyFromSdl(SDL_Keycode k) {
 
 class GlPresenter final : public Presenter {
 public:
-    GlPresenter(std::unique_ptr<GlContext> ctx) : ctx_(std::move(ctx)), drawing_(*ctx_) {}
+    GlPresenter(std::unique_ptr<GlContext> ctx, const std::filesystem::path& dataDir)
+        : ctx_(std::move(ctx)), drawing_(*ctx_) {
+        drawing_.setDataRoot(dataDir);
+    }
 
     bool pumpEvents(InputFeed& input) override {
         int w = 0, h = 0;
@@ -143,7 +147,8 @@ std::unique_ptr<Presenter> makePresenter(const AppOptions& options, bool offscre
     desc.width = options.width;
     desc.height = options.height;
     try {
-        return std::make_unique<GlPresenter>(GlContext::create(desc));
+        return std::make_unique<GlPresenter>(GlContext::create(desc),
+                                             options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir));
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;

@@ -12,6 +12,16 @@
 
 namespace qf {
 
+namespace {
+
+// Mesa's software drivers: llvmpipe, softpipe, and the swrast fallback.
+bool softwareRasteriser() {
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast"));
+}
+
+}  // namespace
+
 void checkGlError(const char* where) {
 #ifndef NDEBUG
   GLenum err = glGetError();
@@ -135,6 +145,25 @@ bool GlContext::trySdl(const ContextDesc& desc, bool offscreen, std::string& why
     return false;
   }
   sdlContext_ = gl;
+  if (!offscreen && desc.samples > 1 && softwareRasteriser()) {
+    // A CPU rasteriser spends longer resolving 4x samples than drawing the frame, so the
+    // window is made again without them.
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    sdlContext_ = window_ = nullptr;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              desc.width, desc.height, flags);
+    gl = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!gl) {
+      why = std::string("window without multisampling: ") + SDL_GetError();
+      if (window) SDL_DestroyWindow(window);
+      return false;
+    }
+    window_ = window;
+    sdlContext_ = gl;
+  }
   if (offscreen) {
     backend_ = "sdl-offscreen";
     makeFramebuffers(desc.width, desc.height, desc.samples);

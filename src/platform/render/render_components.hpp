@@ -1,13 +1,16 @@
 #pragma once
 // Scene components of drawing: cameras, mesh renderers, the light, sprites, skinned meshes,
-// particle emitters, and the scene's render settings.
+// particle emitters, and the scene's render settings. All of them work headless; only the
+// scene drawing touches GL.
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/anim/particles.hpp"
 #include "platform/math/color.hpp"
+#include "platform/math/mat4.hpp"
 #include "platform/render/material.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/types.hpp"
@@ -15,50 +18,86 @@
 namespace qf {
 
 enum class CameraClear { Sky, SolidColour, DepthOnly, Nothing };
+inline constexpr EnumMember<CameraClear> kCameraClearMembers[] = {
+    {"Sky", CameraClear::Sky},
+    {"SolidColour", CameraClear::SolidColour},
+    {"DepthOnly", CameraClear::DepthOnly},
+    {"Nothing", CameraClear::Nothing},
+};
+template <>
+inline constexpr std::span<const EnumMember<CameraClear>> enumMembers<CameraClear> =
+    std::span<const EnumMember<CameraClear>>(kCameraClearMembers);
 
 class Camera : public Component {
 public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000;
+    bool orthographic = false;
+    float orthographicSize = 5;      // half the view height in world units, when orthographic
     CameraClear clear = CameraClear::Sky;
     Color background{0.19f, 0.3f, 0.47f, 1};
     int depth = 0;                   // drawing order: lower first
+    LayerMask cullingMask = LayerMask::all();
+    Vec4 viewport{0, 0, 1, 1};       // x, y, width, height as fractions of the target
     std::string targetTexture;       // name of an offscreen target; empty: the screen
-    std::string globalTextureName;   // when set, the target is bound globally under this name
-    bool depthTexture = false;
-    bool normalsTexture = false;
-    std::string replacementTag;      // "Normals": draws view-space normals
+    // Size of the offscreen target in pixels; 0 takes the screen's at the target's creation.
+    int targetWidth = 0;
+    int targetHeight = 0;
+    std::string globalTextureName;   // when set, the target is published under this name
+    bool depthTexture = false;       // asked to produce a depth texture (kept for shaders)
+    bool normalsTexture = false;     // asked to produce depth and normals
+    // "Normals" (or "RenderType", the replacement tag of a normals shader): opaque objects
+    // are drawn as view-space normals instead of their materials.
+    std::string replacementTag;
     static void describe(Fields<Camera>& f);
+
+    void whenEnabled() override;  // publishes the target under globalTextureName
+
+    bool drawsNormals() const { return replacementTag == "Normals" || replacementTag == "RenderType"; }
+    // Pixels the camera draws into: its target's (or the screen's) size times its viewport.
+    Vec2 pixelSize(Vec2 screenSize) const;
+    Mat4 viewMatrix() const;
+    Mat4 projectionMatrix(float aspect) const;
+    // World to clip space for a screen size (the target size when drawing offscreen).
+    Mat4 viewProjection(Vec2 screenSize) const;
 
     // Screen pixels (origin bottom-left) to a world ray, and world to screen.
     Vec3 screenToWorldDirection(Vec2 screen, Vec2 screenSize) const;
     Vec3 worldToScreenPoint(Vec3 world, Vec2 screenSize) const;  // z: distance in front
-    static Camera* main();  // the enabled camera tagged "MainCamera", else the first enabled one
+    // The active, enabled camera tagged "MainCamera" of the current world, else the first
+    // active, enabled one; nullptr when there is none.
+    static Camera* main();
 };
 
 class MeshRenderer : public Component {
 public:
     std::string mesh = "box";  // box, sphere, cylinder, capsule, plane, torus, quad
-    Vec4 meshParams{0, 0, 0, 0};   // torus: major, minor radius
+    Vec4 meshParams{0, 0, 0, 0};   // see builtinMesh(); zeros keep the defaults
     std::vector<Handle<Material>> materials;
     bool castShadows = true;
     static void describe(Fields<MeshRenderer>& f);
 
-    // The renderer's own material instance (made on first use from materials[0]).
+    void whenCreated() override;  // checks the mesh name
+
+    // The renderer's own material instance (made on first use from materials[0], or from a
+    // plain white material when the list is empty).
     Material& material();
-    // Every material of the renderer, its own instances where made.
+    // Every material of the renderer, its own instance where made; dead ones are nullptr.
     std::span<Material* const> materialList();
     Material* materialAt(std::size_t index);
+    // What drawing uses for the first material: the instance when made, else the shared one.
+    const Material* drawnMaterial() const;
 
 private:
-    std::vector<std::unique_ptr<Material>> instances_;
+    std::unique_ptr<Material> instance_;
     std::vector<Material*> list_;
 };
 
 class SkinnedMesh : public MeshRenderer {
 public:
     float blendShapeWeight = 0;  // shape 0, from 0 to 100
+    // Built-in meshes have one shape (0); other indices are ignored and read as 0.
     void setBlendShapeWeight(int index, float weight);
     float getBlendShapeWeight(int index) const;
     static void describe(Fields<SkinnedMesh>& f);
@@ -69,6 +108,7 @@ public:
     Color color = Color::white();
     std::string sprite = "square";  // square, circle, rounded, dot, or a PNG file
     Vec2 size{1, 1};
+    bool facesCamera = false;       // turned towards the main camera, else lying in the object's XY plane
     static void describe(Fields<SpriteRenderer>& f);
 };
 
@@ -81,9 +121,18 @@ public:
 };
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
+inline constexpr EnumMember<FogMode> kFogModeMembers[] = {
+    {"Linear", FogMode::Linear},
+    {"Exponential", FogMode::Exponential},
+    {"ExponentialSquared", FogMode::ExponentialSquared},
+};
+template <>
+inline constexpr std::span<const EnumMember<FogMode>> enumMembers<FogMode> =
+    std::span<const EnumMember<FogMode>>(kFogModeMembers);
 
 // The scene's global render settings. Scenes set their starting values through a
 // SceneRenderSettings component; game code changes them through renderSettings().
+// The drawing has linear fog only: every mode uses the start and end distances.
 struct RenderSettings {
     Handle<Material> skybox;
     bool fog = false;
@@ -106,13 +155,42 @@ public:
     static void describe(Fields<SceneRenderSettings>& f);
 };
 
-// A particle emitter on a scene object; simulated every frame, drawn by the renderer.
+inline constexpr EnumMember<EmitShape> kEmitShapeMembers[] = {
+    {"Point", EmitShape::Point},
+    {"Sphere", EmitShape::Sphere},
+    {"Cone", EmitShape::Cone},
+};
+template <>
+inline constexpr std::span<const EnumMember<EmitShape>> enumMembers<EmitShape> =
+    std::span<const EnumMember<EmitShape>>(kEmitShapeMembers);
+
+// A particle emitter on a scene object; simulated every frame, drawn by the scene drawing.
+// Its scene-set fields are those of a ParticleBurstDef, flattened.
 class ParticleEmitter : public Component {
 public:
-    ParticleBurstDef burst;  // scene data: the "burst" fields (count, lifetime, speed, size, colours, ...)
+    int count = 10;
+    float lifetimeMin = 1, lifetimeMax = 1;
+    float speedMin = 1, speedMax = 1;
+    float sizeMin = 0.1f, sizeMax = 0.1f;
+    Color startColour = Color::white();
+    Color endColour = Color::white();
+    float gravity = 0;
+    EmitShape shape = EmitShape::Sphere;
+    float coneAngle = 25;
+    float radius = 0;
+    float duration = 1;
+    bool loop = false;
+    float rate = 0;
+    int maxParticles = 256;
     bool playOnStart = false;
     bool additive = false;
     static void describe(Fields<ParticleEmitter>& f);
+
+    // Rebuilds the simulation from the fields, dropping live particles; whenCreated does it,
+    // and code that changes the fields afterwards calls it. Throws DataError naming the
+    // object for fields out of range.
+    void configure();
+    const ParticleBurstDef& definition() const { return def_; }
 
     void play();
     void stop();
@@ -121,16 +199,25 @@ public:
     void setParticles(std::span<const Particle> particles);
     std::span<const Particle> particles() const;
 
+    void whenCreated() override;
     void beforeFirstFrame() override;
     void everyFrame() override;
 
 private:
+    ParticleBurstDef def_;
     std::unique_ptr<ParticleEmitterSim> sim_;
 };
 
-// Names of the global shader textures cameras publish, e.g. "_CameraNormalsTexture".
+// Global shader textures: a name such as "_CameraNormalsTexture" standing for a camera's
+// offscreen target. Process-wide, as shader globals are.
+void publishGlobalTexture(std::string_view globalName, std::string_view targetName);
 bool hasGlobalTexture(std::string_view name);
+// The target a global texture stands for; empty when none is published under the name.
+std::string_view globalTextureTarget(std::string_view name);
+void clearGlobalTextures();
 
+// Registers the drawing components and the material asset, and gives the interface its
+// camera projector; safe to call again.
 void registerRenderTypes();
 
 }  // namespace qf

@@ -133,6 +133,11 @@ void Renderer::draw(const DrawItem& item) {
   items_.push_back(item);
 }
 
+void Renderer::reserveParticles(std::size_t count) {
+  if (particles_.capacity() < count) particles_.reserve(count);
+  if (particleVertices_.capacity() < count * 6) particleVertices_.reserve(count * 6);
+}
+
 void Renderer::drawParticles(std::span<const Particle> particles, ParticleBlend blend, int layer) {
   if (particles.empty()) return;
   particleRuns_.push_back({static_cast<std::uint32_t>(particles_.size()),
@@ -403,7 +408,7 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
 
   const Mat4 viewProj = camera.proj * camera.view;
   const Vec3 eye = cameraPosition(camera.view);
-  const DirectionalLight& light = environment_.light;
+  const LightParams& light = environment_.light;
   const Vec3 lightDir = normalized(light.direction);
   const FogSettings& fog = environment_.fog;
 

@@ -44,7 +44,8 @@ struct CameraView {
   ShadingMode mode = ShadingMode::Lit;
 };
 
-struct DirectionalLight {
+/// The one directional light of a frame (the scene's light component supplies it).
+struct LightParams {
   Vec3 direction{0.35f, -0.8f, 0.5f};  ///< the way the light travels (need not be unit length)
   Color colour = Color::white();
   float intensity = 0.75f;
@@ -68,7 +69,7 @@ struct SkyGradient {
 
 /// Render settings shared by every camera of a frame.
 struct Environment {
-  DirectionalLight light;
+  LightParams light;
   FogSettings fog;
   SkyGradient sky;
 };
@@ -157,6 +158,9 @@ public:
   /// Queues camera-facing particles drawn with the soft dot after the objects.
   void drawParticles(std::span<const Particle> particles, ParticleBlend blend = ParticleBlend::Alpha,
                      int layer = 0);
+  /// Makes room for this many particles in one frame, so emitters that grow to their capacity
+  /// do not allocate mid-play; cheap when there already is room.
+  void reserveParticles(std::size_t count);
 
   void drawRect(const ScreenRect& rect, Color colour, Sprite sprite = {}, const ImageFill& fill = {});
   void drawQuad(const QuadTransform& quad, Color colour, Sprite sprite = {},

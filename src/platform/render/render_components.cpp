@@ -1,0 +1,324 @@
+#include "platform/render/render_components.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "platform/math/random.hpp"
+#include "platform/render/builtin_meshes.hpp"
+#include "platform/scene/data_value.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/world.hpp"
+#include "platform/ui/canvas.hpp"
+
+namespace qf {
+
+// ---- camera ----
+
+void Camera::describe(Fields<Camera>& f) {
+    f.set("fieldOfView", &Camera::fieldOfView);
+    f.set("nearClip", &Camera::nearClip);
+    f.set("farClip", &Camera::farClip);
+    f.set("orthographic", &Camera::orthographic);
+    f.set("orthographicSize", &Camera::orthographicSize);
+    f.set("clear", &Camera::clear);
+    f.set("background", &Camera::background);
+    f.set("depth", &Camera::depth);
+    f.set("cullingMask", &Camera::cullingMask);
+    f.set("viewport", &Camera::viewport);
+    f.set("targetTexture", &Camera::targetTexture);
+    f.set("targetWidth", &Camera::targetWidth);
+    f.set("targetHeight", &Camera::targetHeight);
+    f.set("globalTextureName", &Camera::globalTextureName);
+    f.set("depthTexture", &Camera::depthTexture);
+    f.set("normalsTexture", &Camera::normalsTexture);
+    f.set("replacementTag", &Camera::replacementTag);
+}
+
+void Camera::whenEnabled() {
+    if (!globalTextureName.empty() && !targetTexture.empty()) publishGlobalTexture(globalTextureName, targetTexture);
+}
+
+Vec2 Camera::pixelSize(Vec2 screenSize) const {
+    Vec2 full = screenSize;
+    if (!targetTexture.empty() && targetWidth > 0 && targetHeight > 0)
+        full = {static_cast<float>(targetWidth), static_cast<float>(targetHeight)};
+    return {full.x * viewport.z, full.y * viewport.w};
+}
+
+Mat4 Camera::viewMatrix() const { return Mat4::view(object().position(), object().rotation()); }
+
+Mat4 Camera::projectionMatrix(float aspect) const {
+    if (!(aspect > 0) || !std::isfinite(aspect)) aspect = 1;
+    if (orthographic) {
+        const float h = orthographicSize;
+        return Mat4::ortho(-h * aspect, h * aspect, -h, h, nearClip, farClip);
+    }
+    return Mat4::perspective(fieldOfView, aspect, nearClip, farClip);
+}
+
+Mat4 Camera::viewProjection(Vec2 screenSize) const {
+    const Vec2 px = pixelSize(screenSize);
+    return projectionMatrix(px.y > 0 ? px.x / px.y : 1) * viewMatrix();
+}
+
+Vec3 Camera::screenToWorldDirection(Vec2 screen, Vec2 screenSize) const {
+    const Vec2 px = pixelSize(screenSize);
+    if (px.x <= 0 || px.y <= 0) return object().forward();
+    const Vec2 full{px.x / viewport.z, px.y / viewport.w};
+    const float nx = (screen.x - viewport.x * full.x) / px.x * 2 - 1;
+    const float ny = (screen.y - viewport.y * full.y) / px.y * 2 - 1;
+    const Mat4 inv = viewProjection(screenSize).inverse();
+    const Vec3 nearPoint = inv.transformPoint({nx, ny, -1});
+    const Vec3 farPoint = inv.transformPoint({nx, ny, 1});
+    return normalized(farPoint - nearPoint);
+}
+
+Vec3 Camera::worldToScreenPoint(Vec3 world, Vec2 screenSize) const {
+    const Vec2 px = pixelSize(screenSize);
+    const Vec2 full{viewport.z > 0 ? px.x / viewport.z : 0, viewport.w > 0 ? px.y / viewport.w : 0};
+    const Vec4 clip = viewProjection(screenSize) * Vec4{world.x, world.y, world.z, 1};
+    const float w = std::abs(clip.w) > 1e-12f ? clip.w : 1e-12f;
+    const float inFront = (viewMatrix() * Vec4{world.x, world.y, world.z, 1}).z;
+    return {viewport.x * full.x + (clip.x / w * 0.5f + 0.5f) * px.x,
+            viewport.y * full.y + (clip.y / w * 0.5f + 0.5f) * px.y, inFront};
+}
+
+Camera* Camera::main() {
+    if (!World::hasCurrent()) return nullptr;
+    Camera* first = nullptr;
+    for (Component* c : World::current().components()) {
+        if (&c->type() != TypeTag<Camera>::info || !c->isActiveAndEnabled()) continue;
+        auto* camera = static_cast<Camera*>(c);
+        if (camera->object().compareTag("MainCamera")) return camera;
+        if (!first) first = camera;
+    }
+    return first;
+}
+
+// ---- mesh renderers ----
+
+namespace {
+
+template <class T>
+void describeMeshFields(Fields<T>& f) {
+    f.set("mesh", &MeshRenderer::mesh);
+    f.set("meshParams", &MeshRenderer::meshParams);
+    f.set("materials", &MeshRenderer::materials);
+    f.set("castShadows", &MeshRenderer::castShadows);
+}
+
+}  // namespace
+
+void MeshRenderer::describe(Fields<MeshRenderer>& f) { describeMeshFields(f); }
+
+void MeshRenderer::whenCreated() {
+    if (!isBuiltinMesh(mesh))
+        throw DataError(object().path() + ": " + std::string(typeName()) + ": unknown mesh '" + mesh +
+                        "' (expected one of: " + std::string(builtinMeshNames()) + ")");
+}
+
+Material& MeshRenderer::material() {
+    if (!instance_) {
+        const Material* shared = materials.empty() ? nullptr : materials[0].get();
+        instance_ = shared ? shared->instance() : std::make_unique<Material>();
+    }
+    return *instance_;
+}
+
+std::span<Material* const> MeshRenderer::materialList() {
+    list_.resize(std::max<std::size_t>(materials.size(), instance_ ? 1 : 0));
+    for (std::size_t i = 0; i < list_.size(); ++i)
+        list_[i] = (i == 0 && instance_) ? instance_.get() : materials[i].get();
+    return list_;
+}
+
+Material* MeshRenderer::materialAt(std::size_t index) {
+    if (index == 0 && instance_) return instance_.get();
+    return index < materials.size() ? materials[index].get() : nullptr;
+}
+
+const Material* MeshRenderer::drawnMaterial() const {
+    if (instance_) return instance_.get();
+    return materials.empty() ? nullptr : materials[0].get();
+}
+
+void SkinnedMesh::describe(Fields<SkinnedMesh>& f) {
+    describeMeshFields(f);
+    f.set("blendShapeWeight", &SkinnedMesh::blendShapeWeight);
+}
+
+void SkinnedMesh::setBlendShapeWeight(int index, float weight) {
+    if (index == 0) blendShapeWeight = weight;
+}
+
+float SkinnedMesh::getBlendShapeWeight(int index) const { return index == 0 ? blendShapeWeight : 0.0f; }
+
+// ---- sprites, light, settings ----
+
+void SpriteRenderer::describe(Fields<SpriteRenderer>& f) {
+    f.set("color", &SpriteRenderer::color);
+    f.set("sprite", &SpriteRenderer::sprite);
+    f.set("size", &SpriteRenderer::size);
+    f.set("facesCamera", &SpriteRenderer::facesCamera);
+}
+
+void DirectionalLight::describe(Fields<DirectionalLight>& f) {
+    f.set("color", &DirectionalLight::color);
+    f.set("intensity", &DirectionalLight::intensity);
+    f.set("ambient", &DirectionalLight::ambient);
+}
+
+RenderSettings& renderSettings() {
+    static RenderSettings settings;
+    return settings;
+}
+
+void SceneRenderSettings::describe(Fields<SceneRenderSettings>& f) {
+    f.set("skybox", &SceneRenderSettings::skybox);
+    f.set("fog", &SceneRenderSettings::fog);
+    f.set("fogMode", &SceneRenderSettings::fogMode);
+    f.set("fogStartDistance", &SceneRenderSettings::fogStartDistance);
+    f.set("fogEndDistance", &SceneRenderSettings::fogEndDistance);
+    f.set("fogColor", &SceneRenderSettings::fogColor);
+}
+
+void SceneRenderSettings::whenCreated() {
+    RenderSettings& s = renderSettings();
+    s.skybox = skybox;
+    s.fog = fog;
+    s.fogMode = fogMode;
+    s.fogStartDistance = fogStartDistance;
+    s.fogEndDistance = fogEndDistance;
+    s.fogColor = fogColor;
+}
+
+// ---- particles ----
+
+void ParticleEmitter::describe(Fields<ParticleEmitter>& f) {
+    f.set("count", &ParticleEmitter::count);
+    f.set("lifetimeMin", &ParticleEmitter::lifetimeMin);
+    f.set("lifetimeMax", &ParticleEmitter::lifetimeMax);
+    f.set("speedMin", &ParticleEmitter::speedMin);
+    f.set("speedMax", &ParticleEmitter::speedMax);
+    f.set("sizeMin", &ParticleEmitter::sizeMin);
+    f.set("sizeMax", &ParticleEmitter::sizeMax);
+    f.set("startColour", &ParticleEmitter::startColour);
+    f.set("endColour", &ParticleEmitter::endColour);
+    f.set("gravity", &ParticleEmitter::gravity);
+    f.set("shape", &ParticleEmitter::shape);
+    f.set("coneAngle", &ParticleEmitter::coneAngle);
+    f.set("radius", &ParticleEmitter::radius);
+    f.set("duration", &ParticleEmitter::duration);
+    f.set("loop", &ParticleEmitter::loop);
+    f.set("rate", &ParticleEmitter::rate);
+    f.set("maxParticles", &ParticleEmitter::maxParticles);
+    f.set("playOnStart", &ParticleEmitter::playOnStart);
+    f.set("additive", &ParticleEmitter::additive);
+    f.operation("Play", &ParticleEmitter::play);
+    f.operation("Stop", &ParticleEmitter::stop);
+}
+
+void ParticleEmitter::configure() {
+    ParticleBurstDef d;
+    d.count = count;
+    d.lifetime = {lifetimeMin, lifetimeMax};
+    d.speed = {speedMin, speedMax};
+    d.size = {sizeMin, sizeMax};
+    d.colourStart = startColour;
+    d.colourEnd = endColour;
+    d.gravity = gravity;
+    d.shape = shape;
+    d.coneAngle = coneAngle;
+    d.radius = radius;
+    d.duration = duration;
+    d.loop = loop;
+    d.rate = rate;
+    d.maxParticles = maxParticles;
+    if (const std::string why = validateParticleBurst(d); !why.empty())
+        throw DataError(object().path() + ": " + std::string(typeName()) + ": " + why);
+    def_ = d;
+    sim_ = std::make_unique<ParticleEmitterSim>(def_);
+}
+
+void ParticleEmitter::whenCreated() { configure(); }
+
+void ParticleEmitter::beforeFirstFrame() {
+    if (playOnStart) play();
+}
+
+void ParticleEmitter::play() {
+    if (!sim_) configure();
+    sim_->play();
+}
+
+void ParticleEmitter::stop() {
+    if (sim_) sim_->stop();
+}
+
+bool ParticleEmitter::isPlaying() const { return sim_ && sim_->isPlaying(); }
+
+void ParticleEmitter::setParticles(std::span<const Particle> particles) {
+    if (!sim_) configure();
+    sim_->setParticles(particles);
+}
+
+std::span<const Particle> ParticleEmitter::particles() const {
+    return sim_ ? sim_->particles() : std::span<const Particle>{};
+}
+
+void ParticleEmitter::everyFrame() {
+    if (!sim_ || !sim_->isPlaying()) return;
+    sim_->simulate(time().deltaTime, object().position(), object().rotation(), gameRandom());
+}
+
+// ---- global textures ----
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>>& globalTextures() {
+    static std::vector<std::pair<std::string, std::string>> table;
+    return table;
+}
+
+}  // namespace
+
+void publishGlobalTexture(std::string_view globalName, std::string_view targetName) {
+    for (auto& [name, target] : globalTextures()) {
+        if (name != globalName) continue;
+        if (target != targetName) target.assign(targetName);
+        return;
+    }
+    globalTextures().emplace_back(std::string(globalName), std::string(targetName));
+}
+
+std::string_view globalTextureTarget(std::string_view name) {
+    for (const auto& [global, target] : globalTextures())
+        if (global == name) return target;
+    return {};
+}
+
+bool hasGlobalTexture(std::string_view name) { return !globalTextureTarget(name).empty(); }
+
+void clearGlobalTextures() { globalTextures().clear(); }
+
+// ---- registration ----
+
+void registerRenderTypes() {
+    registerType<Material>("Material");
+    registerType<Camera>("Camera");
+    registerType<MeshRenderer>("MeshRenderer");
+    registerType<SkinnedMesh>("SkinnedMesh");
+    registerType<SpriteRenderer>("SpriteRenderer");
+    registerType<DirectionalLight>("DirectionalLight");
+    registerType<SceneRenderSettings>("SceneRenderSettings");
+    registerType<ParticleEmitter>("ParticleEmitter");
+    Canvas::setCameraProjector([](const SceneObject& object, Vec2 screenSize) -> std::optional<Mat4> {
+        const Camera* camera = object.component<Camera>();
+        if (!camera) return std::nullopt;
+        return camera->viewProjection(screenSize);
+    });
+}
+
+}  // namespace qf

@@ -1,0 +1,78 @@
+#pragma once
+// Draws a world: its cameras, mesh renderers, sprites, particles and interface. Meshes,
+// textures and offscreen targets are made on first use and kept, so steady drawing does
+// not allocate.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/vec.hpp"
+
+namespace qf {
+
+class Camera;
+class GlContext;
+class GpuMesh;
+class MeshRenderer;
+class ParticleEmitter;
+class Renderer;
+class RenderTarget;
+class SpriteRenderer;
+class Texture;
+class World;
+struct CameraView;
+struct InterfaceDraw;
+struct Sprite;
+
+class SceneDrawing {
+public:
+    explicit SceneDrawing(GlContext& context);
+    ~SceneDrawing();
+    SceneDrawing(const SceneDrawing&) = delete;
+    SceneDrawing& operator=(const SceneDrawing&) = delete;
+
+    /// Folder that texture files of materials, sprites and interface images are relative to.
+    void setDataRoot(std::filesystem::path root) { dataRoot_ = std::move(root); }
+    void draw(World& world, Vec2 screenSize);
+
+    Renderer& renderer() { return *renderer_; }
+    /// The offscreen target cameras name, or nullptr before any camera drew into it.
+    RenderTarget* target(std::string_view name) const;
+    /// The target a global texture name stands for, or nullptr.
+    RenderTarget* globalTexture(std::string_view name) const;
+
+private:
+    struct MeshEntry;
+    struct TextureEntry;
+    struct TargetEntry;
+
+    const GpuMesh* meshFor(const MeshRenderer& renderer);
+    const Texture* textureFor(std::string_view file);
+    std::uint32_t materialTexture(std::string_view name);
+    Sprite spriteFor(std::string_view name);
+    RenderTarget& targetFor(const Camera& camera, Vec2 screenSize);
+    void addCamera(const Camera& camera, Vec2 screenSize);
+    void addSprite(const SpriteRenderer& sprite, const Camera* facing);
+    void drawInterface(World& world);
+    void warnOnce(std::string_view key, const std::string& message);
+
+    std::unique_ptr<Renderer> renderer_;
+    std::filesystem::path dataRoot_ = ".";
+    std::vector<std::unique_ptr<MeshEntry>> meshes_;
+    std::vector<std::unique_ptr<TextureEntry>> textures_;
+    std::vector<std::unique_ptr<TargetEntry>> targets_;
+    std::unique_ptr<GpuMesh> spriteQuad_;
+    std::vector<std::string> warned_;
+
+    // Per-frame lists, kept for their storage.
+    std::vector<CameraView> cameras_;
+    std::vector<const Camera*> cameraComponents_;
+    std::vector<const MeshRenderer*> meshRenderers_;
+    std::vector<const SpriteRenderer*> sprites_;
+    std::vector<const ParticleEmitter*> emitters_;
+    std::vector<InterfaceDraw> interface_;
+};
+
+}  // namespace qf
