@@ -86,16 +86,16 @@ std::string validateAnimator(const AnimatorDef& def) {
 }
 
 Vec4 sampleTrack(const Track& track, float time) {
-    const std::vector<Key>& keys = track.keys;
+    const std::vector<Keyframe>& keys = track.keys;
     if (keys.empty())
         return {};
     if (time <= keys.front().time)
         return keys.front().value;
     if (time >= keys.back().time)
         return keys.back().value;
-    auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Key& k) { return t < k.time; });
-    const Key& b = *next;
-    const Key& a = *(next - 1);
+    auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+    const Keyframe& b = *next;
+    const Keyframe& a = *(next - 1);
     if (a.step || b.time <= a.time)
         return a.value;
     return lerpUnclamped(a.value, b.value, (time - a.time) / (b.time - a.time));

@@ -30,7 +30,7 @@ struct ParamDef {
 };
 
 /// A keyframe; up to four components are used, as the property needs.
-struct Key {
+struct Keyframe {
     float time = 0.0f;
     Vec4 value;
     /// Hold this value until the next key instead of interpolating towards it.
@@ -43,7 +43,7 @@ struct Track {
     /// Property name, for example "position", "euler", "scale", "colour", "alpha", "fill".
     std::string property;
     /// Sorted by time.
-    std::vector<Key> keys;
+    std::vector<Keyframe> keys;
 };
 
 /// A named operation called when playback crosses `time`.

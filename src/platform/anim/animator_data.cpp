@@ -220,8 +220,8 @@ private:
         return t;
     }
 
-    Key key(const DataValue& v, const PropertyShape& shape) {
-        Key k;
+    Keyframe key(const DataValue& v, const PropertyShape& shape) {
+        Keyframe k;
         // A colour written with three values is opaque.
         if (shape.maxValues == 4) k.value.w = 1;
         float* out = &k.value.x;
@@ -342,7 +342,7 @@ void writeTrack(const Track& t, DataWriter& out) {
     out.value(std::string_view(t.property));
     out.key("keys");
     out.beginArray();
-    for (const Key& k : t.keys) {
+    for (const Keyframe& k : t.keys) {
         const float* v = &k.value.x;
         if (k.step) {
             out.beginObject();

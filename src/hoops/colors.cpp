@@ -1,0 +1,7 @@
+#include "hoops/colors.hpp"
+
+namespace qf {
+
+void Colors::describe(Fields<Colors>& f) { f.set("rainbowColors", &Colors::rainbowColors); }
+
+}  // namespace qf

@@ -1,0 +1,96 @@
+#include "hoops/drone_control.hpp"
+
+#include "feedback/particle_pool.hpp"
+#include "feedback/rising_scores_pool.hpp"
+#include "flow/game_manager.hpp"
+#include "platform/input/input_state.hpp"
+#include "platform/kits/haptics.hpp"
+#include "platform/math/numeric.hpp"
+#include "platform/physics/physics_components.hpp"
+#include "platform/render/render_components.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/world.hpp"
+
+namespace qf {
+
+void DroneControl::describe(Fields<DroneControl>& f) {
+    f.set("likeParticle", &DroneControl::likeParticle);
+    f.set("checkpointLayer", &DroneControl::checkpointLayer);
+    f.set("failLayer", &DroneControl::failLayer);
+    f.set("rb", &DroneControl::rb);
+    f.set("upSpeed", &DroneControl::upSpeed);
+    f.state("hoopTimer", &DroneControl::hoopTimer_);
+    f.state("risingScores", &DroneControl::risingScores_);
+    f.set("m_target", &DroneControl::m_target);
+    f.state("game", &DroneControl::game_);
+    f.state("particlePool", &DroneControl::particlePool_);
+}
+
+void DroneControl::whenEnabled() {
+    GameManager::OnPrepareLevel.subscribe<&DroneControl::Prepare>(this);
+    GameManager::OnNextLevel.subscribe<&DroneControl::NextLevel>(this);
+    GameManager::OnLevelEnd.subscribe<&DroneControl::LevelEnd>(this);
+}
+
+void DroneControl::whenDisabled() {
+    GameManager::OnPrepareLevel.unsubscribe<&DroneControl::Prepare>(this);
+    GameManager::OnNextLevel.unsubscribe<&DroneControl::NextLevel>(this);
+    GameManager::OnLevelEnd.unsubscribe<&DroneControl::LevelEnd>(this);
+}
+
+void DroneControl::beforeFirstFrame() {
+    game_ = GameManager::Instance;
+    if (RigidBody* body = rb.get()) {
+        body->setKinematic(true);
+        body->setUseGravity(false);
+    }
+    hoopTimer_ = static_cast<float>(time().time);
+    particlePool_ = ParticlePool::Instance;
+    risingScores_ = RisingScoresPool::Instance;
+}
+
+void DroneControl::everyFrame() {
+    const GameManager* game = game_.get();
+    if (!game || game->gameOver) {
+        const Time& clock = time();
+        const float y = pingPong(2.0f * static_cast<float>(clock.time), 4) - 2;
+        object().setLocalPosition(lerp(object().localPosition(), Vec3{0, y, 0}, 5 * clock.deltaTime));
+        return;
+    }
+    // Once per rendered frame, so the lift per second follows the frame rate.
+    if (world().input().pointerHeld())
+        if (RigidBody* body = rb.get()) body->addVelocityChange({0, upSpeed * time().fixedDeltaTime, 0});
+}
+
+void DroneControl::triggerEntered(const Contact& contact) {
+    SceneObject* other = contact.otherObject.get();
+    if (!other || !checkpointLayer.contains(other->layer())) return;
+    // Hidden at once, so the same hoop cannot count twice.
+    other->setActive(false);
+    if (ParticlePool* pool = particlePool_.get()) pool->Hoop(other->position(), other->rotation());
+    OnHoopChecked.raise();
+    if (RisingScoresPool* scores = risingScores_.get()) scores->Score(1);
+    if (ParticleEmitter* like = likeParticle.get()) like->play();
+    haptics().play(HapticPattern::SoftImpact);
+}
+
+void DroneControl::collisionEntered(const Contact& contact) {
+    const SceneObject* other = contact.otherObject.get();
+    if (!other || !failLayer.contains(other->layer())) return;
+    if (GameManager* game = game_.get()) game->LevelFinish(false);
+}
+
+void DroneControl::Prepare() { object().setLocalPosition({0, 0, 0}); }
+
+void DroneControl::NextLevel() {
+    if (RigidBody* body = rb.get()) {
+        body->setKinematic(false);
+        body->setUseGravity(true);
+    }
+}
+
+void DroneControl::LevelEnd() {
+    if (RigidBody* body = rb.get()) body->setKinematic(true);
+}
+
+}  // namespace qf

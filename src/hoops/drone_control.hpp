@@ -1,0 +1,51 @@
+#pragma once
+// The player's drone: lifted while the pointer is held during play, hovering between runs.
+// Passing a hoop counts it and plays the feedback; touching a fail layer loses the level.
+#include "platform/scene/component.hpp"
+#include "platform/scene/event.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+class GameManager;
+class ParticleEmitter;
+class ParticlePool;
+class RigidBody;
+class RisingScoresPool;
+
+class DroneControl : public Component {
+public:
+    /// The shape of OnHoopChecked's handlers.
+    using DroneDelegate = void();
+
+    Handle<ParticleEmitter> likeParticle;  ///< played on the drone at every hoop
+    /// Raised once for each hoop passed.
+    static inline Event<> OnHoopChecked;
+    LayerMask checkpointLayer;  ///< layers of hoop triggers
+    LayerMask failLayer;        ///< layers that lose the level on contact
+    Handle<RigidBody> rb;
+    /// Upward velocity added per rendered frame while held is upSpeed × the fixed step.
+    float upSpeed = 0;
+    Handle<SceneObject> m_target;  ///< not used by the drone
+
+    static void describe(Fields<DroneControl>& f);
+
+    void whenEnabled() override;
+    void beforeFirstFrame() override;
+    void triggerEntered(const Contact& contact) override;
+    void collisionEntered(const Contact& contact) override;
+    void everyFrame() override;
+    void whenDisabled() override;
+
+    void Prepare();
+    void NextLevel();
+    void LevelEnd();
+
+private:
+    float hoopTimer_ = 0;
+    Handle<RisingScoresPool> risingScores_;
+    Handle<GameManager> game_;
+    Handle<ParticlePool> particlePool_;
+};
+
+}  // namespace qf

@@ -1,0 +1,42 @@
+#include "hoops/percentage_manager.hpp"
+
+#include <string>
+
+#include "flow/game_manager.hpp"
+#include "hoops/drone_control.hpp"
+#include "platform/math/numeric.hpp"
+#include "platform/ui/text.hpp"
+
+namespace qf {
+
+void PercentageManager::describe(Fields<PercentageManager>& f) {
+    f.set("totalAmount", &PercentageManager::totalAmount);
+    f.set("currentChecked", &PercentageManager::currentChecked);
+    f.set("percentageText", &PercentageManager::percentageText);
+    f.state("percentage", &PercentageManager::percentage_);
+}
+
+void PercentageManager::whenEnabled() {
+    GameManager::OnPrepareLevel.subscribe<&PercentageManager::Prepare>(this);
+    GameManager::OnLevelEnd.subscribe<&PercentageManager::LevelEnd>(this);
+    DroneControl::OnHoopChecked.subscribe<&PercentageManager::HoopChecked>(this);
+}
+
+void PercentageManager::whenDisabled() {
+    GameManager::OnPrepareLevel.unsubscribe<&PercentageManager::Prepare>(this);
+    GameManager::OnLevelEnd.unsubscribe<&PercentageManager::LevelEnd>(this);
+    DroneControl::OnHoopChecked.unsubscribe<&PercentageManager::HoopChecked>(this);
+}
+
+void PercentageManager::Prepare() {
+    currentChecked = 0;
+    percentage_ = 0;
+}
+
+void PercentageManager::LevelEnd() {
+    // A level without hoops has no share to show; 0 reads better than "NaN%" or "Infinity%".
+    percentage_ = totalAmount != 0 ? static_cast<float>(currentChecked) / static_cast<float>(totalAmount) : 0.0f;
+    if (Text* t = percentageText.get()) t->setText(formatF0(percentage_ * 100.0f) + "%");
+}
+
+}  // namespace qf

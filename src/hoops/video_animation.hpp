@@ -1,0 +1,27 @@
+#pragma once
+// Recording aid: the S key fires the "Switch" animation and speeds the path follower up.
+#include "platform/scene/component.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+class Animator;
+class Interpolation;
+
+class VideoAnimation : public Component {
+public:
+    Handle<Animator> anim;
+    Handle<Interpolation> interpolation;
+
+    static void describe(Fields<VideoAnimation>& f);
+    void everyFrame() override;
+
+    void SwitchDrone();
+
+private:
+    // Kept in its own file: the animator's keyframe type and the input's key type share a
+    // name, so their headers cannot meet in one file.
+    void fireSwitchTrigger();
+};
+
+}  // namespace qf

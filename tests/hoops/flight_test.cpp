@@ -1,0 +1,154 @@
+// Flying the route with a real game manager: arrival, the win point, the hoop and fail
+// checks, the hover between runs.
+#include <cmath>
+#include <vector>
+
+#include "flow/game_manager.hpp"
+#include "hoops/drone_control.hpp"
+#include "hoops_fixture.hpp"
+
+namespace qf::hoopstest {
+namespace {
+
+class FlightTest : public HoopsTest {
+protected:
+    void SetUp() override {
+        HoopsTest::SetUp();
+        SceneObject& m = world.createObject("Game");
+        game = &world.addComponent<GameManager>(m);
+        GameManager::OnLevelEnd.subscribe<&FlightTest::noteEnd>(this);
+    }
+    void TearDown() override { GameManager::OnLevelEnd.unsubscribe<&FlightTest::noteEnd>(this); }
+    void noteEnd() { endedAtIndex.push_back(follower->currentIndex); }
+
+    // A route of `count` points 4 apart; the follower flies at `speed` with arrival radius 1.
+    void startFlight(int count, float speed = 10) {
+        buildRoute(count);
+        follower->speed = speed;
+        follower->nextPointDistance = 1;
+        frames(1);  // first frame: the main menu raises the preparation
+        game->StartGame();
+    }
+
+    GameManager* game = nullptr;
+    std::vector<int> endedAtIndex;
+};
+
+TEST_F(FlightTest, TheLevelIsWonOnArrivingAtTheSecondToLastPathPoint) {
+    startFlight(20);  // path points 0..9, 8 units apart
+    frames(60 * 20);
+    ASSERT_EQ(endedAtIndex.size(), 1u) << "won exactly once";
+    EXPECT_TRUE(game->gameOver);
+    EXPECT_EQ(game->pageState(), PageState::LevelWin);
+    EXPECT_EQ(follower->currentIndex, 8);
+    // Arrival is within the radius of path point 8 (z = 64), well short of point 9 (z = 72).
+    const float z = follower->object().position().z;
+    EXPECT_GT(z, 63);
+    EXPECT_LT(z, 64);
+    frames(30);
+    EXPECT_FLOAT_EQ(follower->object().position().z, z) << "the follower stops when the game is over";
+}
+
+TEST_F(FlightTest, ArrivalNeedsTheSquaredDistanceStrictlyBelowTheThreshold) {
+    startFlight(20);
+    frames(1);
+    const Vec3 next = follower->waypoints[1]->position();
+    struct Case {
+        float offset;  // from path point 1, along -Z
+        bool arrived;
+    } const cases[] = {{1.0f, false}, {0.999f, true}, {1.5f, false}};
+    for (const Case& c : cases) {
+        follower->currentIndex = 0;
+        follower->speed = 0;
+        follower->object().setPosition(next - Vec3{0, 0, c.offset});
+        frames(1);
+        EXPECT_EQ(follower->currentIndex, c.arrived ? 1 : 0) << "offset " << c.offset;
+    }
+}
+
+TEST_F(FlightTest, TheFirstSegmentIsPacedByItsSquaredLength) {
+    startFlight(20, 8);
+    EXPECT_FLOAT_EQ(follower->distanceToNextPoint(), 64);  // 8 units, squared
+    frames(60);
+    // The pacing point moves at 8 / 64 of the segment per second: 1 unit after a second.
+    EXPECT_NEAR(follower->object().position().z, 1, 0.05f);
+}
+
+TEST_F(FlightTest, ANegativeIndexFreezesTheFollowerFacingForward) {
+    startFlight(20);
+    frames(30);
+    follower->currentIndex = -1;
+    follower->object().setRotation(Quat::fromEuler(0, 40, 0));
+    const Vec3 where = follower->object().position();
+    frames(10);
+    EXPECT_EQ(follower->object().position(), where);
+    EXPECT_EQ(follower->object().rotation(), Quat::identity());
+}
+
+class DroneTest : public FlightTest {
+protected:
+    void SetUp() override {
+        FlightTest::SetUp();
+        startFlight(20);
+        SceneObject& d = world.createObject("Drone", &follower->object());
+        drone = &world.addComponent<DroneControl>(d);
+        drone->checkpointLayer.bits = 1u << 8;
+        drone->failLayer.bits = 1u << 9;
+        DroneControl::OnHoopChecked.subscribe<&DroneTest::noteHoop>(this);
+        frames(1);
+    }
+    void TearDown() override {
+        DroneControl::OnHoopChecked.unsubscribe<&DroneTest::noteHoop>(this);
+        FlightTest::TearDown();
+    }
+    void noteHoop() { ++hoops; }
+    static Contact touching(SceneObject& other) {
+        Contact c;
+        c.otherObject = &other;
+        return c;
+    }
+
+    DroneControl* drone = nullptr;
+    int hoops = 0;
+};
+
+TEST_F(DroneTest, AHoopOnTheCheckpointLayerCountsOnceAndHides) {
+    SceneObject& ring = routePoint(4);
+    ring.setActive(true);
+    ring.setLayer(8);
+    drone->triggerEntered(touching(ring));
+    EXPECT_EQ(hoops, 1);
+    EXPECT_FALSE(ring.activeSelf());
+    EXPECT_EQ(counter->currentChecked, 1);
+
+    SceneObject& other = routePoint(8);
+    other.setLayer(0);
+    drone->triggerEntered(touching(other));
+    EXPECT_EQ(hoops, 1) << "a trigger outside the checkpoint layers is ignored";
+}
+
+TEST_F(DroneTest, OnlyAFailLayerLosesTheLevelAndOnlyOnce) {
+    SceneObject& wall = world.createObject("Wall");
+    wall.setLayer(0);
+    drone->collisionEntered(touching(wall));
+    EXPECT_FALSE(game->gameOver);
+
+    wall.setLayer(9);
+    drone->collisionEntered(touching(wall));
+    drone->collisionEntered(touching(wall));
+    EXPECT_EQ(game->pageState(), PageState::GameOver);
+    EXPECT_EQ(endedAtIndex.size(), 1u);
+    EXPECT_EQ(counter->percentage(), 0);
+}
+
+TEST_F(DroneTest, HoversAroundItsCarrierBetweenRuns) {
+    drone->object().setLocalPosition({1, 5, 0});
+    game->LevelFinish(true);
+    frames(120);
+    const Vec3 p = drone->object().localPosition();
+    EXPECT_NEAR(p.x, 0, 0.01f) << "a sideways offset decays";
+    EXPECT_LE(std::abs(p.y), 2.05f);
+}
+
+}  // namespace
+}  // namespace qf::hoopstest
