@@ -3,6 +3,8 @@
 #include "platform/anim/animator_component.hpp"
 #include "platform/audio/audio_components.hpp"
 #include "platform/kits/log.hpp"
+#include "platform/physics/physics_components.hpp"
+#include "platform/physics/physics_system.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/interface_system.hpp"
@@ -12,6 +14,7 @@ namespace qf {
 
 void registerEngineTypes() {
     registerInterfaceTypes();
+    registerPhysicsTypes();
     registerRenderTypes();
     registerAudioTypes();
     registerAnimationTypes();
@@ -19,7 +22,9 @@ void registerEngineTypes() {
 
 EngineSystems::EngineSystems(World& world, const ProjectSettings& settings, const std::filesystem::path& dataDir,
                              Vec2 screenSize, bool withSound)
-    : world_(world), interface_(std::make_unique<InterfaceSystem>()) {
+    : world_(world),
+      interface_(std::make_unique<InterfaceSystem>()),
+      physics_(std::make_unique<PhysicsSystem>(world, settings)) {
     setSoundFolder(dataDir / "scenes");
     if (withSound) {
         std::string why;
@@ -30,6 +35,7 @@ EngineSystems::EngineSystems(World& world, const ProjectSettings& settings, cons
     Canvas::setDefaults(settings.referenceResolution, settings.matchWidthOrHeight);
     // After the input system, which the app adds first: pointer events read this frame's input.
     world_.addSystem(interface_.get());
+    world_.addSystem(physics_.get());
     world_.addSystem(&audioSystem());
 }
 

@@ -14,6 +14,7 @@
 namespace qf {
 
 class InterfaceSystem;
+class PhysicsSystem;
 
 // Every engine component and asset type, by name, for scene data (idempotent).
 void registerEngineTypes();
@@ -29,6 +30,7 @@ public:
 private:
     World& world_;
     std::unique_ptr<InterfaceSystem> interface_;
+    std::unique_ptr<PhysicsSystem> physics_;  // adds itself to the world and leaves it when destroyed
 };
 
 // The centre of the interface element at a scene path, in screen pixels: what @PATH in an

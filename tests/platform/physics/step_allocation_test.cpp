@@ -1,4 +1,6 @@
 #include "platform/physics/physics_world.hpp"
+#include "platform/physics/physics_system.hpp"
+#include "platform/scene/world.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,81 @@ TEST(StepAllocationTest, SteadySteppingDoesNotAllocate) {
     }
     gArmed = false;
     EXPECT_EQ(gAllocations.load(), 0);
+}
+
+// Counts what reaches it without keeping anything, so that it allocates nothing itself.
+class Counter : public Component, public CharacterHitHandler {
+public:
+    static void describe(Fields<Counter>&) {}
+    int heard = 0;
+    void triggerEntered(const Contact&) override { ++heard; }
+    void collisionEntered(const Contact&) override { ++heard; }
+    void characterHit(const CharacterMoverHit&) override { ++heard; }
+};
+
+TEST(StepAllocationTest, SteadyFramesWithSceneComponentsDoNotAllocate) {
+    registerPhysicsTypes();
+    registerType<Counter>("Counter");
+    World w;
+    ProjectSettings settings;
+    settings.fixedStep = 1.0f / 60;
+    PhysicsSystem physics{w, settings};
+    w.addSystem(&physics);
+
+    SceneObject& ground = w.createObject("Ground");
+    ground.setPosition({0, -0.5f, 0});
+    w.addComponent<BoxCollider>(ground).size = {40, 1, 40};
+    SceneObject& gate = w.createObject("Gate");
+    gate.setPosition({0, 1, 0});
+    auto& gateBox = w.addComponent<BoxCollider>(gate);
+    gateBox.size = {30, 0.5f, 30};
+    gateBox.isTrigger = true;
+    w.addComponent<Counter>(gate);
+    std::vector<RigidBody*> balls;
+    for (int i = 0; i < 20; ++i) {
+        SceneObject& ball = w.createObject("Ball");
+        ball.setPosition({float(i % 5) * 2 - 4, 2.0f + float(i / 5), float(i / 5) * 2});
+        balls.push_back(&w.addComponent<RigidBody>(ball));
+        w.addComponent<SphereCollider>(ball);
+        w.addComponent<Counter>(ball);
+    }
+    // A kinematic carrier moved by game code, with a dynamic passenger below it.
+    SceneObject& carrier = w.createObject("Carrier");
+    carrier.setPosition({10, 3, 0});
+    w.addComponent<RigidBody>(carrier).kinematic = true;
+    SceneObject& passenger = w.createObject("Passenger", &carrier);
+    passenger.setLocalPosition({0, -1, 0});
+    w.addComponent<RigidBody>(passenger);
+    w.addComponent<BoxCollider>(passenger);
+    // A static collider that wanders, and a character walking into it.
+    SceneObject& post = w.createObject("Post");
+    w.addComponent<BoxCollider>(post).size = {1, 3, 1};
+    SceneObject& walker = w.createObject("Walker");
+    walker.setPosition({-12, 0.1f, 0});
+    CharacterMover& mover = w.addComponent<CharacterMover>(walker);
+    mover.center = {0, 1, 0};
+    w.addComponent<Counter>(walker);
+
+    int frame = 0;
+    auto runFrames = [&](int n) {
+        for (int i = 0; i < n; ++i, ++frame) {
+            const float phase = float(frame % 120) / 120.0f;
+            carrier.setPosition({10 + 4 * phase, 3, 0});
+            post.setPosition({-10, 1.5f, phase});
+            mover.move({phase < 0.5f ? 0.1f : -0.1f, -0.05f, 0});
+            balls[std::size_t(frame) % balls.size()]->addVelocityChange({0, 3, 0});
+            physics.raycast({0, 10, 0}, {0, -1, 0}, 20);
+            w.runFrame(1.0f / 60);
+        }
+    };
+    runFrames(360);
+    gAllocations = 0;
+    gArmed = true;
+    runFrames(240);
+    gArmed = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_GT(gate.component<Counter>()->heard, 20);
+    EXPECT_GT(walker.component<Counter>()->heard, 0);
 }
 
 }  // namespace
