@@ -120,13 +120,26 @@ public:
     SceneObject& buildObject(const DataValue& v, SceneObject* parent, SceneObject* into) {
         if (!v.isObject()) fail("expected an object entry, got " + v.kindName());
         static const char* known[] = {"name", "template", "active", "layer", "tag", "position", "euler", "scale",
-                                      "components", "children", "keepAcrossScenes", "comment"};
+                                      "components", "children", "keepAcrossScenes", "parent", "comment"};
         v.forEachMember([&](std::string_view k, DataValue) {
             if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) ==
                 std::end(known))
                 fail("unknown object key '" + std::string(k) + "'");
         });
         std::string name = str(v, "name", "");
+        // A top-level entry may hang itself under an object built earlier in the file, such as
+        // a page inside an included template.
+        if (auto p = v.member("parent")) {
+            Place at(*this, "parent");
+            if (parent || into) fail("only top-level objects name a parent");
+            const std::string path = asString(*p);
+            try {
+                parent = findObject(path);
+            } catch (const DataError& e) {
+                fail(e.what());
+            }
+            if (!parent) fail("no object at '" + path + "' (a parent must come earlier in the file)");
+        }
         if (auto t = v.member("template"); t && !into) {
             Place p(*this, "template");
             SceneObject& tpl = lib_.templateFile(asString(*t));

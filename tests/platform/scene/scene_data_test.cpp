@@ -139,3 +139,33 @@ TEST_F(CountingScene, RunsForASecond) {
 
 }  // namespace
 }  // namespace qf::scenetest
+
+namespace qf::scenetest {
+namespace {
+
+class ParentedEntries : public SceneTest {};
+
+// A top-level entry can hang itself under an object from an included template; a parent
+// that is not built yet is an error naming the path.
+TEST_F(ParentedEntries, HangUnderAnEarlierObject) {
+    library.loadSceneText(R"({"objects": [
+        {"name": "Ship", "template": "templates/ship.json"},
+        {"name": "Flag", "parent": "/Ship", "components": [{"type": "Probe"}]}]})",
+                          "parented.json");
+    SceneObject* flag = world.find("/Ship/Flag");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_NE(flag->component<Probe>(), nullptr);
+
+    World other;
+    SceneLibrary lib(other, testSettings(), committedData());
+    try {
+        lib.loadSceneText(R"({"objects": [{"name": "Flag", "parent": "/Later"}, {"name": "Later"}]})", "late.json");
+        FAIL() << "a parent that comes later must be refused";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("no object at '/Later'"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(other.roots().empty());
+}
+
+}  // namespace
+}  // namespace qf::scenetest
