@@ -24,7 +24,8 @@ bool DataValue::isInteger() const {
     if (j.is_number_integer()) return true;
     if (j.is_number_float()) {
         const double d = j.get<double>();
-        return d == static_cast<double>(static_cast<int64_t>(d));
+        // Range first: converting a double outside int64 is undefined.
+        return d >= -9.2e18 && d <= 9.2e18 && d == static_cast<double>(static_cast<int64_t>(d));
     }
     return false;
 }
