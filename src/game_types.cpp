@@ -1,8 +1,16 @@
 // Every component and asset type of the game, registered by name for scene data.
 #include "game_types.hpp"
 
+#include "feedback/register.hpp"
+#include "flow/register.hpp"
+#include "hoops/register.hpp"
+
 namespace qf {
 
-void registerGameTypes() {}
+void registerGameTypes() {
+    registerFlowTypes();
+    registerFeedbackTypes();
+    registerHoopsTypes();
+}
 
 }  // namespace qf

@@ -1,0 +1,28 @@
+#include "flow/change_scene.hpp"
+
+#include "platform/anim/animator_component.hpp"
+#include "platform/scene/world.hpp"
+
+namespace qf {
+
+void ChangeScene::describe(Fields<ChangeScene>& f) {
+    f.set("anim", &ChangeScene::anim);
+    f.operation("NextScene", &ChangeScene::NextScene);
+    f.operation("LoadScene", &ChangeScene::LoadScene);
+}
+
+void ChangeScene::whenCreated() { Instace = this; }
+
+void ChangeScene::NextScene() {
+    static const uint32_t change = Animator::hashOf("Change");
+    if (Animator* animator = anim.get()) animator->setTrigger(change);
+}
+
+void ChangeScene::LoadScene() {
+    const int active = world().activeSceneIndex();
+    const int loaded = world().loadedSceneCount();
+    // The divisor is the loaded scenes plus one, so with one scene loaded it alternates 0 and 1.
+    world().requestSceneLoad((active + 1) % (loaded + 1));
+}
+
+}  // namespace qf

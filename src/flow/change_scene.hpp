@@ -1,0 +1,25 @@
+#pragma once
+// The scene change behind the manager's NextLevel: a transition animation first, whose
+// end calls LoadScene, which loads the next scene by build index.
+#include "platform/scene/component.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+class Animator;
+
+class ChangeScene : public Component {
+public:
+    Handle<Animator> anim;  ///< plays the transition; its clip calls LoadScene at the end
+    /// The scene changer most recently created (the spelling is part of the data contract).
+    static inline Handle<ChangeScene> Instace;
+
+    static void describe(Fields<ChangeScene>& f);
+
+    void whenCreated() override;
+
+    void NextScene();
+    void LoadScene();
+};
+
+}  // namespace qf

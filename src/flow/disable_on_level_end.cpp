@@ -1,0 +1,17 @@
+#include "flow/disable_on_level_end.hpp"
+
+#include "flow/game_manager.hpp"
+#include "platform/scene/scene_object.hpp"
+
+namespace qf {
+
+void DisableOnLevelEnd::describe(Fields<DisableOnLevelEnd>& f) { f.operation("LevelEnd", &DisableOnLevelEnd::LevelEnd); }
+
+void DisableOnLevelEnd::whenEnabled() { GameManager::OnLevelEnd.subscribe<&DisableOnLevelEnd::LevelEnd>(this); }
+
+void DisableOnLevelEnd::whenDisabled() { GameManager::OnLevelEnd.unsubscribe<&DisableOnLevelEnd::LevelEnd>(this); }
+
+// Deactivating disables this component, which unsubscribes it; the raise finishes over the rest.
+void DisableOnLevelEnd::LevelEnd() { object().setActive(false); }
+
+}  // namespace qf

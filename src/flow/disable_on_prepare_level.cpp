@@ -1,0 +1,22 @@
+#include "flow/disable_on_prepare_level.hpp"
+
+#include "flow/game_manager.hpp"
+#include "platform/scene/scene_object.hpp"
+
+namespace qf {
+
+void DisableOnPrepareLevel::describe(Fields<DisableOnPrepareLevel>& f) {
+    f.operation("Disable", &DisableOnPrepareLevel::Disable);
+}
+
+void DisableOnPrepareLevel::whenEnabled() {
+    GameManager::OnPrepareLevel.subscribe<&DisableOnPrepareLevel::Disable>(this);
+}
+
+void DisableOnPrepareLevel::whenDisabled() {
+    GameManager::OnPrepareLevel.unsubscribe<&DisableOnPrepareLevel::Disable>(this);
+}
+
+void DisableOnPrepareLevel::Disable() { object().setActive(false); }
+
+}  // namespace qf

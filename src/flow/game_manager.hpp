@@ -1,0 +1,95 @@
+#pragma once
+// The hub of the level flow: the interface pages, starting and finishing a level, coins,
+// the player's progress counters, and the seven static level events the game acts on.
+#include <cstdint>
+#include <span>
+
+#include "platform/scene/component.hpp"
+#include "platform/scene/event.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+class ConfigButton;
+class Player;
+class Text;
+
+enum class PageState : int32_t { MainMenu = 0, Play = 1, LevelWin = 2, GameOver = 3 };
+inline constexpr EnumMember<PageState> kPageStateMembers[] = {
+    {"MainMenu", PageState::MainMenu},
+    {"Play", PageState::Play},
+    {"LevelWin", PageState::LevelWin},
+    {"GameOver", PageState::GameOver},
+};
+template <>
+inline constexpr std::span<const EnumMember<PageState>> enumMembers<PageState> =
+    std::span<const EnumMember<PageState>>(kPageStateMembers);
+
+class GameManager : public Component {
+public:
+    /// The shape of every level event's handlers.
+    using GameDelegate = void();
+
+    /// The manager of the current scene; the newest one wins and it is never cleared.
+    static inline Handle<GameManager> Instance;
+    static inline Event<> OnNextLevel;      ///< a level starts
+    static inline Event<> OnPrepareLevel;   ///< rebuild the level and reset for a new attempt
+    static inline Event<> OnLevelWin;
+    static inline Event<> OnLevelEnd;       ///< won or failed
+    static inline Event<> OnLevelFail;
+    static inline Event<> OnSetLevelStats;  ///< subscribable, never raised
+    static inline Event<> OnCollectCoin;
+
+    Handle<SceneObject> TapToPlay;         ///< the tap-to-start area
+    Handle<SceneObject> skipLevelButton;
+    Handle<SceneObject> LevelwinCanvas;
+    Handle<SceneObject> MainMenuCanvas;
+    Handle<SceneObject> progressCanvas;    ///< shown while playing and on the game-over page
+    Handle<Text> levelText;                ///< the main menu's level caption
+    Handle<SceneObject> GameOverCanvas;
+    Handle<SceneObject> NewHighScore;
+    Handle<SceneObject> MenuUI;            ///< present on every page
+    Handle<ConfigButton> configBtn;        ///< closed on every page switch
+    Handle<SceneObject> title;
+    Handle<Text> levelEndingCoins;         ///< the multiplied level coins
+    Handle<Text> highscore;
+    Handle<Player> player;
+    Handle<Text> coinsText;
+    /// True while no level is played: on the main menu and from a level's finish on.
+    bool gameOver = false;
+
+    static void describe(Fields<GameManager>& f);
+
+    void whenCreated() override;
+    void beforeFirstFrame() override;
+
+    void StartGame();
+    void LevelFinish(bool win);
+    void OnCoinCollect(int amount);
+    void LevelEndingCoins(int multipl);
+    void SetPageState(PageState state);
+
+    // Button actions.
+    void PlayAgain();
+    void PrepareLevel();
+    void Prepare();
+    void NextLevel();
+    void DEBUGlevel();
+    void LevelFailed();
+    void OnNoVibration();
+    void ChangeSound();
+
+    int currentLevelCoins() const { return currentLevelCoins_; }
+    bool vibration() const { return vibration_; }
+    PageState pageState() const { return page_; }
+
+private:
+    static void show(const Handle<SceneObject>& target, bool active);
+
+    bool vibration_ = false;
+    int currentLevelCoins_ = 0;
+    int score_ = 0;  // nothing feeds it yet, so the high score never changes in play
+    PageState page_ = PageState::MainMenu;  // the last page switched to, for dumps and tests
+};
+
+}  // namespace qf

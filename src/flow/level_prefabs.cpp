@@ -1,0 +1,87 @@
+#include "flow/level_prefabs.hpp"
+
+#include <algorithm>
+
+#include "flow/game_manager.hpp"
+#include "flow/player.hpp"
+#include "flow/scriptable_level_prefabs.hpp"
+#include "platform/render/render_components.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/world.hpp"
+
+namespace qf {
+
+void LevelPrefabs::describe(Fields<LevelPrefabs>& f) {
+    f.set("debug", &LevelPrefabs::debug);
+    f.set("levelPrefabs", &LevelPrefabs::levelPrefabs);
+    f.set("videoPrefabs", &LevelPrefabs::videoPrefabs);
+    f.set("tutorialPrefabs", &LevelPrefabs::tutorialPrefabs);
+    f.state("pista", &LevelPrefabs::pista_);
+    f.set("currentStreet", &LevelPrefabs::currentStreet);
+    f.state("currentLevel", &LevelPrefabs::currentLevel_);
+    f.set("player", &LevelPrefabs::player);
+    f.state("m", &LevelPrefabs::m_);
+    f.state("x", &LevelPrefabs::x_);
+    f.operation("OnPrepareLevel", &LevelPrefabs::OnPrepareLevel);
+}
+
+void LevelPrefabs::whenCreated() {
+    // A catalogue of an unloaded scene is no longer live, so the new scene's takes over.
+    if (!Instance.isLive()) Instance = this;
+    debug = false;
+    m_ = static_cast<int>(levelPrefabs.size());
+}
+
+void LevelPrefabs::whenEnabled() {
+    // Unsubscribed first, so repeated enabling never doubles the handler.
+    GameManager::OnPrepareLevel.unsubscribe<&LevelPrefabs::OnPrepareLevel>(this);
+    GameManager::OnPrepareLevel.subscribe<&LevelPrefabs::OnPrepareLevel>(this);
+}
+
+void LevelPrefabs::whenDisabled() { GameManager::OnPrepareLevel.unsubscribe<&LevelPrefabs::OnPrepareLevel>(this); }
+
+int LevelPrefabs::entryIndex(int level, int m) {
+    if (m <= 0) return 0;
+    // C++ remainder truncates like the rule wants: levels 0 and below land on entry 0.
+    return std::max(0, (level - 1) % m);
+}
+
+void LevelPrefabs::OnPrepareLevel() {
+    if (levelPrefabs.empty()) return;
+    Player* who = player.get();
+    const std::vector<Handle<ScriptableLevelPrefabs>>* list = &levelPrefabs;
+    if (debug) {
+        if (videoPrefabs.empty()) return;
+        list = &videoPrefabs;
+    } else if (!tutorialPrefabs.empty()) {
+        list = &tutorialPrefabs;
+    } else if (who) {
+        who->tutorialPlayed = true;
+    }
+    useInGamePrefabs_ = list;
+    m_ = static_cast<int>(list->size());
+    x_ = entryIndex(who ? who->level : 1, m_);
+    const ScriptableLevelPrefabs* entry = (*list)[static_cast<std::size_t>(x_)].get();
+    if (!entry) return;  // the loader refuses missing assets; a dead one leaves the level as it was
+
+    RenderSettings& settings = renderSettings();
+    settings.skybox = entry->skybox;
+
+    // The new platform is made before the old one goes; both exist until the frame ends.
+    pista_ = nullptr;
+    if (const SceneObject* platform = entry->platform.get()) pista_ = &world().copy(*platform);
+    if (SceneObject* street = currentStreet.get()) world().destroy(*street);
+    if (SceneObject* content = currentLevel_.get()) world().destroy(*content);
+    if (const SceneObject* content = entry->levelPrefab.get()) currentLevel_ = &world().copy(*content);
+    currentStreet = pista_;
+
+    settings.fog = entry->fog;
+    if (entry->fog) {
+        settings.fogMode = FogMode::Linear;
+        settings.fogStartDistance = static_cast<float>(entry->fogStartDistance);
+        settings.fogEndDistance = static_cast<float>(entry->fogEndDistance);
+        settings.fogColor = entry->fogColor;
+    }
+}
+
+}  // namespace qf

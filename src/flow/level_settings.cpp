@@ -1,0 +1,56 @@
+#include "flow/level_settings.hpp"
+
+#include "flow/game_manager.hpp"
+#include "flow/player.hpp"
+#include "platform/math/random.hpp"
+
+namespace qf {
+
+void LevelSettings::describe(Fields<LevelSettings>& f) {
+    f.set("useEditorStats", &LevelSettings::useEditorStats);
+    f.set("player", &LevelSettings::player);
+    f.set("maxHealth", &LevelSettings::maxHealth);
+    f.set("multiplyProb", &LevelSettings::multiplyProb);
+    f.set("spawnProb", &LevelSettings::spawnProb);
+    f.set("maxMultiply", &LevelSettings::maxMultiply);
+    f.state("failCounter", &LevelSettings::failCounter_);
+    f.state("winCounter", &LevelSettings::winCounter_);
+    f.operation("SetStats", &LevelSettings::SetStats);
+}
+
+void LevelSettings::whenCreated() {
+    Instance = this;
+    useEditorStats = false;
+}
+
+void LevelSettings::whenEnabled() {
+    GameManager::OnSetLevelStats.subscribe<&LevelSettings::SetStats>(this);
+    GameManager::OnLevelFail.subscribe<&LevelSettings::Fail>(this);
+    GameManager::OnLevelWin.subscribe<&LevelSettings::Win>(this);
+}
+
+void LevelSettings::whenDisabled() {
+    GameManager::OnSetLevelStats.unsubscribe<&LevelSettings::SetStats>(this);
+    GameManager::OnLevelFail.unsubscribe<&LevelSettings::Fail>(this);
+    GameManager::OnLevelWin.unsubscribe<&LevelSettings::Win>(this);
+}
+
+void LevelSettings::SetStats() {
+    if (useEditorStats) return;
+    const int shots = player.isLive() ? player->amountOfShots : 1;
+    maxHealth = 5 * shots;
+    if (winCounter_ > 4) maxHealth = 5 * shots + 5;
+    maxMultiply = gameRandom().value() < 0.3f ? 4 : 2;
+}
+
+void LevelSettings::Fail() {
+    ++failCounter_;
+    winCounter_ = 0;
+}
+
+void LevelSettings::Win() {
+    failCounter_ = 0;
+    ++winCounter_;
+}
+
+}  // namespace qf

@@ -1,0 +1,63 @@
+#pragma once
+// The player's persistent progress and the values that live only while the scene runs;
+// moves the persistent part to and from the preference store.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/scene/component.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+class Player : public Component {
+public:
+    int level = 1;          ///< counted from 1; the scene's value is the first-run value
+    int highscore = 0;
+    int coins = 0;
+    float maxEnergy = 0;    ///< carried into PlayerData only
+    float energyFillrate = 0;
+    float maxSpeed = 0;
+    float acceleration = 0;
+    float deceleration = 0;
+    bool vibration = true;
+    int amountOfShots = 1;  ///< shots per level in the shooting mode
+    bool tutorialPlayed = true;
+    /// Consecutive failures since the last win or skip; never stored.
+    int failCounter = 0;
+
+    static void describe(Fields<Player>& f);
+
+    void SavePlayer();
+    void LoadPlayer();
+
+private:
+    static constexpr std::string_view levelKey = "level";
+    static constexpr std::string_view highscoreKey = "highscore";
+    static constexpr std::string_view coinsKey = "coins";
+    static constexpr std::string_view tutorialPlayedKey = "tutorialPlayed";
+    static constexpr std::string_view amountOfShotsKey = "amountOfShots";
+
+    int GetIntPlayerPref(std::string_view key, int value);
+
+    int tut_ = 0;  // what is written under "tutorialPlayed"; nothing changes it
+};
+
+/// A plain snapshot of a player's progress.
+struct PlayerData {
+    int level = 1;
+    int highscore = 0;
+    int coins = 0;
+    float maxEnergy = 0;
+    float energyFillrate = 0;
+    float maxSpeed = 0;
+    float acceleration = 0;
+    float deceleration = 0;
+    bool vibration = true;
+    bool tutorialPlayed = false;
+    int failCounter = 0;
+
+    PlayerData() = default;
+    explicit PlayerData(const Player* player);
+};
+
+}  // namespace qf

@@ -1,0 +1,15 @@
+#include "flow/scriptable_level_prefabs.hpp"
+
+namespace qf {
+
+void ScriptableLevelPrefabs::describe(Fields<ScriptableLevelPrefabs>& f) {
+    f.set("skybox", &ScriptableLevelPrefabs::skybox);
+    f.set("platform", &ScriptableLevelPrefabs::platform);
+    f.set("levelPrefab", &ScriptableLevelPrefabs::levelPrefab);
+    f.set("fog", &ScriptableLevelPrefabs::fog);
+    f.set("fogColor", &ScriptableLevelPrefabs::fogColor);
+    f.set("fogStartDistance", &ScriptableLevelPrefabs::fogStartDistance);
+    f.set("fogEndDistance", &ScriptableLevelPrefabs::fogEndDistance);
+}
+
+}  // namespace qf
