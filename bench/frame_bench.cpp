@@ -1,0 +1,88 @@
+// Whole-game benchmarks, headless: loading each scene of the build list, one frame of steady
+// play in each (after a scripted start, the finger held for 20 frames and released for 20,
+// over and over), and the two hoop-flight benchmark levels under bench/.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game_types.hpp"
+#include "platform/app/engine_systems.hpp"
+#include "platform/app/game_session.hpp"
+#include "platform/input/input_timeline.hpp"
+
+namespace qf {
+namespace {
+
+const std::filesystem::path kData = QF_SOURCE_DIR;
+
+void registerAll() {
+    static const bool once = (registerEngineTypes(), registerGameTypes(), true);
+    (void)once;
+}
+
+// Tap the start area, then hold and release the finger in turns of 20 frames.
+InputTimeline steadyPlay(int frames) {
+    InputTimeline t;
+    t.record(2, TimelineEvent::touchDownAt("/Base/Canvas/TapToPlay"));
+    t.record(4, TimelineEvent::touchUp());
+    for (int f = 10; f + 20 < frames; f += 40) {
+        t.record(f, TimelineEvent::touchDown({270, 480}));
+        t.record(f + 20, TimelineEvent::touchUp());
+    }
+    return t;
+}
+
+int sceneCount() {
+    registerAll();
+    SessionOptions so;
+    so.dataDir = kData;
+    GameSession s(so);
+    return s.world().sceneCount();
+}
+
+void BM_SceneLoad(benchmark::State& state) {
+    registerAll();
+    for (auto _ : state) {
+        SessionOptions so;
+        so.dataDir = kData;
+        so.scene = std::to_string(state.range(0));
+        GameSession session(std::move(so));
+        benchmark::DoNotOptimize(session.world().roots().size());
+    }
+}
+
+void steadyFrames(benchmark::State& state, const std::string& scene) {
+    registerAll();
+    SessionOptions so;
+    so.dataDir = kData;
+    so.scene = scene;
+    so.timeline = steadyPlay(1'000'000);
+    GameSession session(std::move(so));
+    session.runFrames(120);  // start the level and build the pools
+    if (!session.inputError().empty()) state.SkipWithError(session.inputError().c_str());
+    for (auto _ : state) session.runFrame();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_SteadyFrame(benchmark::State& state) { steadyFrames(state, std::to_string(state.range(0))); }
+
+void registerSceneBenchmarks() {
+    const int n = sceneCount();
+    auto* load = benchmark::RegisterBenchmark("BM_SceneLoad", BM_SceneLoad)->Unit(benchmark::kMillisecond);
+    auto* frame = benchmark::RegisterBenchmark("BM_SteadyFrame", BM_SteadyFrame)->Unit(benchmark::kMicrosecond);
+    for (int i = 0; i < n; ++i) {
+        load->Arg(i);
+        frame->Arg(i);
+    }
+    for (const char* level : {"bench/hoops_small.json", "bench/hoops_big.json"})
+        if (std::filesystem::exists(kData / level))
+            benchmark::RegisterBenchmark((std::string("BM_BenchLevelFrame/") + level).c_str(),
+                                         [level](benchmark::State& s) { steadyFrames(s, level); })
+                ->Unit(benchmark::kMicrosecond);
+}
+
+const bool registered = (registerSceneBenchmarks(), true);
+
+}  // namespace
+}  // namespace qf
