@@ -9,6 +9,7 @@
 #include "game_types.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/game_session.hpp"
+#include "platform/app/scripted_input.hpp"
 #include "platform/input/input_timeline.hpp"
 
 namespace qf {
@@ -19,18 +20,6 @@ const std::filesystem::path kData = QF_SOURCE_DIR;
 void registerAll() {
     static const bool once = (registerEngineTypes(), registerGameTypes(), true);
     (void)once;
-}
-
-// Tap the start area, then hold and release the finger in turns of 20 frames.
-InputTimeline steadyPlay(int frames) {
-    InputTimeline t;
-    t.record(2, TimelineEvent::touchDownAt("/Base/Canvas/TapToPlay"));
-    t.record(4, TimelineEvent::touchUp());
-    for (int f = 10; f + 20 < frames; f += 40) {
-        t.record(f, TimelineEvent::touchDown({270, 480}));
-        t.record(f + 20, TimelineEvent::touchUp());
-    }
-    return t;
 }
 
 int sceneCount() {
@@ -57,7 +46,7 @@ void steadyFrames(benchmark::State& state, const std::string& scene) {
     SessionOptions so;
     so.dataDir = kData;
     so.scene = scene;
-    so.timeline = steadyPlay(1'000'000);
+    so.timeline = holdAndRelease(1'000'000);
     GameSession session(std::move(so));
     session.runFrames(120);  // start the level and build the pools
     if (!session.inputError().empty()) state.SkipWithError(session.inputError().c_str());
