@@ -8,6 +8,7 @@
 #include "hoops/drone_control.hpp"
 #include "hoops/interpolation.hpp"
 #include "hoops/lerp_rotaion.hpp"
+#include "hoops/mirror_text.hpp"
 #include "hoops/percentage_manager.hpp"
 #include "hoops/video.hpp"
 #include "hoops/video_animation.hpp"
@@ -29,6 +30,7 @@ void registerHoopsTypes() {
     registerType<Video>("Video");
     registerType<LerpRotaion>("LerpRotaion");
     registerType<Colors>("Colors");
+    registerType<MirrorText>("MirrorText");
 }
 
 }  // namespace qf

@@ -17,11 +17,6 @@ public:
     void everyFrame() override;
 
     void SwitchDrone();
-
-private:
-    // Kept in its own file: the animator's keyframe type and the input's key type share a
-    // name, so their headers cannot meet in one file.
-    void fireSwitchTrigger();
 };
 
 }  // namespace qf

@@ -23,7 +23,7 @@ protected:
     Pages pages() {
         return {shown("Canvas/MainMenu"), shown("Canvas/ProgressCanvas"), shown("Canvas/WinPage"),
                 shown("Canvas/GameOverPage"), shown("Canvas/TapToPlay"),
-                shown("Canvas/GameOverPage/SkipLevelButton"), shown("Canvas/Title")};
+                shown("Canvas/GameOverPage/SkipLevelButton"), shown("Canvas/MainMenu/Title")};
     }
     void playAndFinish(bool win) {
         startLevel();

@@ -28,7 +28,7 @@ const json* componentOf(const json& object, const std::string& type) {
 class GameRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(QF_GAME_BINARY)) GTEST_SKIP() << "the game is not built: " << QF_GAME_BINARY;
+        ASSERT_TRUE(fs::exists(QF_GAME_BINARY)) << "the game is not built: " << QF_GAME_BINARY;
         dir = fs::temp_directory_path() / ("quillfen-flow-run-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
         fs::remove_all(dir);
         fs::create_directories(dir);

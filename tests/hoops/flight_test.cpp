@@ -1,11 +1,17 @@
 // Flying the route with a real game manager: arrival, the win point, the hoop and fail
 // checks, the hover between runs.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "flow/game_manager.hpp"
+#include "hoops/color_indicator.hpp"
 #include "hoops/drone_control.hpp"
 #include "hoops_fixture.hpp"
+#include "platform/data/project_settings.hpp"
+#include "platform/physics/physics_components.hpp"
+#include "platform/physics/physics_system.hpp"
 
 namespace qf::hoopstest {
 namespace {
@@ -148,6 +154,123 @@ TEST_F(DroneTest, HoversAroundItsCarrierBetweenRuns) {
     const Vec3 p = drone->object().localPosition();
     EXPECT_NEAR(p.x, 0, 0.01f) << "a sideways offset decays";
     EXPECT_LE(std::abs(p.y), 2.05f);
+}
+
+// A real rigid body under the drone: the finger lifts it during play only.
+class LiftTest : public FlightTest {
+protected:
+    void SetUp() override {
+        physics = std::make_unique<PhysicsSystem>(world, ProjectSettings{});
+        world.addSystem(physics.get());
+        FlightTest::SetUp();
+        buildRoute(20);
+        follower->nextPointDistance = 1;  // speed 0: the carrier stays on route point 0
+        SceneObject& d = world.createObject("Drone", &follower->object());
+        body = &world.addComponent<RigidBody>(d);
+        body->drag = 2;
+        body->freezePositionX = body->freezePositionZ = true;
+        world.addComponent<SphereCollider>(d);
+        drone = &world.addComponent<DroneControl>(d);
+        drone->rb = body;
+        drone->upSpeed = 20;
+        frames(1);
+    }
+    void TearDown() override {
+        FlightTest::TearDown();
+        world.destroy(follower->object());
+        frames(1);  // the body leaves the simulation before the simulation goes
+        world.removeSystem(physics.get());
+        physics.reset();
+    }
+    float height() const { return drone->object().localPosition().y; }
+
+    std::unique_ptr<PhysicsSystem> physics;
+    RigidBody* body = nullptr;
+    DroneControl* drone = nullptr;
+};
+
+TEST_F(LiftTest, HoldingLiftsTheDroneOnlyDuringPlay) {
+    float highest = -10;
+    for (int i = 0; i < 120; ++i) {
+        frames(1, true);
+        highest = std::max(highest, height());
+    }
+    EXPECT_LE(highest, 2.05f) << "on the main menu a held finger leaves the drone hovering";
+
+    game->StartGame();
+    const float start = height();
+    frames(60, true);
+    const float lifted = height();
+    EXPECT_GT(lifted, start + 3) << "1.2 x 20 up against 9.81 down for a second";
+    frames(120);
+    EXPECT_LT(height(), lifted - 1) << "released, it falls";
+
+    game->LevelFinish(true);
+    frames(1);
+    const float ended = height();
+    frames(30, true);
+    EXPECT_LT(height(), ended + 0.5f) << "after the end the finger does nothing; the hover eases it back";
+}
+
+class ColorIndicatorTest : public FlightTest {
+protected:
+    void SetUp() override {
+        FlightTest::SetUp();
+        buildRoute(20);
+        SceneObject& o = world.createObject("Indicator");
+        sprite = &world.addComponent<SpriteRenderer>(o);
+        hint = &world.createObject("Hint");
+        indicator = &world.addComponent<ColorIndicator>(o);
+        indicator->goodColor = {0, 1, 0, 1};
+        indicator->badColor = {1, 0, 0, 1};
+        indicator->sprite = sprite;
+        indicator->textHint = hint;
+        indicator->changeSpeed = 1;
+        frames(1);
+    }
+    SpriteRenderer* sprite = nullptr;
+    SceneObject* hint = nullptr;
+    ColorIndicator* indicator = nullptr;
+};
+
+TEST_F(ColorIndicatorTest, DriftsToBadShowsTheHintAndSnapsBackAtAHoop) {
+    hint->setActive(true);
+    frames(30);
+    EXPECT_FALSE(hint->activeSelf()) << "idle on the main menu";
+    EXPECT_EQ(indicator->timer(), 0);
+
+    game->StartGame();
+    frames(30);
+    EXPECT_NEAR(sprite->color.r, 0.5f, 0.02f);
+    EXPECT_NEAR(sprite->color.g, 0.5f, 0.02f);
+    EXPECT_FALSE(hint->activeSelf());
+    frames(30);
+    EXPECT_TRUE(hint->activeSelf());
+    EXPECT_EQ(sprite->color, indicator->badColor);
+
+    DroneControl::OnHoopChecked.raise();
+    frames(1);
+    EXPECT_EQ(sprite->color, indicator->goodColor);
+    EXPECT_FALSE(hint->activeSelf());
+    frames(50);  // 0.7 s of grace, then the drift starts again
+    EXPECT_GT(sprite->color.r, 0);
+
+    game->LevelFinish(false);
+    frames(1);
+    EXPECT_FALSE(hint->activeSelf());
+    EXPECT_EQ(indicator->timer(), 0);
+}
+
+TEST_F(ColorIndicatorTest, TheHintShowsStrictlyAboveFourFifths) {
+    struct Case {
+        float drift;
+        bool shown;
+    } const cases[] = {{-1, false}, {0.8f, false}, {0.8001f, true}, {5, true}};
+    for (const Case& c : cases) {
+        indicator->LerpColor(c.drift);
+        EXPECT_EQ(hint->activeSelf(), c.shown) << c.drift;
+    }
+    EXPECT_EQ(sprite->color, indicator->badColor) << "clamped at 1";
 }
 
 }  // namespace

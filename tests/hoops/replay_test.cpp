@@ -1,0 +1,110 @@
+// The built game flies the hoop route headless from recorded input; its dump tells which page
+// the run ended on and what the ring counter showed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const json* objectAt(const json& dump, const std::string& path) {
+    for (const json& o : dump["objects"])
+        if (o["path"] == path) return &o;
+    return nullptr;
+}
+
+json fieldsOf(const json& dump, const std::string& path, const std::string& type) {
+    if (const json* o = objectAt(dump, path))
+        for (const json& c : (*o)["components"])
+            if (c["type"] == type) return c["fields"];
+    ADD_FAILURE() << "no " << type << " at " << path;
+    return json::object();
+}
+
+bool activeAt(const json& dump, const std::string& path) {
+    const json* o = objectAt(dump, path);
+    EXPECT_NE(o, nullptr) << path;
+    return o && (*o)["activeInHierarchy"] == true;
+}
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("quillfen-hoops-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the first scene of the build list with a timeline and reads the dump from stdout.
+    json replay(const std::string& timeline, int frames) {
+        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene 0 --data " +
+                                    QF_SOURCE_DIR + " --input " + QF_SOURCE_DIR + "/tests/hoops/data/" + timeline +
+                                    " --frames " + std::to_string(frames) + " --dump - --prefs " +
+                                    (dir / "prefs.txt").string() + " --analytics " + (dir / "analytics.jsonl").string() +
+                                    " 2>" + (dir / "stderr.txt").string();
+        std::string out;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[65536];
+            for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+            status = pclose(pipe);
+        }
+        return json::parse(out, nullptr, false);
+    }
+
+    fs::path dir;
+    int status = -1;
+};
+
+TEST_F(ReplayTest, RecordedFlightsEndOnTheirPage) {
+    struct Case {
+        const char* timeline;
+        int frames;
+        const char* page;
+        const char* pageObject;
+        int passed;          // rings counted
+        const char* shown;   // the share on the page
+        float minDistance;   // how far along the route the carrier got
+    } const cases[] = {
+        {"win.txt", 2100, "LevelWin", "/Base/Canvas/WinPage", 6, "100%", 290},
+        {"crash.txt", 600, "GameOver", "/Base/Canvas/GameOverPage", 0, "0%", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timeline);
+        const json dump = replay(c.timeline, c.frames);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(dump.is_object()) << "no readable dump";
+        EXPECT_EQ(dump["scene"], "hoops");
+
+        const json game = fieldsOf(dump, "/Base/Game", "GameManager");
+        EXPECT_EQ(game["page"], c.page);
+        EXPECT_EQ(game["gameOver"], true);
+        EXPECT_TRUE(activeAt(dump, c.pageObject));
+        EXPECT_FALSE(activeAt(dump, "/Base/Canvas/TapToPlay"));
+
+        const json counter = fieldsOf(dump, "/Result", "PercentageManager");
+        EXPECT_EQ(counter["currentChecked"], c.passed);
+        EXPECT_GT(counter["totalAmount"].get<int>(), 0) << "the level has rings";
+        EXPECT_EQ(fieldsOf(dump, std::string(c.pageObject) + "/Percentage", "Text")["text"], c.shown);
+
+        const json* carrier = objectAt(dump, "/Carrier");
+        ASSERT_NE(carrier, nullptr);
+        EXPECT_GT((*carrier)["position"][2].get<float>(), c.minDistance);
+    }
+}
+
+TEST_F(ReplayTest, TheSameInputGivesTheSameRun) {
+    const json first = replay("win.txt", 900);
+    const json second = replay("win.txt", 900);
+    ASSERT_TRUE(first.is_object());
+    EXPECT_EQ(first["objects"], second["objects"]);
+}
+
+}  // namespace
