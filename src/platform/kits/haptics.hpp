@@ -28,6 +28,8 @@ private:
 /// Backend for headless runs and the desktop: remembers what was played, logs it at debug level.
 class RecordingHaptics final : public HapticsKit {
 public:
+  // Room for a long session up front: recording happens during play.
+  RecordingHaptics() { played_.reserve(4096); }
   void play(HapticPattern pattern) override;
 
   /// Patterns played while switched on, oldest first.

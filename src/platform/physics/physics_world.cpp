@@ -105,6 +105,8 @@ Id allocSlot(std::vector<Rec>& recs, std::vector<uint32_t>& freeSlots) {
     } else {
         slot = static_cast<uint32_t>(recs.size());
         recs.emplace_back();
+        // Every slot may come back to the free list; room for it now keeps removal allocation-free.
+        freeSlots.reserve(recs.capacity());
     }
     Rec& r = recs[slot];
     r.live = true;

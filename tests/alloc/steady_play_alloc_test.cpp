@@ -1,0 +1,86 @@
+// Once the pools are built, a frame of play allocates nothing: this binary counts every heap
+// allocation and plays the hoop-flight scene with a steady input pattern.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "game_types.hpp"
+#include "platform/app/engine_systems.hpp"
+#include "platform/app/game_session.hpp"
+#include "platform/app/scripted_input.hpp"
+
+#include <execinfo.h>
+#include <unistd.h>
+namespace {
+std::atomic<long> g_allocations{0};
+bool g_trace = false;
+void traceAllocation() {
+    if (!g_trace) return;
+    g_trace = false;
+    void* frames[24];
+    const int n = backtrace(frames, 24);
+    backtrace_symbols_fd(frames, n, 2);
+    write(2, "----\n", 5);
+    g_trace = true;
+}
+}
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    traceAllocation();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) &
+                                                                     ~(static_cast<std::size_t>(a) - 1)))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace qf {
+namespace {
+
+TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
+    registerEngineTypes();
+    registerGameTypes();
+    SessionOptions so;
+    so.dataDir = QF_SOURCE_DIR;
+    so.scene = "hoops";
+    // Held a little longer than released: the drone stays clear of the ground and the bars, so
+    // the level is still being played when the count ends.
+    so.timeline = holdAndRelease(2000, 22, 18);
+    GameSession session(std::move(so));
+    // Warm-up: the level starts, the pools fill, every list reaches its working size.
+    session.runFrames(300);
+    ASSERT_TRUE(session.inputError().empty()) << session.inputError();
+    ASSERT_NE(session.world().find("/Base/Game"), nullptr);
+
+    g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
+    const long before = g_allocations.load();
+    session.runFrames(600);
+    const long during = g_allocations.load() - before;
+    g_trace = false;
+    EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of play (QF_ALLOC_TRACE=1 shows where)";
+    auto* game = session.world().find("/Base/Game");
+    bool stillPlaying = false;
+    for (const auto& c : game->components())
+        if (c->typeName() == "GameManager") {
+            const FieldInfo* f = c->type().field("gameOver");
+            stillPlaying = f && !*static_cast<bool*>(f->access(*c));
+        }
+    EXPECT_TRUE(stillPlaying) << "the count must cover steady play, not a level's end";
+}
+
+}  // namespace
+}  // namespace qf
