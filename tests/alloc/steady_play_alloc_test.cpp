@@ -1,5 +1,8 @@
 // Once the pools are built, a frame of play allocates nothing: this binary counts every heap
 // allocation and plays the hoop-flight scene with a steady input pattern.
+// The counting allocator below pairs malloc with free; GCC cannot see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <gtest/gtest.h>
 
 #include <atomic>

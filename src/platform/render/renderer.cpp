@@ -236,7 +236,9 @@ void Renderer::drawQuad(const QuadTransform& quad, Color colour, Sprite sprite,
       if (d < 0) d += 360.0f;
       if (d > 0 && d < sweep) along[corners++] = d;
     }
-    std::sort(along, along + corners);
+    // At most four angles: an insertion sort, which also keeps the compiler's bounds checks quiet.
+    for (int i = 1; i < corners; ++i)
+      for (int j = i; j > 0 && along[j] < along[j - 1]; --j) std::swap(along[j], along[j - 1]);
     auto rim = [&](float deg) {
       const float a = deg * kDegToRad;
       const float cx = std::cos(a), sy = std::sin(a);

@@ -1,5 +1,8 @@
 // A warmed-up frame must not allocate: counts global operator new while it runs.
 
+// The counting allocator below pairs malloc with free; GCC cannot see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>

@@ -1,3 +1,6 @@
+// The counting allocator below pairs malloc with free; GCC cannot see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include "platform/store/preference_store.hpp"
 
 #include <gtest/gtest.h>
