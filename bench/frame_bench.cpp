@@ -41,12 +41,14 @@ void BM_SceneLoad(benchmark::State& state) {
     }
 }
 
-void steadyFrames(benchmark::State& state, const std::string& scene) {
+// Frames of play after a scripted start; the iteration count is fixed so that every measured
+// frame is one of play, not of the page after the level's end.
+void steadyFrames(benchmark::State& state, const std::string& scene, int hold, int release) {
     registerAll();
     SessionOptions so;
     so.dataDir = kData;
     so.scene = scene;
-    so.timeline = holdAndRelease(1'000'000);
+    so.timeline = holdAndRelease(1'000'000, hold, release);
     GameSession session(std::move(so));
     session.runFrames(120);  // start the level and build the pools
     if (!session.inputError().empty()) state.SkipWithError(session.inputError().c_str());
@@ -54,12 +56,14 @@ void steadyFrames(benchmark::State& state, const std::string& scene) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_SteadyFrame(benchmark::State& state) { steadyFrames(state, std::to_string(state.range(0))); }
+// Held a little longer than released, the drone of the hoop scenes stays clear for a while.
+void BM_SteadyFrame(benchmark::State& state) { steadyFrames(state, std::to_string(state.range(0)), 22, 18); }
 
 void registerSceneBenchmarks() {
     const int n = sceneCount();
     auto* load = benchmark::RegisterBenchmark("BM_SceneLoad", BM_SceneLoad)->Unit(benchmark::kMillisecond);
-    auto* frame = benchmark::RegisterBenchmark("BM_SteadyFrame", BM_SteadyFrame)->Unit(benchmark::kMicrosecond);
+    auto* frame =
+        benchmark::RegisterBenchmark("BM_SteadyFrame", BM_SteadyFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
     for (int i = 0; i < n; ++i) {
         load->Arg(i);
         frame->Arg(i);
@@ -67,8 +71,9 @@ void registerSceneBenchmarks() {
     for (const char* level : {"bench/hoops_small.json", "bench/hoops_big.json"})
         if (std::filesystem::exists(kData / level))
             benchmark::RegisterBenchmark((std::string("BM_BenchLevelFrame/") + level).c_str(),
-                                         [level](benchmark::State& s) { steadyFrames(s, level); })
-                ->Unit(benchmark::kMicrosecond);
+                                         [level](benchmark::State& s) { steadyFrames(s, level, 20, 20); })
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(4000);
 }
 
 const bool registered = (registerSceneBenchmarks(), true);
