@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
         so.scene = std::to_string(scene);
         so.timeline = randomTimeline(perScene, rng, so.screenSize);
         GameSession session(std::move(so));
+        const std::string startName = session.world().sceneName();
         long warmKiB = 0;
         for (int f = 0; f < perScene; ++f) {
             session.runFrame();
@@ -127,8 +128,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "soak: scene %d: memory grew from %ld KiB to %ld KiB\n", scene, warmKiB, endKiB);
             return 1;
         }
-        std::printf("scene %d (%s): %d frames, memory %ld KiB -> %ld KiB\n", scene,
-                    session.world().sceneName().c_str(), perScene, warmKiB, endKiB);
+        std::printf("from scene %d (%s, ended in %s): %d frames, memory %ld KiB -> %ld KiB\n", scene,
+                    startName.c_str(), session.world().sceneName().c_str(), perScene, warmKiB, endKiB);
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("soak: %lld frames in %.1f s: %.0f frames per second\n", done, secs, done / secs);
