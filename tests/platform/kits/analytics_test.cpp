@@ -10,28 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "../../support/temp_folder.hpp"
 #include "platform/kits/log.hpp"
 
 namespace qf {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "qf-kits-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path path_;
-};
+using testing_support::TempFolder;
+using testing_support::readText;
 
 std::vector<std::string> readLines(const fs::path& path) {
   std::ifstream in(path);
@@ -41,7 +28,7 @@ std::vector<std::string> readLines(const fs::path& path) {
 }
 
 TEST(Analytics, EventsAreAppendedAsOneJsonLineEach) {
-  TempFolder folder;
+  TempFolder folder("qf-kits");
   const fs::path file = folder.path() / "deeper" / "analytics.jsonl";
   double now = 12.5;
   {
@@ -71,7 +58,7 @@ TEST(Analytics, EventsAreAppendedAsOneJsonLineEach) {
 }
 
 TEST(Analytics, UnwritableFileWarnsOnceAndKeepsEventsInMemory) {
-  TempFolder folder;
+  TempFolder folder("qf-kits");
   std::ofstream(folder.path() / "plain-file") << "x";
   const std::vector<std::pair<const char*, fs::path>> targets = {
       {"cannot open", folder.path() / "plain-file" / "analytics.jsonl"},

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/temp_folder.hpp"
 #include "platform/kits/log.hpp"
 
 // Counts heap allocations so the no-allocation promise of get/set can be checked.
@@ -40,29 +41,8 @@ namespace qf {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "qf-store-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path path_;
-};
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::TempFolder;
+using testing_support::readText;
 
 void writeText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -77,7 +57,7 @@ std::string sealed(const std::string& body, std::size_t count) {
 }
 
 TEST(PreferenceStore, RoundTripKeepsEveryKeyAndValue) {
-  TempFolder folder;
+  TempFolder folder("qf-store");
   const fs::path file = folder.path() / "nested" / "prefs.txt";
   const std::vector<std::pair<std::string, std::int32_t>> values = {
       {"level", 7},          {"coins", INT32_MAX}, {"highscore", INT32_MIN},
@@ -98,7 +78,7 @@ TEST(PreferenceStore, RoundTripKeepsEveryKeyAndValue) {
 }
 
 TEST(PreferenceStore, FileIsSortedPlainTextWithCountAndChecksum) {
-  TempFolder folder;
+  TempFolder folder("qf-store");
   const fs::path file = folder.path() / "prefs.txt";
   PreferenceStore store = PreferenceStore::openFile(file);
   store.setInt("level", 7);
@@ -108,7 +88,7 @@ TEST(PreferenceStore, FileIsSortedPlainTextWithCountAndChecksum) {
 }
 
 TEST(PreferenceStore, GetHasAndChangedFlag) {
-  TempFolder folder;
+  TempFolder folder("qf-store");
   const fs::path file = folder.path() / "prefs.txt";
   PreferenceStore store = PreferenceStore::openFile(file);
   EXPECT_FALSE(store.changed());
@@ -166,7 +146,7 @@ TEST(PreferenceStore, ExistingKeysAreReadAndWrittenWithoutAllocating) {
 }
 
 TEST(PreferenceStore, MissingFileIsAnEmptyStore) {
-  TempFolder folder;
+  TempFolder folder("qf-store");
   PreferenceStore store;
   std::string warning = "stale";
   EXPECT_TRUE(store.load(folder.path() / "prefs.txt", warning));
@@ -203,7 +183,7 @@ TEST(PreferenceStore, DamagedFileIsReportedKeptAsideAndIgnored) {
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
+    TempFolder folder("qf-store");
     const fs::path file = folder.path() / "prefs.txt";
     writeText(file, c.content);
 
@@ -220,7 +200,7 @@ TEST(PreferenceStore, DamagedFileIsReportedKeptAsideAndIgnored) {
 }
 
 TEST(PreferenceStore, SecondDamagedFileDoesNotReplaceTheFirst) {
-  TempFolder folder;
+  TempFolder folder("qf-store");
   const fs::path file = folder.path() / "prefs.txt";
   writeText(file, "first");
   writeText(file.string() + ".damaged-2", "older");
@@ -241,7 +221,7 @@ TEST(PreferenceStore, SecondDamagedFileDoesNotReplaceTheFirst) {
 }
 
 TEST(PreferenceStore, FailedSaveKeepsDataAndReportsThePath) {
-  TempFolder folder;
+  TempFolder folder("qf-store");
   writeText(folder.path() / "plain-file", "x");
   // Running as root ignores permission bits, so make the failures structural instead.
   const std::vector<std::pair<const char*, fs::path>> targets = {
@@ -264,7 +244,7 @@ TEST(PreferenceStore, FailedSaveKeepsDataAndReportsThePath) {
 // A writer killed at a random moment must leave either the previous or the next complete
 // snapshot, never a mix or a damaged file.
 TEST(PreferenceStore, KilledWriterAlwaysLeavesACompleteSnapshot) {
-  TempFolder folder;
+  TempFolder folder("qf-store");
   const fs::path file = folder.path() / "prefs.txt";
   std::vector<std::string> keys;
   for (int k = 0; k < 8; ++k) keys.push_back("key" + std::to_string(k));
