@@ -61,6 +61,10 @@ int runGame(int argc, const char* const* argv) {
     SessionOptions so;
     so.dataDir = opt.dataDir;
     so.scene = opt.scene;
+    // A scene file named from the current folder is taken from there; otherwise names and
+    // files are looked up in the data folder.
+    if (std::error_code ec; opt.scene.find(".json") != std::string::npos && std::filesystem::is_regular_file(opt.scene, ec))
+        so.scene = std::filesystem::absolute(opt.scene).string();
     so.prefs = opt.prefs.empty() ? defaultPreferencePath() : std::filesystem::path(opt.prefs);
     so.recordInput = !opt.record.empty();
     so.screenSize = {float(opt.width), float(opt.height)};
