@@ -1,0 +1,265 @@
+// A careful pilot flies every hoop-flight level from the main menu to the win page. It sees
+// what the screen shows (the drone, the rings and the blocks ahead) and reacts to the drone as
+// it looked a tenth of a second ago, the way a player's thumb lags their eye.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../support/temp_folder.hpp"
+#include "flow/game_manager.hpp"
+#include "game_types.hpp"
+#include "hoops/interpolation.hpp"
+#include "hoops/percentage_manager.hpp"
+#include "hoops_fixture.hpp"
+#include "platform/app/engine_systems.hpp"
+#include "platform/app/game_session.hpp"
+#include "platform/math/random.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/store/preference_store.hpp"
+
+namespace qf {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kReactionFrames = 6;
+constexpr float kRingSight = 45;     // how far ahead a ring is made for; the fog hides more
+constexpr float kBlockSight = 14;    // how close a block is before the pilot bends round it
+constexpr float kLead = 0.35f;       // seconds of climb allowed for, since the drone coasts
+constexpr float kDroneRadius = 0.45f;
+constexpr float kClearance = 0.7f;   // kept between the drone and a block's edge
+
+// One block of the level content: the heights the drone may not enter at its distance.
+struct Block {
+    float z;
+    float bottom;
+    float top;
+};
+
+// Reads the level from the scene objects, then decides each frame whether the finger is down.
+class Pilot {
+public:
+    // `aim` shifts the chosen height; a pilot that is not careful keeps to the route and sees no
+    // rings or blocks.
+    Pilot(World& world, float aim, bool careful) : aim_(aim), careful_(careful) {
+        drone_ = world.find("/Carrier/Drone");
+        if (SceneObject* route = world.find("/Route"))
+            for (SceneObject* p : route->children()) route_.push_back(p);
+        if (SceneObject* content = world.find("/Obstacles"))
+            for (const SceneObject* o : content->children()) {
+                const Vec3 p = o->position();
+                const Vec3 s = o->lossyScale();
+                blocks_.push_back({p.z, p.y - s.y / 2, p.y + s.y / 2});
+            }
+    }
+
+    bool ready() const { return drone_ && !route_.empty(); }
+    std::size_t blockCount() const { return blocks_.size(); }
+
+    // How far the drone's edge is from the nearest block edge it is passing; large when none.
+    float clearance() const {
+        const Vec3 at = drone_->position();
+        float closest = 1e9f;
+        for (const Block& b : blocks_) {
+            if (std::abs(b.z - at.z) > 0.4f + kDroneRadius) continue;
+            if (b.bottom < 0.1f) closest = std::min(closest, at.y - kDroneRadius - b.top);
+            else closest = std::min(closest, b.bottom - at.y - kDroneRadius);
+        }
+        return closest;
+    }
+
+    // Remembers how the drone looks now; answers whether to hold, from what it looked like
+    // kReactionFrames ago.
+    bool decide() {
+        const Vec3 now = drone_->position();
+        history_[frame_ % history_.size()] = now;
+        ++frame_;
+        if (frame_ <= kReactionFrames + 1) return false;
+        const Vec3 seen = history_[(frame_ - 1 - kReactionFrames) % history_.size()];
+        const Vec3 before = history_[(frame_ - 2 - kReactionFrames) % history_.size()];
+        const float climb = (seen.y - before.y) / kFrame;
+        const float expected = seen.y + climb * kLead;
+        return expected < targetHeight(seen) + aim_;
+    }
+
+private:
+    // The careful pilot makes for the next ring in sight and bends that target into the opening
+    // of a block close ahead; a blind one keeps to the route.
+    float targetHeight(Vec3 at) const {
+        float target = at.y;
+        for (const SceneObject* p : route_)
+            if (p->position().z - at.z > 4) {
+                target = p->position().y;
+                break;
+            }
+        if (!careful_) return target;
+        for (const SceneObject* p : route_) {
+            const float ahead = p->position().z - at.z;
+            if (ahead > 1 && ahead < kRingSight && p->activeInHierarchy()) {
+                target = p->position().y;
+                break;
+            }
+        }
+        float floor = -1e9f;
+        float ceiling = 1e9f;
+        for (const Block& b : blocks_) {
+            const float ahead = b.z - at.z;
+            if (ahead < -1 || ahead > kBlockSight) continue;
+            if (b.bottom < 0.1f) floor = std::max(floor, b.top + kDroneRadius + kClearance);
+            else ceiling = std::min(ceiling, b.bottom - kDroneRadius - kClearance);
+        }
+        if (floor > ceiling) return (floor + ceiling) / 2;
+        return std::clamp(target, floor, ceiling);
+    }
+
+    float aim_;
+    bool careful_;
+    SceneObject* drone_ = nullptr;
+    std::vector<const SceneObject*> route_;
+    std::vector<Block> blocks_;
+    std::array<Vec3, kReactionFrames + 2> history_{};  // just long enough for the lagged look
+    std::uint64_t frame_ = 0;
+};
+
+// How the thumb moves: the careful pilot, a pilot blind to rings and blocks keeping `aim` off
+// the route, or a thumb that never touches the screen.
+struct Thumb {
+    bool careful = true;
+    float aim = 0;
+    bool down = true;
+};
+constexpr Thumb kCareful{};
+constexpr Thumb kNeverDown{false, 0, false};
+
+struct Flight {
+    PageState page = PageState::MainMenu;
+    int frames = 0;  // from the start of play to the level's end
+    int passed = 0;
+    int total = 0;
+    int spacing = 0;  // of the rings, as drawn at the level's preparation
+    std::size_t blocks = 0;
+    float closest = 1e9f;  // the smallest gap left to a block while passing it
+    float endZ = 0;        // where the carrier was when the level ended
+    std::vector<std::pair<std::string, float>> blockZ;  // each block's name and distance along the route
+};
+
+Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
+    registerEngineTypes();
+    registerGameTypes();
+    testing_support::TempFolder folder("qf-autopilot");
+    {
+        PreferenceStore prefs = PreferenceStore::openFile(folder.path() / "prefs.txt");
+        prefs.setInt("level", level);
+        prefs.setInt("tutorialPlayed", 1);
+        prefs.save();
+    }
+    gameRandom().seed(seed);
+    SessionOptions so;
+    so.dataDir = QF_SOURCE_DIR;
+    so.scene = "hoops";
+    so.prefs = folder.path() / "prefs.txt";
+    // The tap goes through the timeline, so the start area sees a real press.
+    InputTimeline start;
+    start.record(10, TimelineEvent::touchDownAt("/Base/Canvas/TapToPlay"));
+    start.record(14, TimelineEvent::touchUp());
+    so.timeline = std::move(start);
+    GameSession session(std::move(so));
+
+    Flight out;
+    const SceneObject* managerObject = session.world().find("/Base/Game");
+    GameManager* game = managerObject ? managerObject->component<GameManager>() : nullptr;
+    const SceneObject* resultObject = session.world().find("/Result");
+    const PercentageManager* counter = resultObject ? resultObject->component<PercentageManager>() : nullptr;
+    if (!game || !counter) {
+        ADD_FAILURE() << "the hoop scene has no game manager or ring counter";
+        return out;
+    }
+    for (int i = 0; i < 60 && game->pageState() != PageState::Play; ++i) session.runFrame(kFrame);
+    EXPECT_TRUE(session.inputError().empty()) << session.inputError();
+    if (game->pageState() != PageState::Play) {
+        ADD_FAILURE() << "the tap did not start the level";
+        return out;
+    }
+
+    Pilot pilot(session.world(), thumb.aim, thumb.careful);
+    if (const SceneObject* content = session.world().find("/Obstacles"))
+        for (const SceneObject* o : content->children()) out.blockZ.emplace_back(o->name(), o->position().z);
+    EXPECT_TRUE(pilot.ready());
+    out.blocks = pilot.blockCount();
+    const Vec2 centre{270, 480};
+    while (game->pageState() == PageState::Play && out.frames < 60 * 60) {
+        InputState& input = session.input();
+        const bool hold = pilot.decide() && thumb.down;
+        if (hold && !input.pointerHeld()) input.touchDown(centre);
+        if (!hold && input.pointerHeld()) input.touchUp();
+        session.runFrame(kFrame);
+        ++out.frames;
+        out.closest = std::min(out.closest, pilot.clearance());
+    }
+    out.page = game->pageState();
+    if (const SceneObject* carrier = session.world().find("/Carrier")) {
+        out.endZ = carrier->position().z;
+        if (const Interpolation* follower = carrier->component<Interpolation>()) out.spacing = follower->hoopSpacing();
+    }
+    out.passed = counter->currentChecked;
+    out.total = counter->totalAmount;
+    return out;
+}
+
+TEST(Autopilot, ACarefulPilotWinsEveryLevelThroughMostRings) {
+    // Rings every 4 route points are the densest layout, every 19 the sparsest.
+    for (const int spacing : {4, 7, 12, 19})
+        for (const int level : {1, 2, 3}) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", rings every " + std::to_string(spacing));
+            const Flight f = fly(level, hoopstest::seedForSpacing(spacing));
+            ASSERT_EQ(f.spacing, spacing);
+            EXPECT_GT(f.blocks, 0u) << "the level content has blocks";
+            EXPECT_EQ(f.page, PageState::LevelWin) << "ended after " << f.frames << " frames, rings " << f.passed << "/"
+                                                    << f.total;
+            EXPECT_LT(f.frames, 60 * 60);
+            EXPECT_GT(f.total, 0);
+            EXPECT_GE(2 * f.passed, f.total + 1) << "rings " << f.passed << "/" << f.total;
+            std::printf("level %d, rings every %d: %s after %d frames, rings %d/%d, closest to a block %.2f\n", level,
+                        spacing, f.page == PageState::LevelWin ? "won" : "lost", f.frames, f.passed, f.total,
+                        static_cast<double>(f.closest));
+        }
+}
+
+// The win above means something only if the ground and the blocks do end a careless flight:
+// a thumb that never moves falls, and a pilot keeping just outside a block's gap from the route
+// meets the first block on that side.
+TEST(Autopilot, CarelessFlightsEndAtTheGroundOrTheFirstBlockInTheWay) {
+    struct Case {
+        int level;
+        Thumb thumb;
+        const char* block;  // the block hit first; null: the ground
+    } const cases[] = {
+        {1, kNeverDown, nullptr},
+        {3, kNeverDown, nullptr},
+        {1, {false, -2.3f, true}, "Low0"},
+        {2, {false, 2.3f, true}, "High0"},
+        {2, {false, -2.3f, true}, "Low1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", aim " + std::to_string(c.thumb.aim));
+        const Flight f = fly(c.level, 1, c.thumb);
+        EXPECT_EQ(f.page, PageState::GameOver);
+        if (!c.block) {
+            EXPECT_LT(f.frames, 5 * 60) << "a falling drone meets the ground within seconds";
+            continue;
+        }
+        const auto hit = std::find_if(f.blockZ.begin(), f.blockZ.end(), [&](const auto& b) { return b.first == c.block; });
+        ASSERT_NE(hit, f.blockZ.end()) << "no block " << c.block;
+        // The carrier is level with the block when the drone touches it.
+        EXPECT_NEAR(f.endZ, hit->second, 1.5f);
+    }
+}
+
+}  // namespace
+}  // namespace qf
