@@ -59,8 +59,25 @@ def beam_above(points, m, gap, material, n):
     return box("High%d" % n, (x, y + gap + 0.4, z), yaw, (9, 0.8, 0.8), material)
 
 
+CEILING = 6.0  # fail height above the flight line: holding all the way is no way through
+
+
+def ceiling(points):
+    """Invisible fail slabs over the route, so a drone that only climbs crashes instead of
+    sailing over every block; by then it is at the top of the view."""
+    slabs = []
+    for m in range(0, len(points) - 2, 2):
+        (x, y, z), yaw = line_at(points, m + 1)
+        a, b = points[m], points[m + 2]
+        length = math.dist(a, b) + 1.0
+        slabs.append({"name": "Ceiling%d" % (m // 2), "layer": "Fail",
+                      "position": [round(x, 3), round(y + CEILING + 0.5, 3), round(z, 3)], "euler": [0, round(yaw, 2), 0],
+                      "scale": [24, 1, round(length, 3)], "components": [{"type": "BoxCollider"}]})
+    return {"name": "Ceiling", "children": slabs}
+
+
 def obstacles(name, points, layout, gap, material):
-    children = []
+    children = [ceiling(points)]
     for n, (m, kind) in enumerate(layout):
         if kind in ("low", "gate"):
             children.append(wall_below(points, m, gap, material, n))

@@ -238,10 +238,11 @@ TEST(Autopilot, CarelessFlightsEndAtTheGroundOrTheFirstBlockInTheWay) {
     struct Case {
         int level;
         Thumb thumb;
-        const char* block;  // the block hit first; null: the ground
+        const char* block;  // the block hit first; null: the ground, or the ceiling for a held thumb
     } const cases[] = {
         {1, kNeverDown, nullptr},
         {3, kNeverDown, nullptr},
+        {2, {false, 100.f, true}, nullptr},  // held all the way: over the bars and into the ceiling
         {1, {false, -2.3f, true}, "Low0"},
         {2, {false, 2.3f, true}, "High0"},
         {2, {false, -2.3f, true}, "Low1"},
@@ -251,7 +252,7 @@ TEST(Autopilot, CarelessFlightsEndAtTheGroundOrTheFirstBlockInTheWay) {
         const Flight f = fly(c.level, 1, c.thumb);
         EXPECT_EQ(f.page, PageState::GameOver);
         if (!c.block) {
-            EXPECT_LT(f.frames, 5 * 60) << "a falling drone meets the ground within seconds";
+            EXPECT_LT(f.frames, 5 * 60) << "a drone that only falls or only climbs crashes within seconds";
             continue;
         }
         const auto hit = std::find_if(f.blockZ.begin(), f.blockZ.end(), [&](const auto& b) { return b.first == c.block; });
