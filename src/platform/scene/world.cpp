@@ -9,10 +9,14 @@
 namespace qf {
 
 namespace {
-World* g_current = nullptr;
+// Live worlds, newest last; the newest is the current one. Worlds may end in any order.
+std::vector<World*>& liveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 }
 
-World::World() : previous_(g_current) { g_current = this; }
+World::World() { liveWorlds().push_back(this); }
 
 World::~World() {
     // Tear down as a scene unload would, so every component sees its disable and destroy.
@@ -21,14 +25,14 @@ World::~World() {
         if (e.handle) e.handle.destroy();
     routines_.clear();
     templates_.clear();
-    if (g_current == this) g_current = previous_;
+    std::erase(liveWorlds(), this);
 }
 
 World& World::current() {
-    assert(g_current && "no world is running");
-    return *g_current;
+    assert(!liveWorlds().empty() && "no world is running");
+    return *liveWorlds().back();
 }
-bool World::hasCurrent() { return g_current != nullptr; }
+bool World::hasCurrent() { return !liveWorlds().empty(); }
 
 // ---------------------------------------------------------------------------------------
 // The frame loop.

@@ -170,7 +170,6 @@ private:
     std::string sceneName_;
     InputState* input_ = nullptr;
     PreferenceStore* store_ = nullptr;
-    World* previous_ = nullptr;
     std::function<double()> realClock_;
     std::vector<Handle<Component>> startBuffer_;
 };

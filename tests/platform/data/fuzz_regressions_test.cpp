@@ -43,7 +43,9 @@ TEST(FuzzRegressions, SceneLoaderFailsCleanly) {
 TEST(FuzzRegressions, TimelineReaderFailsCleanly) {
     for (const auto& file : cases("input_timeline")) {
         TimelineResult r = InputTimeline::parse(contents(file), "t.txt");
-        if (r.ok()) EXPECT_TRUE(InputTimeline::parse(r.timeline.format(), "again.txt").ok()) << file;
+        if (r.ok()) {
+            EXPECT_TRUE(InputTimeline::parse(r.timeline.format(), "again.txt").ok()) << file;
+        }
     }
 }
 
