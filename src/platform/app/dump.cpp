@@ -92,7 +92,8 @@ std::string dumpState(const World& world, const DumpExtras& extras) {
     root["analytics"] = nlohmann::ordered_json::array();
     for (const AnalyticsEvent& e : extras.analytics)
         root["analytics"].push_back(nlohmann::ordered_json::parse(analyticsJson(e)));
-    return root.dump(1) + "\n";
+    // Store keys come from a file and may not be UTF-8; they are replaced, not refused.
+    return root.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace qf

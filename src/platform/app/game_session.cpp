@@ -77,11 +77,14 @@ class GameSession::StoreSystem final : public WorldSystem {
 public:
     explicit StoreSystem(PreferenceStore& store) : store_(store) {}
     void endFrame(World&) override {
-        if (store_.changed() && !store_.path().empty()) store_.save();
+        // A save that failed is tried again only once there is something new to save.
+        if (!store_.changed() || store_.path().empty() || store_.revision() == failedAt_) return;
+        if (!store_.save()) failedAt_ = store_.revision();
     }
 
 private:
     PreferenceStore& store_;
+    uint64_t failedAt_ = ~uint64_t{0};
 };
 
 GameSession::GameSession(SessionOptions options) {

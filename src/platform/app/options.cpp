@@ -89,6 +89,9 @@ std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* con
     }
     if (o.headless && o.frames < 0) o.frames = 600;
     if (!o.screenshot.empty() && o.screenshotFrame < 0) o.screenshotFrame = o.frames > 0 ? o.frames - 1 : 0;
+    if (!o.screenshot.empty() && o.frames >= 0 && o.screenshotFrame >= o.frames)
+        return "--screenshot-frame " + std::to_string(o.screenshotFrame) + " is not among the " +
+               std::to_string(o.frames) + " frames run";
     return o;
 }
 

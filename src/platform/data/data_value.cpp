@@ -65,7 +65,12 @@ std::size_t DataValue::size() const {
     const json& j = J(node_);
     return j.is_array() || j.is_object() ? j.size() : 0;
 }
-DataValue DataValue::operator[](std::size_t i) const { return DataValue(&J(node_).at(i)); }
+DataValue DataValue::operator[](std::size_t i) const {
+    const json& j = J(node_);
+    if (!j.is_array()) wrongKind("a list", j);
+    if (i >= j.size()) throw DataError("the list has no item " + std::to_string(i));
+    return DataValue(&j[i]);
+}
 
 std::optional<DataValue> DataValue::member(std::string_view key) const {
     const json& j = J(node_);
@@ -125,7 +130,10 @@ void DataWriter::key(std::string_view k) {
 }
 void DataWriter::endObject() { impl_->stack.pop_back(); }
 
-std::string DataWriter::text(int indent) const { return impl_->root.dump(indent); }
+// Text from outside (store keys, names) may not be UTF-8; it is replaced, not refused.
+std::string DataWriter::text(int indent) const {
+    return impl_->root.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 void* DataWriter::root() { return &impl_->root; }
 
 }  // namespace qf

@@ -232,7 +232,7 @@ void loadObjectRef(Handle<SceneObject>& field, const DataValue& v, LoadContext& 
 void dumpRef(const Live* target, DataWriter& out) {
     if (!target) return out.null();
     if (auto* o = dynamic_cast<const SceneObject*>(target); o && o->isTemplate()) {
-        out.value("template:" + o->name());
+        out.value("template:" + (o->templateFile().empty() ? o->name() : o->templateFile()));
         return;
     }
     out.value(referencePath(target));

@@ -1,6 +1,7 @@
 #include "platform/data/scene_library.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 
 #include "platform/data/read_file.hpp"
@@ -139,11 +140,16 @@ public:
                 fail(e.what());
             }
             if (!parent) fail("no object at '" + path + "' (a parent must come earlier in the file)");
+            const SceneObject* top = parent;
+            while (top->parent()) top = top->parent();
+            if (std::find(builtRoots_.begin(), builtRoots_.end(), top) == builtRoots_.end())
+                fail("'" + path + "' was not built by this file; a parent must come earlier in it");
         }
         if (auto t = v.member("template"); t && !into) {
             Place p(*this, "template");
             SceneObject& tpl = lib_.templateFile(asString(*t));
             SceneObject& o = lib_.world_.copy(tpl, parent);
+            if (!parent) builtRoots_.push_back(&o);
             if (!name.empty()) o.setName(name);
             Place q(*this, "'" + o.name() + "'");
             applyObjectKeys(v, o);
@@ -154,6 +160,7 @@ public:
         if (name.find('/') != std::string::npos || name.find(':') != std::string::npos)
             fail("object name '" + name + "' may not contain '/' or ':'");
         SceneObject& o = into ? *into : lib_.world_.createObject(name, parent);
+        if (!into && !parent) builtRoots_.push_back(&o);
         if (into) o.setName(name);
         Place q(*this, "'" + name + "'");
         applyObjectKeys(v, o);
@@ -295,6 +302,7 @@ private:
     SceneObject* templateRoot_;
     std::vector<std::string> places_;
     std::vector<Fixup> fixups_;
+    std::vector<const SceneObject*> builtRoots_;  // top-level objects this file made
 };
 
 SceneLibrary::SceneLibrary(World& world, ProjectSettings settings, std::filesystem::path dataRoot)
@@ -322,8 +330,9 @@ int SceneLibrary::resolveScene(std::string_view arg, std::string& sceneFile) con
         return 0;
     }
     if ( std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        const int index = std::stoi(std::string(arg));
-        if (index >= static_cast<int>(settings_.buildScenes.size()))
+        int index = 0;
+        const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), index);
+        if (ec != std::errc() || end != arg.data() + arg.size() || index >= static_cast<int>(settings_.buildScenes.size()))
             throw DataError("no scene with build index " + std::string(arg) + " (the build list has " +
                             std::to_string(settings_.buildScenes.size()) + ")");
         return index;
@@ -387,6 +396,7 @@ SceneObject& SceneLibrary::loadTemplate(const std::string& key) {
     const json root = parseDataText(text, key);
     loadingTemplates_.push_back(key);
     SceneObject& tpl = world_.createTemplateRoot(key);
+    tpl.setTemplateFile(key);
     try {
         FileContext ctx(*this, key, &tpl);
         ctx.buildObject(DataValue(&root), nullptr, &tpl);
@@ -404,6 +414,18 @@ SceneObject& SceneLibrary::loadTemplate(const std::string& key) {
 Asset& SceneLibrary::assetFile(std::string_view file) {
     const std::string key = normalise(file);
     if (auto it = assets_.find(key); it != assets_.end()) return *it->second;
+    // An asset is cached only once loaded, so one that names itself, directly or through
+    // others, would recurse for ever.
+    if (std::find(loadingAssets_.begin(), loadingAssets_.end(), key) != loadingAssets_.end()) {
+        std::string chain;
+        for (const auto& a : loadingAssets_) chain += a + " -> ";
+        throw DataError(key + ": the asset refers to itself (" + chain + key + ")");
+    }
+    loadingAssets_.push_back(key);
+    struct Unwind {
+        std::vector<std::string>& list;
+        ~Unwind() { list.pop_back(); }
+    } unwind{loadingAssets_};
     const std::string text = readDataFile(root_ / key);
     const json root = parseDataText(text, key);
     FileContext ctx(*this, key, nullptr);

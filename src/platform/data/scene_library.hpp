@@ -50,6 +50,7 @@ private:
     std::map<std::string, SceneObject*, std::less<>> templates_;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets_;
     std::vector<std::string> loadingTemplates_;  // to catch a template that includes itself
+    std::vector<std::string> loadingAssets_;     // and an asset that refers to itself
 };
 
 }  // namespace qf

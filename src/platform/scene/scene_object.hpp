@@ -126,6 +126,9 @@ public:
     bool keptAcrossScenes() const { return keep_; }
     // Template objects live outside every scene and never run.
     bool isTemplate() const { return template_; }
+    // The file a template root was loaded from; empty for every other object.
+    const std::string& templateFile() const { return templateFile_; }
+    void setTemplateFile(std::string file) { templateFile_ = std::move(file); }
 
 private:
     friend class World;
@@ -143,6 +146,7 @@ private:
     uint64_t transformStamp_ = 0;
     int layer_ = 0;
     std::string tag_;
+    std::string templateFile_;
     bool active_ = true;
     bool destroyPending_ = false;
     bool keep_ = false;

@@ -367,31 +367,51 @@ void World::destroyNow(SceneObject& object) {
 }
 
 void World::destroyTrees(std::span<SceneObject* const> trees) {
-    std::vector<SceneObject*> doomed(trees.begin(), trees.end());
-    for (std::size_t i = 0; i < doomed.size(); ++i)
-        for (SceneObject* ch : doomed[i]->children_) doomed.push_back(ch);
-
-    for (SceneObject* root : trees)
-        if (root->activeInHierarchy()) objectDeactivated(*root);
-    for (SceneObject* o : doomed) {
-        o->destroyPending_ = true;
-        for (auto& c : o->components_) {
-            c->destroyPending_ = true;
-            disableComponent(*c);
-        }
-    }
-    for (SceneObject* o : doomed)
-        for (auto& c : o->components_)
-            if (c->created_) c->whenDestroyed();
-
-    // Only this batch goes now: other objects marked for destruction still have their
-    // moments to run.
-    for (SceneObject* o : doomed) o->removed_ = true;
-    std::erase_if(components_, [](Component* c) { return c->object_->removed_; });
+    // Everything below the trees goes; removed_ marks membership while moments run.
+    std::vector<SceneObject*> doomed;
+    auto collect = [&doomed](SceneObject* top) {
+        const std::size_t first = doomed.size();
+        doomed.push_back(top);
+        top->removed_ = true;
+        for (std::size_t i = first; i < doomed.size(); ++i)
+            for (SceneObject* ch : doomed[i]->children_)
+                if (!ch->removed_) {
+                    ch->removed_ = true;
+                    doomed.push_back(ch);
+                }
+    };
     for (SceneObject* root : trees) {
-        auto& siblings = root->parent_ ? root->parent_->children_ : roots_;
-        std::erase(siblings, root);
+        if (root->removed_) continue;
+        if (root->activeInHierarchy()) objectDeactivated(*root);
+        collect(root);
     }
+
+    // Moments may hang new objects under dying ones; those go too, after their own moments.
+    for (std::size_t done = 0; done < doomed.size();) {
+        const std::size_t end = doomed.size();
+        for (std::size_t i = done; i < end; ++i) {
+            doomed[i]->destroyPending_ = true;
+            for (auto& c : doomed[i]->components_) {
+                c->destroyPending_ = true;
+                disableComponent(*c);
+            }
+        }
+        for (std::size_t i = done; i < end; ++i)
+            for (auto& c : doomed[i]->components_)
+                if (c->created_) c->whenDestroyed();
+        done = end;
+        for (std::size_t i = 0; i < done; ++i)
+            for (SceneObject* ch : doomed[i]->children_)
+                if (!ch->removed_) collect(ch);
+    }
+
+    // Each goes from where it is now: a moment may have moved it.
+    for (SceneObject* o : doomed) {
+        if (o->parent_ && o->parent_->removed_) continue;
+        auto& siblings = o->parent_ ? o->parent_->children_ : roots_;
+        std::erase(siblings, o);
+    }
+    std::erase_if(components_, [](Component* c) { return c->object_->removed_; });
     std::erase_if(objects_, [](const auto& o) { return o->removed_; });
 }
 
@@ -420,9 +440,16 @@ void World::loadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= sceneCount_)
         throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
     unloadScene();
-    activeScene_ = buildIndex;
+    const std::vector<SceneObject*> before = roots_;
     beginBulkLoad();
-    builder_(*this, buildIndex);
+    try {
+        builder_(*this, buildIndex);
+    } catch (...) {
+        // Nothing of a scene that failed stays, and the world keeps starting components.
+        abandonBulkLoad(before);
+        throw;
+    }
+    activeScene_ = buildIndex;
     endBulkLoad();
 }
 

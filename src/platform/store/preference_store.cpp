@@ -241,6 +241,7 @@ bool PreferenceStore::load(std::filesystem::path path, std::string& warning) {
   path_ = std::move(path);
   entries_.clear();
   changed_ = false;
+  protectFile_ = false;
   warning.clear();
 
   struct stat info {};
@@ -256,12 +257,14 @@ bool PreferenceStore::load(std::filesystem::path path, std::string& warning) {
   const std::optional<std::string> data = readFile(path_, error);
   if (!data && error == ENOENT) return true;
 
-  std::optional<ParseError> problem;
   if (!data) {
-    problem = ParseError{0, std::string("cannot read: ") + std::strerror(error)};
-  } else {
-    problem = parse(*data, entries_);
+    // An unreadable file may still hold the player's progress: leave it, and never save over it.
+    protectFile_ = true;
+    warning = "preferences " + path_.string() + ": cannot read: " + std::strerror(error) +
+              "; left as it is and not written; starting with empty preferences";
+    return false;
   }
+  std::optional<ParseError> problem = parse(*data, entries_);
   if (!problem) return true;
   entries_.clear();
 
@@ -294,9 +297,11 @@ void PreferenceStore::setInt(std::string_view key, std::int32_t value) {
   if (found == entries_.end()) {
     entries_.emplace(std::string(key), value);
     changed_ = true;
+    ++revision_;
   } else if (found->second != value) {
     found->second = value;
     changed_ = true;
+    ++revision_;
   }
 }
 
@@ -305,12 +310,14 @@ void PreferenceStore::deleteKey(std::string_view key) {
   if (found == entries_.end()) return;
   entries_.erase(found);
   changed_ = true;
+  ++revision_;
 }
 
 void PreferenceStore::deleteAll() {
   if (entries_.empty()) return;
   entries_.clear();
   changed_ = true;
+  ++revision_;
 }
 
 void PreferenceStore::serialize(std::string& out) const {
@@ -336,6 +343,10 @@ void PreferenceStore::serialize(std::string& out) const {
 
 bool PreferenceStore::save() {
   if (!changed_ || path_.empty()) return true;
+  if (protectFile_) {
+    logError("preferences: not saving over " + path_.string() + ", which could not be read; changes are kept in memory");
+    return false;
+  }
 
   const auto failed = [this](std::string_view step, int error) {
     logError("preferences: cannot save " + path_.string() + ": " + std::string(step) + ": " +

@@ -51,6 +51,8 @@ public:
 
   /// True when the contents differ from what was last loaded or saved.
   bool changed() const { return changed_; }
+  // Grows with every change, so a writer can tell whether a failed save is worth retrying.
+  std::uint64_t revision() const { return revision_; }
   const Entries& entries() const { return entries_; }
   const std::filesystem::path& path() const { return path_; }
 
@@ -65,6 +67,8 @@ private:
   Entries entries_;
   std::filesystem::path path_;
   bool changed_ = false;
+  std::uint64_t revision_ = 0;
+  bool protectFile_ = false;  // the file exists but could not be read: never write over it
   std::string buffer_;  // reused between saves
 };
 

@@ -52,6 +52,7 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
         {{"--seed", "x"}, "--seed needs"},
         {{"--scene", ""}, "non-empty"},
         {{"--wat"}, "unknown argument '--wat'"},
+        {{"--headless", "--frames", "10", "--screenshot", "s.png", "--screenshot-frame", "10"}, "not among the 10 frames"},
     };
     for (const auto& [args, message] : cases) {
         std::vector<const char*> argv{"quillfen"};

@@ -1,0 +1,149 @@
+// Bad data and awkward moments that once crashed, leaked into the world or lost progress.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "../../support/temp_folder.hpp"
+#include "../scene/scene_fixture.hpp"
+#include "platform/app/dump.hpp"
+#include "platform/app/engine_systems.hpp"
+#include "platform/app/game_session.hpp"
+#include "platform/kits/log.hpp"
+
+namespace qf {
+namespace {
+
+using testing_support::TempFolder;
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+std::string failureOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const DataError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// An asset naming another asset, so that two of them can name each other.
+class Looper : public Asset {
+public:
+    Handle<Looper> next;
+    static void describe(Fields<Looper>& f) { f.set("next", &Looper::next); }
+};
+
+// Each bad input ends in a DataError that says what is wrong, never in a crash.
+TEST(BadData, IsRefusedWithAReason) {
+    registerType<Looper>("Looper");
+    TempFolder data("qf-robust");
+    writeFile(data.path() / "a.json", R"({"type": "Looper", "fields": {"next": "b.json"}})");
+    writeFile(data.path() / "b.json", R"({"type": "Looper", "fields": {"next": "a.json"}})");
+    World world;
+    SceneLibrary library(world, scenetest::testSettings(), data.path());
+
+    EXPECT_NE(failureOf([&] { library.assetFile("a.json"); }).find("the asset refers to itself"), std::string::npos);
+    EXPECT_NE(failureOf([&] { ProjectSettings::parse(R"({"tags": {"Meta": 1}})", "project.json"); })
+                  .find("expected a list"),
+              std::string::npos);
+    std::string file;
+    EXPECT_NE(failureOf([&] { library.resolveScene("99999999999", file); }).find("no scene with build index"),
+              std::string::npos);
+}
+
+// A "parent" must be an object of the same file: a failed file may not leave a piece of
+// itself under an object that outlives it.
+TEST(BadData, AParentOutsideTheFileIsRefused) {
+    scenetest::registerTestTypes();
+    World world;
+    SceneLibrary library(world, scenetest::testSettings(), scenetest::committedData());
+    library.loadSceneText(R"({"objects": [{"name": "Kept", "keepAcrossScenes": true}]})", "kept.json");
+    const std::string why = failureOf([&] {
+        library.loadSceneText(R"({"objects": [{"name": "B", "parent": "/Kept", "components": [{"type": "Probe"}]}]})",
+                              "stray.json");
+    });
+    EXPECT_NE(why.find("was not built by this file"), std::string::npos) << why;
+    EXPECT_EQ(world.find("/Kept")->childCount(), 0);
+}
+
+// After a scene of the build list fails to load, the world still starts what is added to it.
+TEST(BadData, AFailedBuildListSceneLeavesAWorkingWorld) {
+    scenetest::registerTestTypes();
+    World world;
+    ProjectSettings settings = scenetest::testSettings();
+    settings.buildScenes = {"no_such_scene.json"};
+    SceneLibrary library(world, settings, scenetest::committedData());
+    library.attach();
+    EXPECT_THROW(world.loadScene(0), DataError);
+    EXPECT_EQ(world.activeSceneIndex(), -1);
+    SceneObject& o = world.createObject("Late");
+    auto& probe = world.addComponent<scenetest::Probe>(o);
+    world.runFrame(1.0f / 60.0f);
+    EXPECT_EQ(probe.frames(), 1);
+}
+
+// A moment that moves a dying object elsewhere, or hangs a new one under it, leaves nothing
+// freed behind in the world.
+class Mover : public Component {
+public:
+    static void describe(Fields<Mover>&) {}
+    void whenDisabled() override {
+        object().setParent(nullptr);
+        world().createObject("Orphan", &object());
+    }
+};
+
+TEST(Destruction, MomentsThatMoveDyingObjectsAreSafe) {
+    registerType<Mover>("Mover");
+    World world;
+    SceneObject& parent = world.createObject("Parent");
+    SceneObject& child = world.createObject("Child", &parent);
+    world.addComponent<Mover>(child);
+    world.destroy(parent);
+    world.runFrame(1.0f / 60.0f);
+    EXPECT_TRUE(world.roots().empty());
+    world.runFrame(1.0f / 60.0f);
+}
+
+// The dump keeps going when a store key is not text: it comes from a file.
+TEST(Dump, StoreKeysThatAreNotTextAreReplaced) {
+    World world;
+    PreferenceStore store;
+    store.setInt("caf\xe9", 1);
+    DumpExtras extras;
+    extras.store = &store;
+    EXPECT_NO_THROW(dumpState(world, extras));
+}
+
+// Writes a value once, as the game's progress would.
+class Saver : public Component {
+public:
+    static void describe(Fields<Saver>&) {}
+    void beforeFirstFrame() override { world().store().setInt("level", 1); }
+};
+
+// A store that cannot be written says so once, not every frame, and keeps the data.
+TEST(Store, AFailedSaveIsNotRetriedEveryFrame) {
+    registerEngineTypes();
+    registerType<Saver>("Saver");
+    TempFolder folder("qf-robust");
+    fs::create_directories(folder.path() / "prefs.txt");  // a folder where the file should be
+    SessionOptions so;
+    so.dataDir = QF_SOURCE_DIR;
+    so.scene = "tests/platform/app/data/store_only.json";
+    so.prefs = folder.path() / "prefs.txt";
+    LogCapture log;
+    {
+        GameSession session(so);
+        session.runFrames(120);
+        EXPECT_EQ(session.store().getInt("level"), 1);
+    }
+    EXPECT_LE(log.count(LogLevel::Error), 2u) << "one failed save for the first write, one at exit";
+}
+
+}  // namespace
+}  // namespace qf
