@@ -243,6 +243,11 @@ def main():
     write("scenes/hoops.json", scene(
         "hoops", "Hoop flight (written by scripts/hoops_route.py): hold to lift the drone through the rings, "
         "keep clear of the red and purple blocks and the ground.", points, ["hoops_1", "hoops_2", "hoops_3"], False, finish))
+    # The scene a win continues to: the same route with the levels in another order, so that
+    # going back and forth between the two keeps showing new content.
+    write("scenes/hoops_b.json", scene(
+        "hoops_b", "Hoop flight, second scene (written by scripts/hoops_route.py): the levels come in another order.",
+        points, ["hoops_2", "hoops_3", "hoops_1"], False, finish))
 
     # The recording scene: a level route, fixed spacing, a line of dancers along the way.
     flat = [route_point(k, wave=False) for k in range(COUNT)]

@@ -94,10 +94,9 @@ void Interpolation::Spawn() {
             if (counter) ++counter->totalAmount;
             point->setActive(true);
             // The hoop takes its rim colour from the second material, on its own copy of the first.
-            if (renderer && renderer->materialList().size() >= 2) {
-                const Color rim = renderer->materialAt(1)->getColor("_BaseColor");
-                renderer->material().setColor("_BaseColor", rim);
-            }
+            // A second material left empty in the data is skipped, not followed.
+            if (const Material* second = renderer ? renderer->materialAt(1) : nullptr)
+                renderer->material().setColor("_BaseColor", second->getColor("_BaseColor"));
         } else {
             point->setActive(false);
         }
