@@ -21,7 +21,8 @@ void Component::setEnabled(bool enabled) {
     enabled_ = enabled;
     if (!object_->activeInHierarchy()) return;
     if (enabled) world().startComponent(*this);
-    else world().disableComponent(*this);
+    // Only leaving the hierarchy or destruction stops routines; a disabled component keeps them.
+    else world().disableComponent(*this, false);
 }
 
 void Component::startRoutine(Routine routine) { world().startRoutine(*this, std::move(routine)); }

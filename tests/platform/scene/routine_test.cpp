@@ -121,6 +121,29 @@ TEST_F(Routines, RoutinesStartedByARoutineWhileItRuns) {
     EXPECT_EQ(world.routineCount(), 0u);
 }
 
+Routine countFrames(int& count) {
+    for (;;) {
+        ++count;
+        co_await nextFrame();
+    }
+}
+
+// Disabling the component keeps its routines going; deactivating its object stops them.
+TEST_F(Routines, OnlyDeactivationStopsThem) {
+    auto& host = world.addComponent<RoutineHost>(world.createObject("H"));
+    int count = 0;
+    host.startRoutine(countFrames(count));
+    host.setEnabled(false);
+    for (int i = 0; i < 3; ++i) world.runFrame(frameTime);
+    EXPECT_EQ(count, 4) << "started once, then resumed in each of three frames";
+    host.object().setActive(false);
+    world.runFrame(frameTime);
+    host.object().setActive(true);
+    world.runFrame(frameTime);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(world.routineCount(), 0u);
+}
+
 TEST(FrameClock, FixedStepsFollowGameTime) {
     registerTestTypes();
     const struct {
