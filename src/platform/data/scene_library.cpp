@@ -273,16 +273,8 @@ private:
     }
     Vec3 vec3(const DataValue& v, const char* name) {
         Vec3 out;
-        struct Dummy final : LoadContext {
-            void resolveObjectLater(std::string_view, std::function<void(SceneObject*)>) override {}
-            void resolveComponentLater(std::string_view, bool (*)(Component*), std::string_view,
-                                       std::function<void(Component*)>) override {}
-            SceneObject* loadTemplate(std::string_view) override { return nullptr; }
-            Asset* loadAsset(std::string_view, bool (*)(Asset*), std::string_view) override { return nullptr; }
-            int layerByName(std::string_view) override { return 0; }
-        } none;
         field(v, name, [&](const DataValue& x) {
-            basicFieldKind<Vec3>().load(&out, x, none);
+            basicFieldKind<Vec3>().load(&out, x, *this);
             return 0;
         });
         return out;
