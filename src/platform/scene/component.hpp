@@ -47,10 +47,10 @@ public:
     void stopAllRoutines();
 
     // Subscribes a handler of this component to a static event until the component is next
-    // disabled or destroyed, when the engine drops it before the disable moment runs; so a
-    // disabled component is never called, and listening in the enable moment subscribes
-    // exactly once however often the component is enabled. Only while enabled (from the
-    // enable moment on): a subscription made before would outlive no disable moment to match.
+    // disabled or destroyed: the engine drops the subscription just before the disable moment
+    // runs, so no raise begun after that calls it, and listening in the enable moment
+    // subscribes exactly once however often the component is enabled. Only while enabled
+    // (from the enable moment on), so that a disabled component is never subscribed.
     template <auto Method, class... Args>
     void listen(Event<Args...>& event) {
         using C = typename MemberClass<decltype(Method)>::type;
