@@ -28,9 +28,7 @@ void ParticlePool::whenCreated() {
     CreatePool(hitPool, hit);
 }
 
-void ParticlePool::whenEnabled() { GameManager::OnLevelEnd.subscribe<&ParticlePool::LevelEnd>(this); }
-
-void ParticlePool::whenDisabled() { GameManager::OnLevelEnd.unsubscribe<&ParticlePool::LevelEnd>(this); }
+void ParticlePool::whenEnabled() { listen<&ParticlePool::LevelEnd>(GameManager::OnLevelEnd); }
 
 void ParticlePool::beforeFirstFrame() { game_ = GameManager::Instance; }
 

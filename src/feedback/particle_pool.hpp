@@ -27,7 +27,6 @@ public:
     void whenCreated() override;
     void whenEnabled() override;
     void beforeFirstFrame() override;
-    void whenDisabled() override;
 
     void LevelEnd() {}
     void Hoop(Vec3 pos, Quat rot);

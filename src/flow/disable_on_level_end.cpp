@@ -7,9 +7,7 @@ namespace qf {
 
 void DisableOnLevelEnd::describe(Fields<DisableOnLevelEnd>& f) { f.operation("LevelEnd", &DisableOnLevelEnd::LevelEnd); }
 
-void DisableOnLevelEnd::whenEnabled() { GameManager::OnLevelEnd.subscribe<&DisableOnLevelEnd::LevelEnd>(this); }
-
-void DisableOnLevelEnd::whenDisabled() { GameManager::OnLevelEnd.unsubscribe<&DisableOnLevelEnd::LevelEnd>(this); }
+void DisableOnLevelEnd::whenEnabled() { listen<&DisableOnLevelEnd::LevelEnd>(GameManager::OnLevelEnd); }
 
 // Deactivating disables this component, which unsubscribes it; the raise finishes over the rest.
 void DisableOnLevelEnd::LevelEnd() { object().setActive(false); }

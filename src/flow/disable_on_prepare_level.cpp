@@ -10,11 +10,7 @@ void DisableOnPrepareLevel::describe(Fields<DisableOnPrepareLevel>& f) {
 }
 
 void DisableOnPrepareLevel::whenEnabled() {
-    GameManager::OnPrepareLevel.subscribe<&DisableOnPrepareLevel::Disable>(this);
-}
-
-void DisableOnPrepareLevel::whenDisabled() {
-    GameManager::OnPrepareLevel.unsubscribe<&DisableOnPrepareLevel::Disable>(this);
+    listen<&DisableOnPrepareLevel::Disable>(GameManager::OnPrepareLevel);
 }
 
 void DisableOnPrepareLevel::Disable() { object().setActive(false); }

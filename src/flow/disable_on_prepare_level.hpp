@@ -10,7 +10,6 @@ public:
     static void describe(Fields<DisableOnPrepareLevel>& f);
 
     void whenEnabled() override;
-    void whenDisabled() override;
 
     void Disable();
 };

@@ -33,12 +33,8 @@ void LevelPrefabs::whenCreated() {
 }
 
 void LevelPrefabs::whenEnabled() {
-    // Unsubscribed first, so repeated enabling never doubles the handler.
-    GameManager::OnPrepareLevel.unsubscribe<&LevelPrefabs::OnPrepareLevel>(this);
-    GameManager::OnPrepareLevel.subscribe<&LevelPrefabs::OnPrepareLevel>(this);
+    listen<&LevelPrefabs::OnPrepareLevel>(GameManager::OnPrepareLevel);
 }
-
-void LevelPrefabs::whenDisabled() { GameManager::OnPrepareLevel.unsubscribe<&LevelPrefabs::OnPrepareLevel>(this); }
 
 int LevelPrefabs::entryIndex(int level, int m) {
     if (m <= 0) return 0;

@@ -30,7 +30,6 @@ public:
 
     void whenCreated() override;
     void whenEnabled() override;
-    void whenDisabled() override;
 
     void OnPrepareLevel();
 

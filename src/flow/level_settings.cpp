@@ -24,15 +24,9 @@ void LevelSettings::whenCreated() {
 }
 
 void LevelSettings::whenEnabled() {
-    GameManager::OnSetLevelStats.subscribe<&LevelSettings::SetStats>(this);
-    GameManager::OnLevelFail.subscribe<&LevelSettings::Fail>(this);
-    GameManager::OnLevelWin.subscribe<&LevelSettings::Win>(this);
-}
-
-void LevelSettings::whenDisabled() {
-    GameManager::OnSetLevelStats.unsubscribe<&LevelSettings::SetStats>(this);
-    GameManager::OnLevelFail.unsubscribe<&LevelSettings::Fail>(this);
-    GameManager::OnLevelWin.unsubscribe<&LevelSettings::Win>(this);
+    listen<&LevelSettings::SetStats>(GameManager::OnSetLevelStats);
+    listen<&LevelSettings::Fail>(GameManager::OnLevelFail);
+    listen<&LevelSettings::Win>(GameManager::OnLevelWin);
 }
 
 void LevelSettings::SetStats() {

@@ -24,7 +24,6 @@ public:
 
     void whenCreated() override;
     void whenEnabled() override;
-    void whenDisabled() override;
 
     void SetStats();
     void Fail();

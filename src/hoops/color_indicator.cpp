@@ -19,9 +19,7 @@ void ColorIndicator::describe(Fields<ColorIndicator>& f) {
     f.set("changeSpeed", &ColorIndicator::changeSpeed);
 }
 
-void ColorIndicator::whenEnabled() { DroneControl::OnHoopChecked.subscribe<&ColorIndicator::HoopCheck>(this); }
-
-void ColorIndicator::whenDisabled() { DroneControl::OnHoopChecked.unsubscribe<&ColorIndicator::HoopCheck>(this); }
+void ColorIndicator::whenEnabled() { listen<&ColorIndicator::HoopCheck>(DroneControl::OnHoopChecked); }
 
 void ColorIndicator::beforeFirstFrame() { game_ = GameManager::Instance; }
 

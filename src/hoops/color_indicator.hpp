@@ -23,7 +23,6 @@ public:
     void whenEnabled() override;
     void beforeFirstFrame() override;
     void everyFrame() override;
-    void whenDisabled() override;
 
     void HoopCheck() { timer_ = -0.7f; }
     void LerpColor(float t);

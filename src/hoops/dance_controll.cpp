@@ -13,13 +13,8 @@ void DanceControll::describe(Fields<DanceControll>& f) {
 }
 
 void DanceControll::whenEnabled() {
-    GameManager::OnNextLevel.subscribe<&DanceControll::NextLevel>(this);
-    GameManager::OnPrepareLevel.subscribe<&DanceControll::Prepare>(this);
-}
-
-void DanceControll::whenDisabled() {
-    GameManager::OnNextLevel.unsubscribe<&DanceControll::NextLevel>(this);
-    GameManager::OnPrepareLevel.unsubscribe<&DanceControll::Prepare>(this);
+    listen<&DanceControll::NextLevel>(GameManager::OnNextLevel);
+    listen<&DanceControll::Prepare>(GameManager::OnPrepareLevel);
 }
 
 void DanceControll::NextLevel() {

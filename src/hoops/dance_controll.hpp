@@ -17,7 +17,6 @@ public:
     static void describe(Fields<DanceControll>& f);
 
     void whenEnabled() override;
-    void whenDisabled() override;
 
     void NextLevel();
     void Prepare();

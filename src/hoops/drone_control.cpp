@@ -27,15 +27,9 @@ void DroneControl::describe(Fields<DroneControl>& f) {
 }
 
 void DroneControl::whenEnabled() {
-    GameManager::OnPrepareLevel.subscribe<&DroneControl::Prepare>(this);
-    GameManager::OnNextLevel.subscribe<&DroneControl::NextLevel>(this);
-    GameManager::OnLevelEnd.subscribe<&DroneControl::LevelEnd>(this);
-}
-
-void DroneControl::whenDisabled() {
-    GameManager::OnPrepareLevel.unsubscribe<&DroneControl::Prepare>(this);
-    GameManager::OnNextLevel.unsubscribe<&DroneControl::NextLevel>(this);
-    GameManager::OnLevelEnd.unsubscribe<&DroneControl::LevelEnd>(this);
+    listen<&DroneControl::Prepare>(GameManager::OnPrepareLevel);
+    listen<&DroneControl::NextLevel>(GameManager::OnNextLevel);
+    listen<&DroneControl::LevelEnd>(GameManager::OnLevelEnd);
 }
 
 void DroneControl::beforeFirstFrame() {

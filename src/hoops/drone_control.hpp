@@ -35,7 +35,6 @@ public:
     void triggerEntered(const Contact& contact) override;
     void collisionEntered(const Contact& contact) override;
     void everyFrame() override;
-    void whenDisabled() override;
 
     void Prepare();
     void NextLevel();

@@ -36,13 +36,8 @@ void Interpolation::describe(Fields<Interpolation>& f) {
 }
 
 void Interpolation::whenEnabled() {
-    GameManager::OnPrepareLevel.subscribe<&Interpolation::Prepare>(this);
-    GameManager::OnNextLevel.subscribe<&Interpolation::NextLevel>(this);
-}
-
-void Interpolation::whenDisabled() {
-    GameManager::OnPrepareLevel.unsubscribe<&Interpolation::Prepare>(this);
-    GameManager::OnNextLevel.unsubscribe<&Interpolation::NextLevel>(this);
+    listen<&Interpolation::Prepare>(GameManager::OnPrepareLevel);
+    listen<&Interpolation::NextLevel>(GameManager::OnNextLevel);
 }
 
 void Interpolation::beforeFirstFrame() { game_ = GameManager::Instance; }

@@ -43,7 +43,6 @@ public:
     void whenEnabled() override;
     void beforeFirstFrame() override;
     void everyFrame() override;
-    void whenDisabled() override;
 
     void Prepare();
     void NextLevel();

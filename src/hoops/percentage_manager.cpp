@@ -17,15 +17,9 @@ void PercentageManager::describe(Fields<PercentageManager>& f) {
 }
 
 void PercentageManager::whenEnabled() {
-    GameManager::OnPrepareLevel.subscribe<&PercentageManager::Prepare>(this);
-    GameManager::OnLevelEnd.subscribe<&PercentageManager::LevelEnd>(this);
-    DroneControl::OnHoopChecked.subscribe<&PercentageManager::HoopChecked>(this);
-}
-
-void PercentageManager::whenDisabled() {
-    GameManager::OnPrepareLevel.unsubscribe<&PercentageManager::Prepare>(this);
-    GameManager::OnLevelEnd.unsubscribe<&PercentageManager::LevelEnd>(this);
-    DroneControl::OnHoopChecked.unsubscribe<&PercentageManager::HoopChecked>(this);
+    listen<&PercentageManager::Prepare>(GameManager::OnPrepareLevel);
+    listen<&PercentageManager::LevelEnd>(GameManager::OnLevelEnd);
+    listen<&PercentageManager::HoopChecked>(DroneControl::OnHoopChecked);
 }
 
 void PercentageManager::Prepare() {

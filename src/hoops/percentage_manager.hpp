@@ -16,7 +16,6 @@ public:
     static void describe(Fields<PercentageManager>& f);
 
     void whenEnabled() override;
-    void whenDisabled() override;
 
     void HoopChecked() { ++currentChecked; }
     void Prepare();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "flow/game_manager.hpp"
 #include "game_types.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/game_session.hpp"
@@ -54,12 +55,17 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::fre
 namespace qf {
 namespace {
 
-TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
+SessionOptions hoopFlight() {
     registerEngineTypes();
     registerGameTypes();
     SessionOptions so;
     so.dataDir = QF_SOURCE_DIR;
     so.scene = "hoops";
+    return so;
+}
+
+TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
+    SessionOptions so = hoopFlight();
     // Held a little longer than released: the drone stays clear of the ground and the bars, so
     // the level is still being played when the count ends.
     so.timeline = holdAndRelease(2000, 22, 18);
@@ -83,6 +89,28 @@ TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
             stillPlaying = f && !*static_cast<bool*>(f->access(*c));
         }
     EXPECT_TRUE(stillPlaying) << "the count must cover steady play, not a level's end";
+}
+
+TEST(SteadyPlay, EnablingAListeningComponentAgainAllocatesNothing) {
+    GameSession session(hoopFlight());
+    session.runFrames(10);
+    // The drone controller listens to three events; a disable drops them, an enable subscribes again.
+    Component* drone = nullptr;
+    for (Component* c : session.world().components())
+        if (c->typeName() == "DroneControl") drone = c;
+    ASSERT_NE(drone, nullptr);
+    ASSERT_TRUE(drone->isActiveAndEnabled());
+    const std::size_t listening = GameManager::OnLevelEnd.subscriberCount();
+    drone->setEnabled(false);
+    ASSERT_EQ(GameManager::OnLevelEnd.subscriberCount(), listening - 1);
+    drone->setEnabled(true);
+
+    const long before = g_allocations.load();
+    for (int i = 0; i < 100; ++i) {
+        drone->setEnabled(false);
+        drone->setEnabled(true);
+    }
+    EXPECT_EQ(g_allocations.load() - before, 0) << "heap allocations in 100 disable-enable rounds";
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 // A component: one behaviour attached to a scene object. The world calls its moments in
 // the order declared below; all are empty by default.
+#include <cassert>
 #include <string_view>
 
 #include "platform/math/vec.hpp"
+#include "platform/scene/event.hpp"
 #include "platform/scene/handle.hpp"
 #include "platform/scene/routine.hpp"
 
@@ -44,6 +46,21 @@ public:
     void startRoutine(Routine routine);
     void stopAllRoutines();
 
+    // Subscribes a handler of this component to a static event until the component is next
+    // disabled or destroyed: the engine drops the subscription just before the disable moment
+    // runs, so no raise begun after that calls it, and listening in the enable moment
+    // subscribes exactly once however often the component is enabled. Only while enabled
+    // (from the enable moment on), so that a disabled component is never subscribed.
+    template <auto Method, class... Args>
+    void listen(Event<Args...>& event) {
+        using C = typename MemberClass<decltype(Method)>::type;
+        static_assert(std::is_base_of_v<Component, C>, "listen() takes a handler of the component itself");
+        assert(dynamic_cast<C*>(this) && "listen() with a handler of another component type");
+        assert(live_ && "listen() outside the enable moment or while disabled");
+        if (!live_) return;
+        event.template subscribe<Method>(static_cast<C*>(this), subscriptions_);
+    }
+
     // Moments, in the order they first run.
     virtual void whenCreated() {}
     virtual void whenEnabled() {}
@@ -66,6 +83,7 @@ private:
     bool live_ = false;          // whenEnabled has run without a matching whenDisabled
     bool started_ = false;       // beforeFirstFrame has run
     bool destroyPending_ = false;
+    ScopedSubscriptions subscriptions_;  // what listen() holds; dropped at the disable moment
 };
 
 }  // namespace qf

@@ -197,6 +197,9 @@ void World::disableComponent(Component& c, bool stop) {
     if (stop) stopRoutines(c);
     if (!c.live_) return;
     c.live_ = false;
+    // Dropped before the disable moment, so nothing that moment sets off (a raise, another
+    // component switched off) can call back into a component that is going away.
+    c.subscriptions_.dropAll();
     c.whenDisabled();
 }
 

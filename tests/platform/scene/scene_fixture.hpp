@@ -102,7 +102,7 @@ inline Event<>& bell() {
     return e;
 }
 
-// Subscribes while enabled, as game components do. On hearing the bell it may switch off
+// Listens while enabled, as game components do. On hearing the bell it may switch off
 // an object (its own by default) or copy a template.
 class Listener : public Component {
 public:
@@ -115,8 +115,7 @@ public:
         f.set("copyOnHear", &Listener::copyOnHear);
         f.state("heard", &Listener::heard_);
     }
-    void whenEnabled() override { bell().subscribe<&Listener::hear>(this); }
-    void whenDisabled() override { bell().unsubscribe<&Listener::hear>(this); }
+    void whenEnabled() override { listen<&Listener::hear>(bell()); }
     void hear() {
         ++heard_;
         calls().push_back(object().name() + ".heard");
