@@ -93,7 +93,9 @@ TEST(PreferenceStore, RoundTripKeepsEveryKeyAndValue) {
   ASSERT_TRUE(loaded.load(file, warning)) << warning;
   EXPECT_EQ(loaded.entries(), store.entries());
   EXPECT_FALSE(loaded.changed());
-  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  std::vector<std::string> names;
+  for (const auto& [name, what] : contentsOf(file.parent_path())) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"prefs.txt", "prefs.txt.lock"})) << "a temporary file was left";
 }
 
 TEST(PreferenceStore, FileIsSortedPlainTextWithCountAndChecksum) {
@@ -256,13 +258,14 @@ TEST(PreferenceStore, FailedSaveKeepsDataAndReportsThePath) {
   for (const auto& [name, target] : targets) {
     SCOPED_TRACE(name);
     LogCapture log;
+    const auto before = contentsOf(folder.path());
     PreferenceStore store = PreferenceStore::openFile(target);
     store.setInt("coins", 9);
     EXPECT_FALSE(store.save());
     EXPECT_TRUE(store.changed()) << "a later save must retry";
     EXPECT_EQ(store.getInt("coins"), 9);
     EXPECT_TRUE(log.contains(LogLevel::Error, target.string()));
-    EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+    EXPECT_EQ(contentsOf(folder.path()), before);
   }
 }
 
