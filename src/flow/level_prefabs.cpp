@@ -1,6 +1,7 @@
 #include "flow/level_prefabs.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "flow/game_manager.hpp"
 #include "flow/player.hpp"
@@ -39,7 +40,8 @@ void LevelPrefabs::whenEnabled() {
 int LevelPrefabs::entryIndex(int level, int m) {
     if (m <= 0) return 0;
     // C++ remainder truncates like the rule wants: levels 0 and below land on entry 0.
-    return std::max(0, (level - 1) % m);
+    // Widened: a level from scene data may be the lowest integer.
+    return static_cast<int>(std::max<int64_t>(0, (int64_t{level} - 1) % m));
 }
 
 void LevelPrefabs::OnPrepareLevel() {

@@ -36,7 +36,7 @@ void Player::SavePlayer() {
 
 void Player::LoadPlayer() {
     tutorialPlayed = true;
-    level = GetIntPlayerPref(levelKey, level);
+    level = std::clamp(GetIntPlayerPref(levelKey, level), 1, maxLevel);
     coins = GetIntPlayerPref(coinsKey, coins);
     highscore = GetIntPlayerPref(highscoreKey, highscore);
     amountOfShots = GetIntPlayerPref(amountOfShotsKey, std::max(1, amountOfShots));

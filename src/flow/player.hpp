@@ -25,6 +25,11 @@ public:
     /// Consecutive failures since the last win or skip; never stored.
     int failCounter = 0;
 
+    /// The highest level a stored value may give. Anything outside 1..maxLevel in the store is
+    /// damage or tampering; holding it in range keeps every level sum (the catalogue's level - 1,
+    /// a win's level + 1) far from overflow.
+    static constexpr int maxLevel = 1'000'000;
+
     static void describe(Fields<Player>& f);
 
     void SavePlayer();

@@ -1,6 +1,9 @@
 // The level flow on the real base interface: pages, start, finish, saves, reports, buttons.
 #include "flow_fixture.hpp"
 
+#include <cstdint>
+
+#include "../support/temp_folder.hpp"
 #include "flow/change_scene.hpp"
 
 namespace qf::flowtest {
@@ -231,6 +234,33 @@ TEST_F(GameManagerTest, ASecondRunStartsFromTheSavedProgressWithTheScenesFailCou
     EXPECT_EQ(text("Canvas/MainMenu/LevelBadge/LevelText"), "Level 2");
     EXPECT_EQ(text("Canvas/MenuUI/CoinCounter/CoinsText"), "2");
     EXPECT_FALSE(shown("Canvas/GameOverPage/SkipLevelButton"));
+}
+
+// A preference file with a sound checksum may still hold any level: damage or tampering. It is
+// held to the playable range, so showing, building, winning and saving it stays well defined.
+TEST_F(GameManagerTest, StoredLevelsOutsideThePlayableRangeAreHeldToIt) {
+    const std::pair<int32_t, int> cases[] = {
+        {INT32_MIN, 1}, {-7, 1}, {0, 1}, {5, 5}, {Player::maxLevel + 1, Player::maxLevel}, {INT32_MAX, Player::maxLevel},
+    };
+    testing_support::TempFolder folder("qf-levels");
+    const std::filesystem::path file = folder.path() / "prefs.txt";
+    for (const auto& [stored, held] : cases) {
+        SCOPED_TRACE(stored);
+        PreferenceStore writer = PreferenceStore::openFile(file);
+        writer.setInt("level", stored);
+        ASSERT_TRUE(writer.save());
+        std::string warning;
+        ASSERT_TRUE(store.load(file, warning)) << warning;
+
+        restart();
+        EXPECT_EQ(player().level, held);
+        EXPECT_EQ(text("Canvas/MainMenu/LevelBadge/LevelText"), "Level " + std::to_string(held));
+        playAndFinish(true);
+        EXPECT_EQ(store.getInt("level"), held + 1);
+        game().PlayAgain();
+        frame();
+        EXPECT_EQ(text("Canvas/MainMenu/LevelBadge/LevelText"), "Level " + std::to_string(held + 1));
+    }
 }
 
 TEST_F(GameManagerTest, CoinsAndTheRunwayMultiplier) {

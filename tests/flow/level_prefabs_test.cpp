@@ -2,6 +2,8 @@
 // and the sky and fog it leaves behind.
 #include "flow_fixture.hpp"
 
+#include <cstdint>
+
 #include "flow/level_prefabs.hpp"
 #include "flow/scriptable_level_prefabs.hpp"
 #include "platform/render/render_components.hpp"
@@ -57,6 +59,7 @@ TEST_F(LevelPrefabsTest, LevelNumbersCycleThroughTheList) {
         {1, 5, 0}, {5, 5, 4}, {6, 5, 0}, {12, 5, 1},  // cyclic from level 1
         {0, 5, 0}, {-7, 5, 0},                        // below 1: the first entry
         {3, 1, 0},
+        {INT32_MIN, 5, 0}, {INT32_MAX, 5, 1},         // the ends of the range, without overflow
     };
     for (const Case& c : cases) EXPECT_EQ(LevelPrefabs::entryIndex(c.level, c.m), c.entry) << c.level;
 }

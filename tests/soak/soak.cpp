@@ -1,6 +1,7 @@
 // Soak run: many frames of random touches and keys over every scene of the build list,
 // while the game is pushed through its pages and scene changes. Fails when a transform
-// turns NaN, memory keeps growing, or anything crashes; prints frames per second.
+// turns NaN, memory keeps growing, the preference file does not load back as saved, or anything
+// crashes; prints frames per second.
 //
 //   quillfen_soak [--frames N] [--seed S]      (default 100000 frames)
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "../support/temp_folder.hpp"
 #include "game_types.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/game_session.hpp"
@@ -100,11 +102,16 @@ int main(int argc, char** argv) {
         scenes = s.world().sceneCount();
     }
     const int perScene = std::max(1, frames / std::max(1, scenes));
+    // The progress goes through a real file, as a player's does: each scene's run starts from
+    // what the run before saved.
+    const testing_support::TempFolder prefsFolder("qf-soak");
+    const std::filesystem::path prefs = prefsFolder.path() / "prefs.txt";
     const auto start = std::chrono::steady_clock::now();
     long long done = 0;
     for (int scene = 0; scene < scenes; ++scene) {
         SessionOptions so;
         so.scene = std::to_string(scene);
+        so.prefs = prefs;
         so.timeline = randomTimeline(perScene, rng, so.screenSize);
         GameSession session(std::move(so));
         const std::string startName = session.world().sceneName();
@@ -128,8 +135,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "soak: scene %d: memory grew from %ld KiB to %ld KiB\n", scene, warmKiB, endKiB);
             return 1;
         }
-        std::printf("from scene %d (%s, ended in %s): %d frames, memory %ld KiB -> %ld KiB\n", scene,
-                    startName.c_str(), session.world().sceneName().c_str(), perScene, warmKiB, endKiB);
+        PreferenceStore reloaded;
+        std::string warning;
+        if (!session.saveStore() || !reloaded.load(prefs, warning) || reloaded.entries() != session.store().entries()) {
+            std::fprintf(stderr, "soak: scene %d: the preference file did not load back as saved %s\n", scene,
+                         warning.c_str());
+            return 1;
+        }
+        std::printf("from scene %d (%s, ended in %s): %d frames, memory %ld KiB -> %ld KiB, %zu stored values\n",
+                    scene, startName.c_str(), session.world().sceneName().c_str(), perScene, warmKiB, endKiB,
+                    reloaded.entries().size());
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("soak: %lld frames in %.1f s: %.0f frames per second\n", done, secs, done / secs);

@@ -50,6 +50,10 @@ int runGame(int argc, const char* const* argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    if (auto problem = checkOutputFiles(opt)) {
+        std::fprintf(stderr, "quillfen: %s\n", problem->c_str());
+        return 2;
+    }
 
     gameRandom().seed(opt.seed);
     setHapticsBackend(std::make_unique<RecordingHaptics>());
@@ -146,6 +150,12 @@ int runGame(int argc, const char* const* argv) {
         if (!opt.dump.empty() && !writeText(opt.dump, session.dump())) {
             std::fprintf(stderr, "quillfen: cannot write the dump %s\n", opt.dump.c_str());
             status = 1;
+        }
+        // Exit 1: the run itself was sound, but its progress did not reach the disk.
+        if (!session.saveStore()) {
+            std::fprintf(stderr, "quillfen: the preferences could not be written to %s\n",
+                         session.store().path().c_str());
+            if (status == 0) status = 1;
         }
     } catch (const DataError& e) {
         std::fprintf(stderr, "quillfen: %s\n", e.what());

@@ -78,13 +78,26 @@ public:
     explicit StoreSystem(PreferenceStore& store) : store_(store) {}
     void endFrame(World&) override {
         // A save that failed is tried again only once there is something new to save.
-        if (!store_.changed() || store_.path().empty() || store_.revision() == failedAt_) return;
-        if (!store_.save()) failedAt_ = store_.revision();
+        if (store_.revision() != failedAt_) save();
     }
+    // True when nothing is left unsaved.
+    bool save() {
+        if (!store_.changed() || store_.path().empty()) return true;
+        if (store_.save()) return true;
+        failedAt_ = store_.revision();
+        return false;
+    }
+    // The closing save, once per revision: an explicit one spares the one at destruction.
+    bool closingSave() {
+        closedAt_ = store_.revision();
+        return save();
+    }
+    bool closed() const { return closedAt_ == store_.revision(); }
 
 private:
     PreferenceStore& store_;
     uint64_t failedAt_ = ~uint64_t{0};
+    uint64_t closedAt_ = ~uint64_t{0};
 };
 
 GameSession::GameSession(SessionOptions options) {
@@ -113,7 +126,7 @@ GameSession::GameSession(SessionOptions options) {
 }
 
 GameSession::~GameSession() {
-    if (store_.changed() && !store_.path().empty()) store_.save();
+    if (!storeSystem_->closed()) storeSystem_->closingSave();
     world_.removeSystem(storeSystem_.get());
     world_.removeSystem(inputSystem_.get());
     engine_.reset();
@@ -128,6 +141,7 @@ void GameSession::runFrames(int count, float seconds) {
 const std::string& GameSession::inputError() const { return inputSystem_->error_; }
 bool GameSession::quitRequested() const { return inputSystem_->quit_; }
 const InputTimeline& GameSession::recordedInput() const { return inputSystem_->recorder_.timeline(); }
+bool GameSession::saveStore() { return storeSystem_->closingSave(); }
 
 std::string GameSession::dump() const {
     DumpExtras extras;

@@ -51,6 +51,9 @@ public:
     const std::string& inputError() const;
     bool quitRequested() const;
     const InputTimeline& recordedInput() const;
+    // Saves the store now if it holds unsaved changes, even after a failed save in play (the disk
+    // may have room again). False when the changes could not be written; the error is logged.
+    bool saveStore();
     // The state dump: objects, store, haptic patterns and analytics events.
     std::string dump() const;
 

@@ -1,7 +1,14 @@
 #include "platform/app/options.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <limits>
 #include <string_view>
+#include <type_traits>
 
 namespace qf {
 
@@ -39,6 +46,37 @@ bool parseNumber(std::string_view s, T& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+// A whole number of 0 or more for an option; the message names the bound that was crossed.
+template <class T>
+std::optional<std::string> readCount(std::string_view option, std::string_view text, T& out) {
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    const bool whole = p == text.data() + text.size() && !text.empty();
+    if (whole && ec == std::errc::result_out_of_range && text.front() != '-')
+        return std::string(option) + " takes at most " + std::to_string(std::numeric_limits<T>::max());
+    bool negative = false;
+    if constexpr (std::is_signed_v<T>) negative = out < 0;
+    if (!whole || ec != std::errc() || negative) return std::string(option) + " needs a whole number of 0 or more";
+    return std::nullopt;
+}
+
+// Why a file named for output cannot be written, or nullopt. Checked before the run, so a long
+// run is not spent on results that have nowhere to go.
+std::optional<std::string> outputProblem(std::string_view option, const std::string& file) {
+    namespace fs = std::filesystem;
+    const std::string named = std::string(option) + " " + file;
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return named + ": is a folder";
+    const fs::path path(file);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const fs::file_status status = fs::status(folder, ec);
+    if (!fs::exists(status)) return named + ": the folder " + folder.string() + " does not exist";
+    if (!fs::is_directory(status)) return named + ": " + folder.string() + " is not a folder";
+    if (::access(folder.c_str(), W_OK) != 0) return named + ": cannot write in " + folder.string() + ": " + std::strerror(errno);
+    if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0)
+        return named + ": cannot write it: " + std::strerror(errno);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* const* argv) {
@@ -72,10 +110,12 @@ std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* con
             *slot = v;
         } else if (a == "--frames" || a == "--screenshot-frame") {
             int n = 0;
-            if (!value(v) || !parseNumber(v, n) || n < 0) return std::string(a) + " needs a whole number of 0 or more";
+            if (!value(v)) return std::string(a) + " needs a whole number of 0 or more";
+            if (auto problem = readCount(a, v, n)) return *problem;
             (a == "--frames" ? o.frames : o.screenshotFrame) = n;
         } else if (a == "--seed") {
-            if (!value(v) || !parseNumber(v, o.seed)) return "--seed needs a whole number of 0 or more";
+            if (!value(v)) return "--seed needs a whole number of 0 or more";
+            if (auto problem = readCount(a, v, o.seed)) return *problem;
         } else if (a == "--screen") {
             if (!value(v)) return "--screen needs WxH";
             const auto x = v.find('x');
@@ -93,6 +133,16 @@ std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* con
         return "--screenshot-frame " + std::to_string(o.screenshotFrame) + " is not among the " +
                std::to_string(o.frames) + " frames run";
     return o;
+}
+
+std::optional<std::string> checkOutputFiles(const AppOptions& options) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--dump", &options.dump}, {"--record", &options.record}, {"--screenshot", &options.screenshot}};
+    for (const auto& [option, file] : outputs) {
+        if (file->empty() || (file == &options.dump && *file == "-")) continue;
+        if (auto problem = outputProblem(option, *file)) return problem;
+    }
+    return std::nullopt;
 }
 
 }  // namespace qf

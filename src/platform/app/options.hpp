@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the game.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -28,5 +29,9 @@ const char* usageText();
 
 // Either the options or a message saying what is wrong with the arguments.
 std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* const* argv);
+
+// What is wrong with the output files named (--dump, --record, --screenshot): a folder that is
+// missing or not writable, or a folder where the file should be. Nothing is created.
+std::optional<std::string> checkOutputFiles(const AppOptions& options);
 
 }  // namespace qf

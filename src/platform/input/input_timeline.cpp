@@ -4,7 +4,10 @@
 #include <array>
 #include <cassert>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -150,14 +153,25 @@ TimelineResult InputTimeline::parse(std::string_view text, std::string_view file
 }
 
 TimelineResult InputTimeline::loadFile(const std::string& path) {
+    TimelineResult result;
+    // A folder opens as a stream that reads as empty: it would replay no input without a word.
+    if (std::error_code ec; std::filesystem::is_directory(path, ec)) {
+        result.error = path + ": is a folder, not an input timeline";
+        return result;
+    }
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        TimelineResult result;
         result.error = path + ": cannot open the input timeline";
+        if (errno != 0) result.error += std::string(": ") + std::strerror(errno);
         return result;
     }
     std::ostringstream text;
     text << file.rdbuf();
+    if (file.bad()) {
+        result.error = path + ": cannot read the input timeline";
+        return result;
+    }
     return parse(text.str(), path);
 }
 

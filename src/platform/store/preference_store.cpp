@@ -1,10 +1,5 @@
 #include "platform/store/preference_store.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +9,7 @@
 
 #include "platform/kits/data_folder.hpp"
 #include "platform/kits/log.hpp"
+#include "platform/store/store_file.hpp"
 
 namespace qf {
 
@@ -92,39 +88,6 @@ struct ParseError {
   std::string problem;
 };
 
-// Reads the whole file; nullopt + errno ENOENT when it does not exist.
-std::optional<std::string> readFile(const std::filesystem::path& path, int& error) {
-  error = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return std::nullopt;
-  }
-  std::string data;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0)
-    data.reserve(static_cast<std::size_t>(info.st_size));
-  char chunk[8192];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    data.append(chunk, static_cast<std::size_t>(got));
-    if (data.size() > kMaxFileBytes) {
-      error = EFBIG;
-      ::close(fd);
-      return std::nullopt;
-    }
-  }
-  ::close(fd);
-  return data;
-}
-
 std::optional<ParseError> parse(std::string_view data, PreferenceStore::Entries& entries) {
   if (data.empty()) return ParseError{0, "empty file"};
   // The header first: a foreign file should be called that, not "truncated".
@@ -183,38 +146,17 @@ std::optional<ParseError> parse(std::string_view data, PreferenceStore::Entries&
   return std::nullopt;
 }
 
-// Moves the damaged file out of the way without ever replacing an earlier damaged copy.
-std::optional<std::filesystem::path> keepAside(const std::filesystem::path& path, int& error) {
-  constexpr int kMaxCopies = 10000;
-  for (int n = 1; n <= kMaxCopies; ++n) {
-    std::filesystem::path aside = path;
-    aside += ".damaged-" + std::to_string(n);
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-      return aside;
-    if (errno == EEXIST) continue;
-    // Some file systems lack the no-replace flag; checking first is then the best we can do.
-    if (errno == EINVAL || errno == ENOSYS) {
-      std::error_code ec;
-      if (std::filesystem::exists(aside, ec) || ec) continue;
-      if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
-    }
-    error = errno;
-    return std::nullopt;
-  }
-  error = EEXIST;
-  return std::nullopt;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
+// Reads and checks the file. A problem is given only for a regular file that is there.
+std::optional<ParseError> examine(const std::filesystem::path& file, storefile::ReadResult& read,
+                                  PreferenceStore::Entries& entries) {
+  entries.clear();
+  read = storefile::readFile(file, kMaxFileBytes);
+  if (read.status == storefile::ReadStatus::TooBig)
+    return ParseError{0, "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB, too big for a preference file"};
+  if (read.status != storefile::ReadStatus::Read) return std::nullopt;
+  std::optional<ParseError> problem = parse(read.data, entries);
+  if (problem) entries.clear();
+  return problem;
 }
 
 }  // namespace
@@ -241,38 +183,53 @@ bool PreferenceStore::load(std::filesystem::path path, std::string& warning) {
   path_ = std::move(path);
   entries_.clear();
   changed_ = false;
-  protectFile_ = false;
+  refusal_.clear();
   warning.clear();
+  const std::string named = "preferences " + path_.string();
 
-  struct stat info {};
-  if (::stat(path_.c_str(), &info) != 0 && errno == ENOENT) return true;
-  // A folder or device in the way is not ours to move; saving will fail and say so.
-  if (::stat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    warning = "preferences " + path_.string() +
-              ": not a regular file; left as it is; starting with empty preferences";
+  storefile::Failure failure;
+  const std::optional<std::filesystem::path> file = storefile::followLinks(path_, failure);
+  if (!file) {
+    refusal_ = failure.step + ": " + std::strerror(failure.error);
+    warning = named + ": " + refusal_ + "; left as it is and not written; starting with empty preferences";
     return false;
   }
 
-  int error = 0;
-  const std::optional<std::string> data = readFile(path_, error);
-  if (!data && error == ENOENT) return true;
-
-  if (!data) {
+  storefile::ReadResult read;
+  std::optional<ParseError> problem = examine(*file, read, entries_);
+  std::optional<storefile::FileLock> lock;
+  if (problem) {
+    // Another copy of the game may have put this file aside and saved a sound one since it was
+    // read: look again under the lock before moving anything.
+    lock.emplace(*file);
+    problem = examine(*file, read, entries_);
+  }
+  switch (read.status) {
+  case storefile::ReadStatus::Missing:
+    return true;
+  case storefile::ReadStatus::NotRegular:
+    // Not ours to move or replace: a device, a FIFO or a folder stays exactly as it is.
+    refusal_ = "it is " + read.kind + ", not a regular file, and is left as it is";
+    warning = named + ": " + refusal_ + "; nothing is saved there; starting with empty preferences";
+    return false;
+  case storefile::ReadStatus::Failed:
     // An unreadable file may still hold the player's progress: leave it, and never save over it.
-    protectFile_ = true;
-    warning = "preferences " + path_.string() + ": cannot read: " + std::strerror(error) +
+    refusal_ = std::string("it could not be read (") + std::strerror(read.error) + "), so it is not written over";
+    warning = named + ": cannot read: " + std::strerror(read.error) +
               "; left as it is and not written; starting with empty preferences";
     return false;
+  case storefile::ReadStatus::Read:
+  case storefile::ReadStatus::TooBig:
+    break;
   }
-  std::optional<ParseError> problem = parse(*data, entries_);
   if (!problem) return true;
-  entries_.clear();
 
-  warning = "preferences " + path_.string();
+  warning = named;
+  if (*file != path_) warning += " (a link to " + file->string() + ")";
   if (problem->line > 0) warning += ":" + std::to_string(problem->line);
   warning += ": " + problem->problem;
   int asideError = 0;
-  if (const auto aside = keepAside(path_, asideError)) {
+  if (const auto aside = storefile::keepAside(*file, asideError)) {
     warning += "; kept aside as " + aside->string();
   } else {
     warning += std::string("; could not keep it aside (") + std::strerror(asideError) + ")";
@@ -343,53 +300,39 @@ void PreferenceStore::serialize(std::string& out) const {
 
 bool PreferenceStore::save() {
   if (!changed_ || path_.empty()) return true;
-  if (protectFile_) {
-    logError("preferences: not saving over " + path_.string() + ", which could not be read; changes are kept in memory");
-    return false;
-  }
-
-  const auto failed = [this](std::string_view step, int error) {
-    logError("preferences: cannot save " + path_.string() + ": " + std::string(step) + ": " +
-             std::strerror(error) + "; changes are kept in memory");
+  const auto failed = [this](std::string_view why) {
+    logError("preferences: cannot save " + path_.string() + ": " + std::string(why) + "; changes are kept in memory");
     return false;
   };
+  const auto failedAt = [&](const storefile::Failure& failure) {
+    return failed(failure.step + ": " + std::strerror(failure.error));
+  };
+  if (!refusal_.empty()) return failed(refusal_);
 
   const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return failed("cannot create folder " + folder.string(), ec.value());
+  if (ec) return failed("cannot create folder " + folder.string() + ": " + ec.message());
+
+  // Looked at again on every save: something else may have taken the file's place since loading.
+  storefile::Failure failure;
+  const std::optional<std::filesystem::path> file = storefile::followLinks(path_, failure);
+  if (!file) return failedAt(failure);
+  if (const auto kind = storefile::nonRegularKind(*file))
+    return failed("it is " + *kind + ", not a regular file, and is left as it is");
 
   serialize(buffer_);
-  // One writer per file is assumed (one game process), so a fixed temporary name is enough and
-  // a copy left by a crash is simply replaced by the next save.
-  std::filesystem::path temporary = path_;
-  temporary += ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return failed("cannot create " + temporary.string(), errno);
-  if (!writeAll(fd, buffer_) || ::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return failed("cannot write " + temporary.string(), error);
-  }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return failed("cannot write " + temporary.string(), error);
-  }
-  if (::rename(temporary.c_str(), path_.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return failed("cannot replace the file", error);
-  }
-  // Without syncing the folder the rename itself may be lost on power failure.
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return failed("cannot open folder " + folder.string(), errno);
-  const int synced = ::fsync(dirFd);
-  const int syncError = errno;
-  ::close(dirFd);
-  if (synced != 0) return failed("cannot sync folder " + folder.string(), syncError);
+  // Never write what the next start would refuse to read.
+  if (buffer_.size() > kMaxFileBytes)
+    return failed("the file would be larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
 
+  storefile::FileLock lock(*file);
+  if (lock.failure()) return failedAt(*lock.failure());
+  if (!leftoversRemoved_) {
+    storefile::removeLeftovers(*file);
+    leftoversRemoved_ = true;
+  }
+  if (const auto replaced = storefile::replaceFile(*file, buffer_)) return failedAt(*replaced);
   changed_ = false;
   return true;
 }

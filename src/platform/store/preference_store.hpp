@@ -25,6 +25,11 @@ namespace qf {
 /// written as %XX (upper-case hex); so every non-empty key round-trips. Empty keys are refused.
 /// Values are plain decimal.
 ///
+/// The path may be a symbolic link: the file it names is read and replaced, and the link stays.
+/// Anything at the path that is not a regular file (a folder, FIFO, device, socket) is left
+/// untouched and the store lives in memory only. Saves hold an advisory lock on a file beside the
+/// store, so two running copies of the game take turns and the last one to save wins.
+///
 /// Main thread only. getInt, setInt and hasKey allocate nothing once a key exists.
 class PreferenceStore {
 public:
@@ -37,9 +42,11 @@ public:
   static PreferenceStore openFile(std::filesystem::path path);
 
   /// Replaces the contents with the file's and remembers the path for save(). Returns false when
-  /// the file was damaged or unreadable: `warning` then says which file and what is wrong, the
-  /// file has been renamed aside (path + ".damaged-N", never overwriting an earlier copy) and the
-  /// store is empty. A missing file is no damage.
+  /// the file was damaged, unreadable or not a regular file: `warning` then says which file and
+  /// what is wrong, and the store is empty. A damaged file (including one over 16 MiB) has been
+  /// renamed aside (path + ".damaged-N", never overwriting an earlier copy); an unreadable one or
+  /// one that is not a regular file is left in place and never saved over. A missing file is no
+  /// damage.
   bool load(std::filesystem::path path, std::string& warning);
 
   bool hasKey(std::string_view key) const;
@@ -56,9 +63,10 @@ public:
   const Entries& entries() const { return entries_; }
   const std::filesystem::path& path() const { return path_; }
 
-  /// Writes the file if anything changed: a temporary file in the same folder, synced, renamed
-  /// over the target, then the folder synced. On failure logs an error, keeps everything in
-  /// memory (still marked changed, so a later save retries) and returns false.
+  /// Writes the file if anything changed: under the lock, a temporary file with its own name in
+  /// the same folder, synced, renamed over the target, then the folder synced. On failure logs an
+  /// error, keeps everything in memory (still marked changed, so a later save retries) and
+  /// returns false; the file on disk is then the last complete save.
   bool save();
 
 private:
@@ -68,7 +76,8 @@ private:
   std::filesystem::path path_;
   bool changed_ = false;
   std::uint64_t revision_ = 0;
-  bool protectFile_ = false;  // the file exists but could not be read: never write over it
+  std::string refusal_;  // why the file found at load time must never be written over
+  bool leftoversRemoved_ = false;  // temporaries of killed writers are cleared at the first save
   std::string buffer_;  // reused between saves
 };
 

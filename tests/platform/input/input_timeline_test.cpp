@@ -148,7 +148,11 @@ TEST(InputTimeline, LoadFileReadsAndNamesTheFile) {
     std::remove(path.c_str());
 
     TimelineResult missing = InputTimeline::loadFile(path);
-    EXPECT_EQ(missing.error, path + ": cannot open the input timeline");
+    EXPECT_EQ(missing.error, path + ": cannot open the input timeline: No such file or directory");
+
+    // A folder is no timeline, not an empty one.
+    TimelineResult folder = InputTimeline::loadFile(testing::TempDir());
+    EXPECT_EQ(folder.error, testing::TempDir() + ": is a folder, not an input timeline");
 }
 
 }  // namespace

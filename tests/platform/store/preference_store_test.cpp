@@ -7,14 +7,21 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <new>
 #include <random>
 #include <sstream>
@@ -48,6 +55,18 @@ void writeText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// Every name in a folder with its type and inode, so a test can tell that nothing was added,
+// removed or replaced.
+std::map<std::string, std::pair<int, ino_t>> contentsOf(const fs::path& folder) {
+  std::map<std::string, std::pair<int, ino_t>> out;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    struct stat info {};
+    ::lstat(entry.path().c_str(), &info);
+    out[entry.path().filename().string()] = {static_cast<int>(info.st_mode & S_IFMT), info.st_ino};
+  }
+  return out;
+}
+
 // A well-formed file around the given entry lines, so a test can damage one thing at a time.
 std::string sealed(const std::string& body, std::size_t count) {
   const std::string head = "quillfen-preferences 1\n" + body;
@@ -74,7 +93,9 @@ TEST(PreferenceStore, RoundTripKeepsEveryKeyAndValue) {
   ASSERT_TRUE(loaded.load(file, warning)) << warning;
   EXPECT_EQ(loaded.entries(), store.entries());
   EXPECT_FALSE(loaded.changed());
-  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  std::vector<std::string> names;
+  for (const auto& [name, what] : contentsOf(file.parent_path())) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"prefs.txt", "prefs.txt.lock"})) << "a temporary file was left";
 }
 
 TEST(PreferenceStore, FileIsSortedPlainTextWithCountAndChecksum) {
@@ -180,6 +201,8 @@ TEST(PreferenceStore, DamagedFileIsReportedKeptAsideAndIgnored) {
       {"bad escape", sealed("co%4 1\n", 1), ":2: bad key"},
       {"duplicate", sealed("coins 1\ncoins 2\n", 2), ":3: duplicate key"},
       {"wrong count", sealed("coins 1\n", 2), ":3: end line counts 2 entries but 1"},
+      // Too big to be ours; refusing to read it must not also block every later save.
+      {"over 16 MiB", sealed(std::string((16u << 20) - 16, '%'), 0), "larger than 16 MiB"},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,6 +219,10 @@ TEST(PreferenceStore, DamagedFileIsReportedKeptAsideAndIgnored) {
     EXPECT_TRUE(store.entries().empty());
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(readText(file.string() + ".damaged-1"), c.content);
+
+    store.setInt("level", 2);
+    EXPECT_TRUE(store.save());
+    EXPECT_EQ(PreferenceStore::openFile(file).getInt("level"), 2);
   }
 }
 
@@ -231,13 +258,14 @@ TEST(PreferenceStore, FailedSaveKeepsDataAndReportsThePath) {
   for (const auto& [name, target] : targets) {
     SCOPED_TRACE(name);
     LogCapture log;
+    const auto before = contentsOf(folder.path());
     PreferenceStore store = PreferenceStore::openFile(target);
     store.setInt("coins", 9);
     EXPECT_FALSE(store.save());
     EXPECT_TRUE(store.changed()) << "a later save must retry";
     EXPECT_EQ(store.getInt("coins"), 9);
     EXPECT_TRUE(log.contains(LogLevel::Error, target.string()));
-    EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+    EXPECT_EQ(contentsOf(folder.path()), before);
   }
 }
 
@@ -287,6 +315,206 @@ TEST(PreferenceStore, KilledWriterAlwaysLeavesACompleteSnapshot) {
     lastSeen = value;
   }
   EXPECT_TRUE(everSaved);
+}
+
+// What may stand at the store's path instead of a regular file. None of it is ever moved or
+// replaced, whether it is there at load time or appears later.
+TEST(PreferenceStore, OnlyARegularFileIsEverReplaced) {
+  struct Obstacle {
+    const char* name;
+    std::function<int(const fs::path&)> make;  // 0 on success, like the calls it wraps
+    const char* kind;
+  };
+  const std::vector<Obstacle> cases = {
+      {"folder", [](const fs::path& p) { return ::mkdir(p.c_str(), 0755); }, "a folder"},
+      {"FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644); }, "a FIFO"},
+      // The null device's own numbers: what `--prefs /dev/null` meets, without risking the real one.
+      {"device", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)); },
+       "a character device"},
+      {"socket",
+       [](const fs::path& p) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+         ::close(fd);
+         return bound;
+       },
+       "a socket"},
+      {"link to a FIFO",
+       [](const fs::path& p) {
+         return ::mkfifo((p.parent_path() / "pipe").c_str(), 0644) | ::symlink("pipe", p.c_str());
+       },
+       "a FIFO"},
+  };
+  for (const Obstacle& c : cases) {
+    for (const bool atLoad : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (atLoad ? ", there at load" : ", appearing after load"));
+      TempFolder folder("qf-store");
+      const fs::path file = folder.path() / "prefs.txt";
+      const auto make = [&] {
+        if (c.make(file) == 0) return true;
+        // Only a device node needs privileges.
+        EXPECT_EQ(errno, EPERM) << std::strerror(errno);
+        std::fprintf(stderr, "skipped: cannot make %s here\n", c.name);
+        return false;
+      };
+      if (atLoad && !make()) continue;
+      LogCapture log;
+      PreferenceStore store;
+      std::string warning;
+      EXPECT_EQ(store.load(file, warning), !atLoad);
+      if (atLoad) {
+        EXPECT_NE(warning.find(file.string()), std::string::npos) << warning;
+        EXPECT_NE(warning.find(c.kind), std::string::npos) << warning;
+      } else if (!make()) {
+        continue;
+      }
+      const auto before = contentsOf(folder.path());
+
+      store.setInt("level", 3);
+      EXPECT_FALSE(store.save());
+      EXPECT_TRUE(store.changed());
+      EXPECT_EQ(store.getInt("level"), 3);
+      EXPECT_TRUE(log.contains(LogLevel::Error, file.string()));
+      EXPECT_TRUE(log.contains(LogLevel::Error, c.kind));
+      EXPECT_EQ(contentsOf(folder.path()), before) << "something at the path was touched";
+    }
+  }
+}
+
+// A link at the store's path is followed: the file it names is replaced in its own folder, so
+// the player's link stays a link and the progress lands where the link points.
+TEST(PreferenceStore, LinksAreFollowedAndKept) {
+  struct LinkCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // name in the folder, what it names
+    std::string target;                                        // the file at the end of the links
+    std::string targetText;                                    // empty: no file there yet
+  };
+  const std::string good = sealed("level 7\n", 1);
+  const std::vector<LinkCase> cases = {
+      {"relative link", {{"prefs.txt", "real/prefs.txt"}}, "real/prefs.txt", good},
+      {"chain of links", {{"prefs.txt", "middle"}, {"middle", "real/prefs.txt"}}, "real/prefs.txt", good},
+      {"dangling link", {{"prefs.txt", "real/new.txt"}}, "real/new.txt", ""},
+      // The damaged target is put aside in its own folder; the link is left to name the new save.
+      {"link to a damaged file", {{"prefs.txt", "real/prefs.txt"}}, "real/prefs.txt", "garbage"},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder("qf-store");
+    fs::create_directories(folder.path() / "real");
+    const fs::path target = folder.path() / c.target;
+    if (!c.targetText.empty()) writeText(target, c.targetText);
+    for (const auto& [name, to] : c.links) fs::create_symlink(to, folder.path() / name);
+    const fs::path file = folder.path() / "prefs.txt";
+
+    PreferenceStore store;
+    std::string warning;
+    EXPECT_EQ(store.load(file, warning), c.targetText != "garbage") << warning;
+    EXPECT_EQ(store.getInt("level"), c.targetText == good ? 7 : 0);
+    store.setInt("level", 8);
+    ASSERT_TRUE(store.save());
+
+    for (const auto& [name, to] : c.links) {
+      ASSERT_TRUE(fs::is_symlink(folder.path() / name)) << name << " is no longer a link";
+      EXPECT_EQ(fs::read_symlink(folder.path() / name), to);
+    }
+    EXPECT_EQ(PreferenceStore::openFile(target).getInt("level"), 8);
+    EXPECT_EQ(PreferenceStore::openFile(file).getInt("level"), 8);
+    if (c.targetText == "garbage") {
+      EXPECT_EQ(readText(target.string() + ".damaged-1"), "garbage");
+    }
+    // Two links to one file share the lock beside that file.
+    EXPECT_TRUE(fs::exists(target.string() + ".lock"));
+    EXPECT_FALSE(fs::exists(file.string() + ".lock"));
+  }
+
+  // A loop of links leads to no file at all: reported, and left alone.
+  TempFolder folder("qf-store");
+  const fs::path file = folder.path() / "prefs.txt";
+  fs::create_symlink("prefs.txt", file);
+  LogCapture log;
+  PreferenceStore store;
+  std::string warning;
+  EXPECT_FALSE(store.load(file, warning));
+  EXPECT_NE(warning.find(std::strerror(ELOOP)), std::string::npos) << warning;
+  store.setInt("level", 2);
+  EXPECT_FALSE(store.save());
+  EXPECT_TRUE(fs::is_symlink(file));
+}
+
+// The reader refuses files over 16 MiB, so the writer must never produce one.
+TEST(PreferenceStore, NeverWritesAFileTooBigToReadBack) {
+  TempFolder folder("qf-store");
+  const fs::path file = folder.path() / "prefs.txt";
+  PreferenceStore store = PreferenceStore::openFile(file);
+  const std::string stem(90, 'k');
+  for (std::int32_t i = 0; i < 200000; ++i) store.setInt(stem + std::to_string(i), i);
+  LogCapture log;
+  EXPECT_FALSE(store.save());
+  EXPECT_TRUE(log.contains(LogLevel::Error, "larger than 16 MiB"));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(store.changed());
+}
+
+// Two copies of the game saving to one file, each killed at random moments: the file is always
+// one complete snapshot of one of them, never empty, partial or mixed, and is never put aside.
+TEST(PreferenceStore, TwoCopiesKilledAtRandomAlwaysLeaveACompleteFile) {
+  TempFolder folder("qf-store");
+  const fs::path file = folder.path() / "prefs.txt";
+  std::vector<std::string> keys;
+  for (int k = 0; k < 8; ++k) keys.push_back("key" + std::to_string(k));
+
+  const auto startCopy = [&](std::int32_t id) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    PreferenceStore store = PreferenceStore::openFile(file);
+    for (std::int32_t counter = 1;; ++counter) {
+      for (const std::string& key : keys) store.setInt(key, counter);
+      store.setInt("copy", id);
+      if (!store.save()) ::_exit(2);
+    }
+  };
+  const auto stop = [](pid_t child) {
+    ::kill(child, SIGKILL);
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  };
+
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> delayMicros(1000, 25000);
+  for (int round = 0; round < 40; ++round) {
+    const pid_t first = startCopy(1);
+    const pid_t second = startCopy(2);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    ::usleep(static_cast<useconds_t>(delayMicros(random)));
+    const bool firstFirst = random() % 2 == 0;
+    const bool stoppedOne = stop(firstFirst ? first : second);
+    ::usleep(static_cast<useconds_t>(delayMicros(random)));
+    const bool stoppedOther = stop(firstFirst ? second : first);
+    ASSERT_TRUE(stoppedOne && stoppedOther) << "round " << round << ": a copy stopped by itself (a failed save)";
+
+    PreferenceStore loaded;
+    std::string warning;
+    ASSERT_TRUE(loaded.load(file, warning)) << "round " << round << ": " << warning;
+    if (!fs::exists(file)) continue;  // killed before either copy's first save
+    ASSERT_EQ(loaded.entries().size(), keys.size() + 1) << "round " << round;
+    const std::int32_t value = loaded.getInt(keys[0]);
+    for (const std::string& key : keys)
+      ASSERT_EQ(loaded.getInt(key), value) << "round " << round << ": " << key << " is from another snapshot";
+  }
+  ASSERT_TRUE(fs::exists(file));
+
+  // Temporaries of killed copies are cleared by the next save, and nothing was ever put aside.
+  PreferenceStore last = PreferenceStore::openFile(file);
+  last.setInt("copy", 3);
+  ASSERT_TRUE(last.save());
+  std::vector<std::string> names;
+  for (const auto& [name, what] : contentsOf(folder.path())) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"prefs.txt", "prefs.txt.lock"}));
 }
 
 }  // namespace
