@@ -138,6 +138,9 @@ void AudioSource::describe(Fields<AudioSource>& f) {
     f.set("volume", &AudioSource::volume);
     f.set("pitch", &AudioSource::pitch);
     f.set("playOnStart", &AudioSource::playOnStart);
+    f.state("plays", &AudioSource::plays_);
+    f.operation("Play", static_cast<void (AudioSource::*)()>(&AudioSource::play));
+    f.operation("Stop", &AudioSource::stop);
 }
 
 void AudioSource::play() {
@@ -147,6 +150,7 @@ void AudioSource::play() {
 
 void AudioSource::play(const Sound& sound) {
     stop();
+    ++plays_;
     if (const AudioClip* c = sound.clip()) voice_ = playSound(*c, volume, pitch);
 }
 

@@ -47,6 +47,8 @@ public:
     void play(const Sound& sound);
     void stop();
     bool isPlaying() const;
+    /// How many times a sound was started on this source.
+    int plays() const { return plays_; }
 
     void beforeFirstFrame() override;
     // A source that goes away, or is switched off, falls silent.
@@ -55,6 +57,7 @@ public:
 
 private:
     VoiceId voice_ = 0;
+    int plays_ = 0;
 };
 
 // The global listener volume, 0 to 1.

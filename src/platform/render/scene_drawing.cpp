@@ -125,13 +125,15 @@ std::uint32_t SceneDrawing::materialTexture(std::string_view name) {
     return t ? t->id() : 0;
 }
 
-Sprite SceneDrawing::spriteFor(std::string_view name) {
-    if (name == "square" || name.empty()) return renderer_->sprite(BuiltinSprite::WhiteSquare);
+Sprite SceneDrawing::spriteFor(std::string_view name, Vec4 rect) {
+    if (name.empty()) return {};
+    if (name == "square") return renderer_->sprite(BuiltinSprite::WhiteSquare);
     if (name == "circle") return renderer_->sprite(BuiltinSprite::Circle);
     if (name == "rounded") return renderer_->sprite(BuiltinSprite::RoundedRect);
     if (name == "dot") return renderer_->sprite(BuiltinSprite::SoftDot);
     const Texture* t = textureFor(name);
-    return t ? Sprite::whole(*t) : renderer_->sprite(BuiltinSprite::WhiteSquare);
+    if (!t) return {};  // drawn as a plain rectangle
+    return (rect.z > 0 && rect.w > 0) ? Sprite::fromPixels(*t, rect.x, rect.y, rect.z, rect.w) : Sprite::whole(*t);
 }
 
 RenderTarget* SceneDrawing::target(std::string_view name) const {
@@ -191,7 +193,10 @@ void SceneDrawing::addSprite(const SpriteRenderer& s, const Camera* facing) {
     item.material.baseColor = s.color;
     item.material.unlit = true;
     item.material.doubleSided = true;
-    item.material.texture = spriteFor(s.sprite).texture;
+    const Sprite sprite = spriteFor(s.sprite.texture(), s.sprite.rect());
+    item.material.texture = sprite.texture;
+    item.material.textureScale = sprite.uvMax - sprite.uvMin;
+    item.material.textureOffset = sprite.uvMin;
     item.transparent = true;
     item.layer = o.layer();
     renderer_->draw(item);
@@ -201,13 +206,7 @@ void SceneDrawing::drawInterface(World& world) {
     collectInterfaceDraws(world, interface_);
     for (const InterfaceDraw& d : interface_) {
         if (d.kind == InterfaceDrawKind::Image) {
-            Sprite sprite;
-            if (d.sprite && !d.sprite->texture.empty()) {
-                if (const Texture* t = textureFor(d.sprite->texture)) {
-                    const Vec4 r = d.sprite->rect;
-                    sprite = (r.z > 0 && r.w > 0) ? Sprite::fromPixels(*t, r.x, r.y, r.z, r.w) : Sprite::whole(*t);
-                }
-            }
+            const Sprite sprite = spriteFor(d.spriteTexture, d.spriteRect);
             const ImageFill fill{fillMode(d.fillMethod), fillOrigin(d.fillMethod, d.fillOrigin), d.clockwise,
                                  d.fillAmount};
             renderer_->drawQuad({d.centre, d.size, d.rotationDegrees}, d.colour, sprite, fill);

@@ -51,7 +51,8 @@ private:
     const GpuMesh* meshFor(const MeshRenderer& renderer);
     const Texture* textureFor(std::string_view file);
     std::uint32_t materialTexture(std::string_view name);
-    Sprite spriteFor(std::string_view name);
+    // A built-in shape or a region of an image file; none for an empty name or an unreadable file.
+    Sprite spriteFor(std::string_view name, Vec4 rect);
     RenderTarget& targetFor(const Camera& camera, Vec2 screenSize);
     void addCamera(const Camera& camera, Vec2 screenSize);
     void addSprite(const SpriteRenderer& sprite, const Camera* facing);

@@ -22,7 +22,8 @@ void collectInterfaceDraws(World& world, std::vector<InterfaceDraw>& out) {
         if (auto* image = dynamic_cast<const InterfaceImage*>(e.graphic)) {
             d.kind = InterfaceDrawKind::Image;
             d.colour = image->colour;
-            d.sprite = image->sprite.get();
+            d.spriteTexture = image->sprite.texture();
+            d.spriteRect = image->sprite.rect();
             d.fillMethod = image->fillMethod;
             d.fillOrigin = image->fillOrigin;
             d.clockwise = image->clockwise;

@@ -25,8 +25,9 @@ struct InterfaceDraw {
     float rotationDegrees = 0;  ///< counter-clockwise
     Color colour = Color::white();
 
-    // Images.
-    const SpriteAsset* sprite = nullptr;
+    // Images. The texture view stays valid until the sprite changes.
+    std::string_view spriteTexture;  ///< image file or built-in shape; empty for a plain rectangle
+    Vec4 spriteRect;                 ///< region in texture pixels; zero size for all of it
     FillMethod fillMethod = FillMethod::None;
     int fillOrigin = 0;
     bool clockwise = true;

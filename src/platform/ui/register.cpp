@@ -4,6 +4,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_area.hpp"
+#include "platform/ui/sprite.hpp"
 #include "platform/ui/text.hpp"
 
 namespace qf {
