@@ -10,6 +10,7 @@
 #include "platform/scene/world.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/interface_draws.hpp"
+#include "platform/ui/text.hpp"
 
 namespace qf {
 
@@ -73,6 +74,12 @@ MaterialParams paramsOf(const Material* m) {
     p.textureScale = m->textureScale;
     p.textureOffset = m->textureOffset;
     return p;
+}
+
+TextAlign textAlign(TextAlignment a) {
+    constexpr HAlign hs[] = {HAlign::Left, HAlign::Center, HAlign::Right};
+    constexpr VAlign vs[] = {VAlign::Top, VAlign::Middle, VAlign::Bottom};
+    return {hs[horizontalPart(a)], vs[verticalPart(a)]};
 }
 
 }  // namespace
@@ -205,6 +212,12 @@ void SceneDrawing::addSprite(const SpriteRenderer& s, const Camera* facing) {
 void SceneDrawing::drawInterface(World& world) {
     collectInterfaceDraws(world, interface_);
     for (const InterfaceDraw& d : interface_) {
+        if (d.clipped) {
+            const ScreenRect clip{d.clip.min.x, d.clip.min.y, d.clip.max.x - d.clip.min.x, d.clip.max.y - d.clip.min.y};
+            renderer_->setInterfaceClip(&clip);
+        } else {
+            renderer_->setInterfaceClip(nullptr);
+        }
         if (d.kind == InterfaceDrawKind::Image) {
             const Sprite sprite = spriteFor(d.spriteTexture, d.spriteRect);
             const ImageFill fill{fillMode(d.fillMethod), fillOrigin(d.fillMethod, d.fillOrigin), d.clockwise,
@@ -217,11 +230,10 @@ void SceneDrawing::drawInterface(World& world) {
             const float a = d.rotationDegrees * 0.017453292519943295f;
             const Vec2 anchor{d.centre.x + local.x * std::cos(a) - local.y * std::sin(a),
                               d.centre.y + local.x * std::sin(a) + local.y * std::cos(a)};
-            constexpr HAlign hs[] = {HAlign::Left, HAlign::Center, HAlign::Right};
-            constexpr VAlign vs[] = {VAlign::Top, VAlign::Middle, VAlign::Bottom};
-            renderer_->drawText(d.text, anchor, d.pixelSize, d.colour, {hs[hp], vs[vp]}, d.bold);
+            renderer_->drawText(d.text, anchor, d.pixelSize, d.colour, textAlign(d.alignment), d.bold);
         }
     }
+    renderer_->setInterfaceClip(nullptr);
 }
 
 void SceneDrawing::draw(World& world, Vec2 screenSize) {
@@ -231,6 +243,7 @@ void SceneDrawing::draw(World& world, Vec2 screenSize) {
     meshRenderers_.clear();
     sprites_.clear();
     emitters_.clear();
+    worldTexts_.clear();
 
     Environment env;
     bool haveLight = false;
@@ -247,6 +260,8 @@ void SceneDrawing::draw(World& world, Vec2 screenSize) {
                 mainCamera = camera;
         } else if (isType<SpriteRenderer>(*c)) {
             sprites_.push_back(static_cast<const SpriteRenderer*>(c));
+        } else if (isType<WorldText>(*c)) {
+            worldTexts_.push_back(static_cast<const WorldText*>(c));
         } else if (isType<ParticleEmitter>(*c)) {
             emitters_.push_back(static_cast<const ParticleEmitter*>(c));
         } else if (isType<DirectionalLight>(*c) && !haveLight) {
@@ -287,6 +302,9 @@ void SceneDrawing::draw(World& world, Vec2 screenSize) {
         renderer_->draw(item);
     }
     for (const SpriteRenderer* s : sprites_) addSprite(*s, mainCamera);
+    for (const WorldText* t : worldTexts_)
+        renderer_->drawWorldText(t->text(), t->object().localToWorld(), t->fontSize, t->colour, textAlign(t->alignment),
+                                 t->bold, t->object().layer(), t->facesCamera);
     std::size_t particleCapacity = 0;
     for (const ParticleEmitter* e : emitters_)
         particleCapacity += static_cast<std::size_t>(e->definition().maxParticles);

@@ -22,6 +22,7 @@ class RenderTarget;
 class SpriteRenderer;
 class Texture;
 class World;
+class WorldText;
 struct CameraView;
 struct InterfaceDraw;
 struct Sprite;
@@ -73,6 +74,7 @@ private:
     std::vector<const MeshRenderer*> meshRenderers_;
     std::vector<const SpriteRenderer*> sprites_;
     std::vector<const ParticleEmitter*> emitters_;
+    std::vector<const WorldText*> worldTexts_;
     std::vector<InterfaceDraw> interface_;
 };
 

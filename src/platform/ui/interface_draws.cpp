@@ -12,7 +12,10 @@ void collectInterfaceDraws(World& world, std::vector<InterfaceDraw>& out) {
     gatherInterfaceElements(world, elements);
     out.clear();
     for (const InterfaceElement& e : elements) {
+        if (!e.drawn) continue;
         InterfaceDraw d;
+        d.clipped = e.clipped;
+        d.clip = e.clip;
         d.corners = e.rect->cornersAsLaidOut();
         const Vec2 across = d.corners[1] - d.corners[0];
         const Vec2 up = d.corners[3] - d.corners[0];
