@@ -220,7 +220,21 @@ const FieldKind& basicFieldKind<Actions>() {
                 } catch (const DataError& e) {
                     throw DataError(at + e.what());
                 }
-                ctx.resolveComponentLater(target->asString(), &anyComponent, "component", [&slot, at](Component* c) {
+                const std::string path = target->asString();
+                // "/A/B" takes the first component of B that has the operation; "/A/B:Type" that one.
+                const bool typed = path.find(':', path.rfind('/') == std::string::npos ? 0 : path.rfind('/')) != std::string::npos;
+                ctx.resolveComponentLater(path, &anyComponent, "component", [&slot, at, typed, path](Component* c) {
+                    if (c && !typed && !c->type().operation(slot.operation)) {
+                        Component* taker = nullptr;
+                        for (const auto& other : c->object().components())
+                            if (other->type().operation(slot.operation)) {
+                                taker = other.get();
+                                break;
+                            }
+                        if (!taker)
+                            throw DataError(at + "no component on '" + path + "' has an operation '" + slot.operation + "'");
+                        c = taker;
+                    }
                     if (c) {
                         const std::string problem = operationMismatch(c->type(), slot.operation, slot.argument);
                         if (!problem.empty()) throw DataError(at + problem);

@@ -1,6 +1,7 @@
-// Texts placed in the world and interface masks, drawn from scene data and checked at pixels:
-// a world text is hidden by a nearer box and shows in front of a farther one; a child image
-// shows only inside its masked parent, and a mask's hidden graphic leaves its children.
+// Texts placed in the world, sprite assets and interface masks, drawn from scene data and
+// checked at pixels: a world text is hidden by a nearer box and shows in front of a farther
+// one; a sprite renderer draws a sprite asset's shape; a child image shows only inside its
+// masked parent, and a mask's hidden graphic leaves its children.
 #include <filesystem>
 #include <functional>
 
@@ -27,6 +28,8 @@ constexpr const char* kScene = R"({"name": "labels", "objects": [
       "mesh": "box", "meshParams": [2.5, 2, 0.2, 0], "materials": ["tests/platform/render/data/red.json"]}}]},
   {"name": "Shown", "position": [1.5, 2, 0], "components": [{"type": "WorldText", "fields": {
       "text": "WW", "fontSize": 1.5, "bold": true}}]},
+  {"name": "Disc", "position": [-2.5, -1, 0], "components": [{"type": "SpriteRenderer", "fields": {
+      "sprite": "tests/platform/ui/data/disc.json", "size": [2, 2], "color": [0, 1, 1, 1]}}]},
   {"name": "UI", "components": [{"type": "Canvas"}], "children": [
     {"name": "Button", "components": [
       {"type": "RectArea", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
@@ -89,6 +92,10 @@ TEST_F(WorldTextAndMaskTest, TextsStandInTheWorldAndMasksClipTheirChildren) {
     auto whitish = [](Color c) { return colourDistance(c, Color::white()) < 0.3f; };
     EXPECT_EQ(countNear({-1.5f, 2, 0}, 25, whitish), 0) << "the text behind the nearer box, in " << out;
     EXPECT_GT(countNear({1.5f, 2, 0}, 25, whitish), 100) << "the text before the farther wall, in " << out;
+    // A sprite asset naming a built-in shape: the disc's middle is drawn, its corner is not.
+    auto cyan = [](Color c) { return colourDistance(c, {0, 1, 1, 1}) < 0.1f; };
+    EXPECT_EQ(countNear({-2.5f, -1, 0}, 3, cyan), 49) << "the disc's middle, in " << out;
+    EXPECT_EQ(countNear({-1.55f, -1.95f, 0}, 1, cyan), 0) << "the disc's corner, in " << out;
 
     // Interface: a third of a pixel per unit. The button spans x 80..280, y 50..150 from the
     // bottom; its shine (x 155..205, 300 px tall) shows inside it only.
