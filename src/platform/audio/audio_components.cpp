@@ -116,9 +116,9 @@ void Sound::whenLoaded() {
         throw DataError(where + "a sound needs exactly one of \"file\" (a WAV file) and \"synth\" (a tone description)");
     if (!synth.empty()) {
         std::string error;
-        auto desc = parseSynthDesc(synth, &error);
-        if (!desc) throw DataError(where + "fields.synth: " + error);
-        clip_ = AudioClip::synthesize(*desc);
+        auto sound = parseSynthSound(synth, &error);
+        if (!sound) throw DataError(where + "fields.synth: " + error);
+        clip_ = AudioClip::synthesize(*sound);
         return;
     }
     const std::filesystem::path path = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file)

@@ -24,7 +24,7 @@ namespace qf {
 class Sound : public Asset {
 public:
     std::string file;   ///< e.g. "sounds/pop.wav", relative to soundFolder(), or absolute
-    std::string synth;  ///< e.g. "sine 880->1320 0.15s vol 0.4"
+    std::string synth;  ///< e.g. "sine 880->1320 0.15s vol 0.4", or tones joined by + and ;
     void whenLoaded() override;  // loads or synthesises; bad data throws DataError
     /// Null until loaded.
     const AudioClip* clip() const;
