@@ -76,7 +76,8 @@ TEST_F(GameRunTest, SettingsThenAHoldOnTheStartAreaStartsTheFirstLevel) {
     }
     EXPECT_EQ((*objectAt(dump, "/Base/Canvas/ProgressCanvas"))["active"], true);
 
-    EXPECT_EQ(dump["store"], json::parse(R"({"amountOfShots": 3, "coins": 0, "highscore": 0, "level": 1})"));
+    // The haptics choice is stored beside the progress.
+    EXPECT_EQ(dump["store"], json::parse(R"({"amountOfShots": 3, "coins": 0, "haptics": 0, "highscore": 0, "level": 1, "sound": 1})"));
     ASSERT_EQ(dump["analytics"].size(), 1u);
     EXPECT_EQ(dump["analytics"][0]["event"], "levelStart");
     EXPECT_EQ(dump["analytics"][0]["level"], "1");
