@@ -293,6 +293,8 @@ TEST_F(ColorIndicatorTest, DriftsToBadShowsTheHintAndSnapsBackAtAHoop) {
 // Given the route, the drift waits for a ring flown past: rings far apart never nag.
 TEST_F(ColorIndicatorTest, WithARouteOnlyAMissedRingStartsTheDrift) {
     indicator->route = route;
+    gameRandom().seed(seedForSpacing(4));
+    follower->Spawn();
     game->StartGame();
     frames(600);
     EXPECT_EQ(sprite->color, indicator->goodColor) << "ten seconds without a ring, none missed";
