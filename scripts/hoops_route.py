@@ -63,8 +63,9 @@ CEILING = 6.0  # fail height above the flight line: holding all the way is no wa
 
 
 def ceiling(points):
-    """Invisible fail slabs over the route, so a drone that only climbs crashes instead of
-    sailing over every block; by then it is at the top of the view."""
+    """Fail slabs over the route, so a drone that only climbs crashes instead of sailing over
+    every block; by then it is at the top of the view. They are drawn as a faint glass roof:
+    whatever can end a level is in sight."""
     slabs = []
     for m in range(0, len(points) - 2, 2):
         (x, y, z), yaw = line_at(points, m + 1)
@@ -72,7 +73,9 @@ def ceiling(points):
         length = math.dist(a, b) + 1.0
         slabs.append({"name": "Ceiling%d" % (m // 2), "layer": "Fail",
                       "position": [round(x, 3), round(y + CEILING + 0.5, 3), round(z, 3)], "euler": [0, round(yaw, 2), 0],
-                      "scale": [24, 1, round(length, 3)], "components": [{"type": "BoxCollider"}]})
+                      "scale": [24, 1, round(length, 3)],
+                      "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "materials": ["scenes/materials/ceiling.json"]}},
+                                     {"type": "BoxCollider"}]})
     return {"name": "Ceiling", "children": slabs}
 
 
@@ -143,21 +146,36 @@ def drone(with_switch):
         {"type": "SphereCollider", "fields": {"radius": 0.45}},
         {"type": "DroneControl", "fields": {"likeParticle": "/Carrier/Drone/Like:ParticleEmitter",
                                              "checkpointLayer": ["Checkpoint"], "failLayer": ["Fail", "Ground"],
-                                             "rb": "/Carrier/Drone:RigidBody", "upSpeed": 16}},
+                                             "rb": "/Carrier/Drone:RigidBody", "upSpeed": 16,
+                                             "crashParticle": "/Carrier/Drone/Crash:ParticleEmitter",
+                                             "crashCamera": "/Carrier/Camera:DroneCamera", "crashPause": 0.6}},
         {"type": "ColorIndicator", "fields": {"goodColor": [0.3, 1, 0.45, 1], "badColor": [1, 0.25, 0.2, 1],
                                                "textHint": "/Base/Canvas/Hint", "sprite": "/Carrier/Drone/Model/Light:SpriteRenderer",
-                                               "changeSpeed": 0.2}},
+                                               "changeSpeed": 0.2, "route": "/Route:Waypoints"}},
     ]
     if with_switch:
         comps.append({"type": "Animator", "fields": {"controller": "scenes/animators/drone_switch.json"}})
-    model["children"].append({"name": "Light", "position": [0, 0.32, -0.1],
-                              "components": [{"type": "SpriteRenderer", "fields": {"sprite": "circle", "size": [0.32, 0.32],
+    # The drift light is big enough to read on a phone: about a thirtieth of the screen's width.
+    model["children"].append({"name": "Light", "position": [0, 0.45, -0.1],
+                              "components": [{"type": "SpriteRenderer", "fields": {"sprite": "circle", "size": [0.55, 0.55],
                                                                                    "facesCamera": True, "color": [0.3, 1, 0.45, 1]}}]})
     like = {"name": "Like", "components": [{"type": "ParticleEmitter", "fields": {
         "count": 16, "lifetimeMin": 0.3, "lifetimeMax": 0.5, "speedMin": 1.5, "speedMax": 3, "sizeMin": 0.08, "sizeMax": 0.16,
         "startColour": [0.5, 1, 0.9, 1], "endColour": [0.3, 0.7, 1, 0], "shape": "Sphere", "radius": 0.3, "duration": 0.1,
         "additive": True}}]}
-    return {"name": "Drone", "layer": "Player", "components": comps, "children": [model, like]}
+    crash = {"name": "Crash", "components": [{"type": "ParticleEmitter", "fields": {
+        "count": 48, "lifetimeMin": 0.5, "lifetimeMax": 1.0, "speedMin": 3, "speedMax": 8, "sizeMin": 0.15, "sizeMax": 0.4,
+        "startColour": [1, 0.55, 0.15, 1], "endColour": [0.25, 0.2, 0.2, 0], "shape": "Sphere", "radius": 0.4, "duration": 0.1,
+        "additive": False}}]}
+    return {"name": "Drone", "layer": "Player", "components": comps, "children": [model, like, crash]}
+
+
+def drone_shadow():
+    """A soft spot on the ground under the drone, to judge its height by."""
+    return {"name": "DroneShadow", "euler": [90, 0, 0], "components": [
+        {"type": "SpriteRenderer", "fields": {"sprite": "dot", "size": [1.8, 1.8], "color": [0, 0, 0, 0.5]}},
+        {"type": "BlobShadow", "fields": {"target": "/Carrier/Drone", "groundLayer": ["Ground"], "direction": [0, -1, 0.75],
+                                        "maxHeight": 30, "size": 1}}]}
 
 
 def carrier(points, big_dance):
@@ -179,10 +197,14 @@ def interface_parts():
             {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
             {"type": "RisingScoresPool", "fields": {"risingScore": {"template": "scenes/templates/rising_score.json"},
                                                     "wordsScore": {"template": "scenes/templates/rising_word.json"}}}]},
+        # Below the settings panel's column; white on a red plate reads on every sky.
         {"name": "Hint", "parent": "/Base/Canvas", "active": False, "layer": "UI", "components": [
             {"type": "RectArea", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
-                                            "anchoredPosition": [0, -300], "sizeDelta": [1000, 120]}},
-            text("FLY THROUGH THE RINGS!", 72, [1, 0.35, 0.3, 1])]},
+                                            "anchoredPosition": [0, -580], "sizeDelta": [900, 110]}},
+            {"type": "Image", "fields": {"colour": [0.72, 0.1, 0.12, 0.88], "receivesPointer": False}}], "children": [
+            {"name": "Label", "layer": "UI", "components": [
+                {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+                text("FLY THROUGH THE RINGS!", 60, [1, 1, 1, 1])]}]},
         {"name": "Percentage", "parent": "/Base/Canvas/WinPage", "layer": "UI", "components": [
             rect([0, 150], [800, 200]), text("", 150, [1, 1, 1, 1])], "children": [
             {"name": "Caption", "layer": "UI", "components": [rect([0, -110], [800, 80]), text("RINGS PASSED", 54, [0.75, 0.9, 1, 1])]}]},
@@ -206,6 +228,7 @@ def scene(name, comment, points, levels, big_dance, extra):
         {"name": "Result", "components": [{"type": "PercentageManager", "fields": {
             "percentageText": "/Base/Canvas/WinPage/Percentage:Text"}}]},
         carrier(points, big_dance),
+        drone_shadow(),
         {"name": "Bursts", "components": [{"type": "ParticlePool", "fields": {"hit": {"template": "scenes/templates/hoop_burst.json"}}}]},
     ] + interface_parts() + extra
     return {"comment": comment, "name": name, "objects": objects}
@@ -266,7 +289,8 @@ def main():
         dancers.append(dancer("Dancer%d" % n, (x + side * 4.5, 0, z), -90 * side))
     recording = [
         {"name": "Recording", "components": [
-            {"type": "VideoAnimation", "fields": {"anim": "/Carrier/Drone:Animator", "interpolation": "/Carrier:Interpolation"}},
+            {"type": "VideoAnimation", "fields": {"anim": "/Carrier/Drone:Animator", "interpolation": "/Carrier:Interpolation",
+                                                  "switchSpeed": 12}},
             {"type": "Video", "fields": {"hide": ["/Base/Canvas/MenuUI", "/Base/Canvas/MainMenu/Title"]}}]},
     ] + dancers
     write("scenes/hoops_dance.json", scene(

@@ -9,13 +9,17 @@ void ChangeScene::describe(Fields<ChangeScene>& f) {
     f.set("anim", &ChangeScene::anim);
     f.operation("NextScene", &ChangeScene::NextScene);
     f.operation("LoadScene", &ChangeScene::LoadScene);
+    f.state("changing", &ChangeScene::changing_);
 }
 
 void ChangeScene::whenCreated() { Instace = this; }
 
 void ChangeScene::NextScene() {
     static const uint32_t change = Animator::hashOf("Change");
-    if (Animator* animator = anim.get()) animator->setTrigger(change);
+    if (Animator* animator = anim.get()) {
+        animator->setTrigger(change);
+        changing_ = true;
+    }
 }
 
 void ChangeScene::LoadScene() {

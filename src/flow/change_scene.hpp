@@ -20,6 +20,12 @@ public:
 
     void NextScene();
     void LoadScene();
+
+    /// A change was started and the curtain is closing: the page's buttons must not act any more.
+    bool changing() const { return changing_; }
+
+private:
+    bool changing_ = false;
 };
 
 }  // namespace qf

@@ -3,6 +3,7 @@
 #include "flow/change_scene.hpp"
 #include "flow/config_button.hpp"
 #include "flow/player.hpp"
+#include "flow/setting_label.hpp"
 #include "platform/audio/audio_components.hpp"
 #include "platform/kits/analytics.hpp"
 #include "platform/kits/haptics.hpp"
@@ -29,6 +30,8 @@ void GameManager::describe(Fields<GameManager>& f) {
     f.set("highscore", &GameManager::highscore);
     f.set("player", &GameManager::player);
     f.set("coinsText", &GameManager::coinsText);
+    f.set("soundLabel", &GameManager::soundLabel);
+    f.set("hapticsLabel", &GameManager::hapticsLabel);
     f.state("gameOver", &GameManager::gameOver);
     f.state("vibration", &GameManager::vibration_);
     f.state("currentLevelCoins", &GameManager::currentLevelCoins_);
@@ -60,16 +63,31 @@ void GameManager::show(const Handle<SceneObject>& target, bool active) {
     if (SceneObject* o = target.get()) o->setActive(active);
 }
 
+bool GameManager::leavingScene() {
+    const ChangeScene* changer = ChangeScene::Instace.get();
+    return changer && changer->changing();
+}
+
+void GameManager::showSettings() const {
+    if (SettingLabel* l = soundLabel.get()) l->Show(listenerVolume() >= 0.5f);
+    if (SettingLabel* l = hapticsLabel.get()) l->Show(vibration_);
+}
+
 void GameManager::whenCreated() {
     world().time().targetFrameRate = 60;
-    // The haptics kit keeps its own starting state; this is only the manager's view of it.
-    vibration_ = true;
     Instance = this;
-    if (Player* p = player.get()) {
+    Player* p = player.get();
+    if (p) {
         p->LoadPlayer();
         setInt(highscore, p->highscore);
         setInt(coinsText, p->coins);
+        // The stored choices win over whatever the kits kept from the scene before, so the
+        // manager's view and the kits always agree and the first press of a setting flips it.
+        haptics().setEnabled(p->vibration);
+        setListenerVolume(p->sound ? 1.0f : 0.0f);
     }
+    vibration_ = haptics().enabled();
+    showSettings();
 }
 
 // Every component present at load is enabled by now, so all hear the first preparation.
@@ -181,9 +199,13 @@ void GameManager::LevelEndingCoins(int multipl) {
     setInt(coinsText, p->coins);
 }
 
-void GameManager::PlayAgain() { SetPageState(PageState::MainMenu); }
+void GameManager::PlayAgain() {
+    if (leavingScene()) return;
+    SetPageState(PageState::MainMenu);
+}
 
 void GameManager::PrepareLevel() {
+    if (leavingScene()) return;
     OnPrepareLevel.raise();
     SetPageState(PageState::MainMenu);
 }
@@ -191,13 +213,19 @@ void GameManager::PrepareLevel() {
 void GameManager::Prepare() { OnPrepareLevel.raise(); }
 
 void GameManager::NextLevel() {
+    // Once: a second press while the curtain closes would start a second change.
+    if (leavingScene()) return;
     if (ChangeScene* changer = ChangeScene::Instace.get()) changer->NextScene();
 }
 
 void GameManager::DEBUGlevel() {
+    if (leavingScene()) return;
     if (Player* p = player.get()) {
         p->failCounter = 0;
         ++p->level;
+        // Saved at once: a skipped level must not come back when the game is closed before
+        // the next finish.
+        p->SavePlayer();
     }
 }
 
@@ -214,11 +242,21 @@ void GameManager::OnNoVibration() {
         haptics().setEnabled(true);
         haptics().play(HapticPattern::Success);
     }
+    if (Player* p = player.get()) {
+        p->vibration = vibration_;
+        p->SaveSettings();
+    }
+    showSettings();
 }
 
 void GameManager::ChangeSound() {
     // Exactly 0.5 counts as loud and goes to silence.
     setListenerVolume(listenerVolume() < 0.5f ? 1.0f : 0.0f);
+    if (Player* p = player.get()) {
+        p->sound = listenerVolume() >= 0.5f;
+        p->SaveSettings();
+    }
+    showSettings();
 }
 
 }  // namespace qf

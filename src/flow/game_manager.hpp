@@ -12,6 +12,7 @@ namespace qf {
 
 class ConfigButton;
 class Player;
+class SettingLabel;
 class Text;
 
 enum class PageState : int32_t { MainMenu = 0, Play = 1, LevelWin = 2, GameOver = 3 };
@@ -55,6 +56,8 @@ public:
     Handle<Text> highscore;
     Handle<Player> player;
     Handle<Text> coinsText;
+    Handle<SettingLabel> soundLabel;    ///< optional: shows whether sound is on
+    Handle<SettingLabel> hapticsLabel;  ///< optional: shows whether haptics are on
     /// True while no level is played: on the main menu and from a level's finish on.
     bool gameOver = false;
 
@@ -85,6 +88,9 @@ public:
 
 private:
     static void show(const Handle<SceneObject>& target, bool active);
+    // The curtain of a scene change is closing: page actions would be undone by the load.
+    static bool leavingScene();
+    void showSettings() const;
 
     bool vibration_ = false;
     int currentLevelCoins_ = 0;

@@ -17,6 +17,7 @@ void Player::describe(Fields<Player>& f) {
     f.set("acceleration", &Player::acceleration);
     f.set("deceleration", &Player::deceleration);
     f.set("vibration", &Player::vibration);
+    f.set("sound", &Player::sound);
     f.set("amountOfShots", &Player::amountOfShots);
     f.state("tut", &Player::tut_);
     f.set("tutorialPlayed", &Player::tutorialPlayed);
@@ -40,6 +41,16 @@ void Player::LoadPlayer() {
     coins = GetIntPlayerPref(coinsKey, coins);
     highscore = GetIntPlayerPref(highscoreKey, highscore);
     amountOfShots = GetIntPlayerPref(amountOfShotsKey, std::max(1, amountOfShots));
+    // Read without writing a first-run value: the store only learns a choice the player made.
+    const PreferenceStore& store = world().store();
+    if (store.hasKey(soundKey)) sound = store.getInt(soundKey) != 0;
+    if (store.hasKey(hapticsKey)) vibration = store.getInt(hapticsKey) != 0;
+}
+
+void Player::SaveSettings() {
+    PreferenceStore& store = world().store();
+    store.setInt(soundKey, sound ? 1 : 0);
+    store.setInt(hapticsKey, vibration ? 1 : 0);
 }
 
 int Player::GetIntPlayerPref(std::string_view key, int value) {

@@ -19,7 +19,8 @@ public:
     float maxSpeed = 0;
     float acceleration = 0;
     float deceleration = 0;
-    bool vibration = true;
+    bool vibration = true;  ///< haptics on; stored once the player changes it
+    bool sound = true;      ///< sound on; stored once the player changes it
     int amountOfShots = 1;  ///< shots per level in the shooting mode
     bool tutorialPlayed = true;
     /// Consecutive failures since the last win or skip; never stored.
@@ -34,6 +35,8 @@ public:
 
     void SavePlayer();
     void LoadPlayer();
+    /// Writes the sound and haptics choices only, so a setting never saves half-played progress.
+    void SaveSettings();
 
 private:
     static constexpr std::string_view levelKey = "level";
@@ -41,6 +44,9 @@ private:
     static constexpr std::string_view coinsKey = "coins";
     static constexpr std::string_view tutorialPlayedKey = "tutorialPlayed";
     static constexpr std::string_view amountOfShotsKey = "amountOfShots";
+    // Settings came after the five progress keys; a store without them keeps the scene's values.
+    static constexpr std::string_view soundKey = "sound";
+    static constexpr std::string_view hapticsKey = "haptics";
 
     int GetIntPlayerPref(std::string_view key, int value);
 

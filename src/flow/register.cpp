@@ -13,6 +13,7 @@
 #include "flow/player.hpp"
 #include "flow/remove_on_trigger_enter.hpp"
 #include "flow/scriptable_level_prefabs.hpp"
+#include "flow/setting_label.hpp"
 #include "flow/tap_to_play.hpp"
 #include "platform/render/render_components.hpp"
 
@@ -30,6 +31,7 @@ void registerFlowTypes() {
     registerType<LevelHandler>("LevelHandler");
     registerType<LevelSettings>("LevelSettings");
     registerType<TapToPlay>("TapToPlay");
+    registerType<SettingLabel>("SettingLabel");
     registerType<ChangeScene>("ChangeScene");
     registerType<FrameRateLimiter>("FrameRateLimiter");
     registerType<DisableOnLevelEnd>("DisableOnLevelEnd");

@@ -1,7 +1,10 @@
 #include "hoops/color_indicator.hpp"
 
+#include <algorithm>
+
 #include "flow/game_manager.hpp"
 #include "hoops/drone_control.hpp"
+#include "hoops/waypoints.hpp"
 #include "platform/math/numeric.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -17,6 +20,8 @@ void ColorIndicator::describe(Fields<ColorIndicator>& f) {
     f.state("timer", &ColorIndicator::timer_);
     f.state("game", &ColorIndicator::game_);
     f.set("changeSpeed", &ColorIndicator::changeSpeed);
+    f.set("route", &ColorIndicator::route);
+    f.state("missed", &ColorIndicator::missed_);
 }
 
 void ColorIndicator::whenEnabled() { listen<&ColorIndicator::HoopCheck>(DroneControl::OnHoopChecked); }
@@ -28,10 +33,41 @@ void ColorIndicator::everyFrame() {
     if (!game || game->gameOver) {
         if (SceneObject* hint = textHint.get()) hint->setActive(false);
         timer_ = 0;
+        nextRing_ = 0;
+        missed_ = false;
         return;
+    }
+    if (route.isLive()) {
+        if (flewPastARing() && !missed_) {
+            // Drift from the miss on, not after the grace a passed hoop gives.
+            missed_ = true;
+            timer_ = std::max(timer_, 0.0f);
+        }
+        if (!missed_) {
+            LerpColor(std::min(timer_, 0.0f));
+            return;
+        }
     }
     timer_ += time().deltaTime * changeSpeed;
     LerpColor(timer_);
+}
+
+bool ColorIndicator::flewPastARing() {
+    // How far beyond a ring's plane the drone must be before the ring counts as flown past;
+    // the hoop trigger has fired well before that.
+    constexpr float kBeyond = 1.0f;
+    const std::vector<Handle<SceneObject>>& points = route->waypoints;
+    const Vec3 at = object().position();
+    bool missed = false;
+    for (; nextRing_ < points.size(); ++nextRing_) {
+        const SceneObject* p = points[nextRing_].get();
+        // Passed rings are hidden, and so are the route points that carry none.
+        if (!p || !p->activeInHierarchy()) continue;
+        // Route points face the point before them, so the flight runs along -forward.
+        if (dot(at - p->position(), -p->forward()) < kBeyond) break;
+        missed = true;
+    }
+    return missed;
 }
 
 void ColorIndicator::LerpColor(float t) {

@@ -1,7 +1,10 @@
 #include "hoops/drone_camera.hpp"
 
+#include <cmath>
+
 #include "platform/math/quat.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/time.hpp"
 
 namespace qf {
 
@@ -9,6 +12,12 @@ void DroneCamera::describe(Fields<DroneCamera>& f) {
     f.set("target", &DroneCamera::target);
     f.set("startX", &DroneCamera::startX);
     f.set("lerpSpeed", &DroneCamera::lerpSpeed);
+    f.state("shakeLeft", &DroneCamera::shakeLeft_);
+}
+
+void DroneCamera::Shake(float seconds, float degrees) {
+    shakeLeft_ = shakeLength_ = seconds;
+    shakeDegrees_ = degrees;
 }
 
 void DroneCamera::everyFrame() {
@@ -17,7 +26,18 @@ void DroneCamera::everyFrame() {
     const Quat look = Quat::lookRotation(t->position() - object().position(), Vec3::up());
     const Vec3 own = toEuler(object().rotation());
     const Vec3 wanted = toEuler(look);
-    object().setRotation(Quat::fromEuler(own.x, wanted.y, wanted.z));
+    float yaw = wanted.y;
+    float roll = wanted.z;
+    if (shakeLeft_ > 0) {
+        // Only yaw and roll shake: the turn step rebuilds both from the target every frame,
+        // while the pitch is kept from frame to frame and would drift.
+        const float fade = shakeLeft_ / shakeLength_;
+        const float phase = 60.0f * shakeLeft_;
+        yaw += shakeDegrees_ * fade * std::sin(phase);
+        roll += shakeDegrees_ * fade * std::sin(1.7f * phase + 1.0f);
+        shakeLeft_ -= time().unscaledDeltaTime;
+    }
+    object().setRotation(Quat::fromEuler(own.x, yaw, roll));
 }
 
 }  // namespace qf

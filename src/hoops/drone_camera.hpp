@@ -13,6 +13,14 @@ public:
 
     static void describe(Fields<DroneCamera>& f);
     void everyFrame() override;
+
+    /// Shakes the view for `seconds` of real time, up to `degrees` either way, fading out.
+    void Shake(float seconds, float degrees);
+
+private:
+    float shakeLeft_ = 0;
+    float shakeLength_ = 0;
+    float shakeDegrees_ = 0;
 };
 
 }  // namespace qf

@@ -3,6 +3,7 @@
 #include "feedback/particle_pool.hpp"
 #include "feedback/rising_scores_pool.hpp"
 #include "flow/game_manager.hpp"
+#include "hoops/drone_camera.hpp"
 #include "platform/input/input_state.hpp"
 #include "platform/kits/haptics.hpp"
 #include "platform/math/numeric.hpp"
@@ -24,12 +25,22 @@ void DroneControl::describe(Fields<DroneControl>& f) {
     f.set("m_target", &DroneControl::m_target);
     f.state("game", &DroneControl::game_);
     f.state("particlePool", &DroneControl::particlePool_);
+    f.set("crashParticle", &DroneControl::crashParticle);
+    f.set("crashCamera", &DroneControl::crashCamera);
+    f.set("crashPause", &DroneControl::crashPause);
+    f.set("crashTimeScale", &DroneControl::crashTimeScale);
+    f.state("crashLeft", &DroneControl::crashLeft_);
 }
 
 void DroneControl::whenEnabled() {
     listen<&DroneControl::Prepare>(GameManager::OnPrepareLevel);
     listen<&DroneControl::NextLevel>(GameManager::OnNextLevel);
     listen<&DroneControl::LevelEnd>(GameManager::OnLevelEnd);
+}
+
+// Never leave the world in slow motion.
+void DroneControl::whenDisabled() {
+    if (crashed()) endCrash();
 }
 
 void DroneControl::beforeFirstFrame() {
@@ -44,6 +55,14 @@ void DroneControl::beforeFirstFrame() {
 }
 
 void DroneControl::everyFrame() {
+    if (crashed()) {
+        crashLeft_ -= time().unscaledDeltaTime;
+        if (crashLeft_ <= 0) {
+            endCrash();
+            if (GameManager* game = game_.get()) game->LevelFinish(false);
+        }
+        return;
+    }
     const GameManager* game = game_.get();
     if (!game || game->gameOver) {
         const Time& clock = time();
@@ -58,7 +77,7 @@ void DroneControl::everyFrame() {
 
 void DroneControl::triggerEntered(const Contact& contact) {
     SceneObject* other = contact.otherObject.get();
-    if (!other || !checkpointLayer.contains(other->layer())) return;
+    if (!other || !checkpointLayer.contains(other->layer()) || crashed()) return;
     // Hidden at once, so the same hoop cannot count twice.
     other->setActive(false);
     if (ParticlePool* pool = particlePool_.get()) pool->Hoop(other->position(), other->rotation());
@@ -71,7 +90,24 @@ void DroneControl::triggerEntered(const Contact& contact) {
 void DroneControl::collisionEntered(const Contact& contact) {
     const SceneObject* other = contact.otherObject.get();
     if (!other || !failLayer.contains(other->layer())) return;
-    if (GameManager* game = game_.get()) game->LevelFinish(false);
+    GameManager* game = game_.get();
+    if (!game || game->gameOver || crashed()) return;
+    if (crashPause > 0) crash();
+    else game->LevelFinish(false);
+}
+
+void DroneControl::crash() {
+    crashLeft_ = crashPause;
+    world().time().timeScale = crashTimeScale;
+    if (RigidBody* body = rb.get()) body->setKinematic(true);
+    if (ParticleEmitter* burst = crashParticle.get()) burst->play();
+    if (DroneCamera* camera = crashCamera.get()) camera->Shake(crashPause, 2.5f);
+    haptics().play(HapticPattern::RigidImpact);
+}
+
+void DroneControl::endCrash() {
+    crashLeft_ = 0;
+    world().time().timeScale = 1;
 }
 
 void DroneControl::Prepare() { object().setLocalPosition({0, 0, 0}); }

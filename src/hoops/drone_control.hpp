@@ -7,6 +7,7 @@
 
 namespace qf {
 
+class DroneCamera;
 class GameManager;
 class ParticleEmitter;
 class ParticlePool;
@@ -27,10 +28,18 @@ public:
     /// Upward velocity added per rendered frame while held is upSpeed × the fixed step.
     float upSpeed = 0;
     Handle<SceneObject> m_target;  ///< not used by the drone
+    // The crash: a burst on the drone, a shake of the view and an impact pulse, played out in
+    // slow motion for crashPause seconds of real time before the level is lost. A pause of 0
+    // loses the level at the contact.
+    Handle<ParticleEmitter> crashParticle;
+    Handle<DroneCamera> crashCamera;
+    float crashPause = 0;
+    float crashTimeScale = 0.25f;
 
     static void describe(Fields<DroneControl>& f);
 
     void whenEnabled() override;
+    void whenDisabled() override;
     void beforeFirstFrame() override;
     void triggerEntered(const Contact& contact) override;
     void collisionEntered(const Contact& contact) override;
@@ -40,11 +49,17 @@ public:
     void NextLevel();
     void LevelEnd();
 
+    bool crashed() const { return crashLeft_ > 0; }
+
 private:
+    void crash();
+    void endCrash();
+
     float hoopTimer_ = 0;
     Handle<RisingScoresPool> risingScores_;
     Handle<GameManager> game_;
     Handle<ParticlePool> particlePool_;
+    float crashLeft_ = 0;  // real seconds of the crash still to play; 0 when not crashing
 };
 
 }  // namespace qf

@@ -1,6 +1,7 @@
 #include "hoops/register.hpp"
 
 #include "feedback/register.hpp"
+#include "hoops/blob_shadow.hpp"
 #include "hoops/color_indicator.hpp"
 #include "hoops/colors.hpp"
 #include "hoops/dance_controll.hpp"
@@ -31,6 +32,7 @@ void registerHoopsTypes() {
     registerType<LerpRotaion>("LerpRotaion");
     registerType<Colors>("Colors");
     registerType<MirrorText>("MirrorText");
+    registerType<BlobShadow>("BlobShadow");
 }
 
 }  // namespace qf

@@ -10,6 +10,7 @@ namespace qf {
 void VideoAnimation::describe(Fields<VideoAnimation>& f) {
     f.set("anim", &VideoAnimation::anim);
     f.set("interpolation", &VideoAnimation::interpolation);
+    f.set("switchSpeed", &VideoAnimation::switchSpeed);
     f.operation("SwitchDrone", &VideoAnimation::SwitchDrone);
 }
 
@@ -20,7 +21,7 @@ void VideoAnimation::everyFrame() {
 void VideoAnimation::SwitchDrone() {
     static const uint32_t kSwitch = Animator::hashOf("Switch");
     if (Animator* a = anim.get()) a->setTrigger(kSwitch);
-    if (Interpolation* follower = interpolation.get()) follower->speed = 8;
+    if (Interpolation* follower = interpolation.get()) follower->speed = switchSpeed;
 }
 
 }  // namespace qf

@@ -12,6 +12,8 @@ class VideoAnimation : public Component {
 public:
     Handle<Animator> anim;
     Handle<Interpolation> interpolation;
+    /// The follower's speed after the switch; the scene sets it above its flight speed.
+    float switchSpeed = 8;
 
     static void describe(Fields<VideoAnimation>& f);
     void everyFrame() override;

@@ -160,7 +160,7 @@ TEST_F(GameManagerTest, TheSecondFailureInARowShowsTheSkipButtonWhichSkipsTheLev
     EXPECT_EQ(player().level, 2);
     EXPECT_EQ(player().failCounter, 0);
     EXPECT_EQ(text("Canvas/MainMenu/LevelBadge/LevelText"), "Level 2");
-    EXPECT_EQ(store.getInt("level"), 1);  // skipping saves nothing until the next finish
+    EXPECT_EQ(store.getInt("level"), 2);  // saved at once, so closing the game keeps the skip
 }
 
 TEST_F(GameManagerTest, PreparationsPerButtonAction) {

@@ -35,12 +35,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs the game and reads its dump; the exit status goes to `status`.
-    json run(const std::string& timeline, int frames, int& status) {
+    // Runs the game and reads its dump; the exit status goes to `status`. Runs of one test share
+    // their preference file, so a later run is the game started again. No timeline: no input.
+    json run(const std::string& timeline, int frames, int& status, const std::string& scene = "flow_a") {
         const fs::path dump = dir / "dump.json";
-        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene flow_a --frames " +
-                                    std::to_string(frames) + " --data " + QF_SOURCE_DIR + " --input " + QF_SOURCE_DIR +
-                                    "/tests/flow/data/" + timeline + " --prefs " + (dir / "prefs.txt").string() +
+        fs::remove(dump);
+        const std::string input = timeline.empty() ? "" : std::string(" --input ") + QF_SOURCE_DIR + "/tests/flow/data/" + timeline;
+        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene " + scene +
+                                    " --frames " + std::to_string(frames) + " --data " + QF_SOURCE_DIR + input +
+                                    " --prefs " + (dir / "prefs.txt").string() +
                                     " --analytics " + (dir / "analytics.jsonl").string() + " --dump " + dump.string() +
                                     " 2>" + (dir / "stderr.txt").string();
         status = std::system(command.c_str());
@@ -49,8 +52,35 @@ protected:
         return json::parse(in, nullptr, false);
     }
 
+    // A run that must succeed, with its error output in the failure message.
+    json runOk(const std::string& timeline, int frames, const std::string& scene = "flow_a") {
+        int status = -1;
+        json dump = run(timeline, frames, status, scene);
+        std::ifstream err(dir / "stderr.txt");
+        const std::string stderrText((std::istreambuf_iterator<char>(err)), {});
+        EXPECT_EQ(status, 0) << stderrText;
+        EXPECT_TRUE(dump.is_object()) << "no readable dump";
+        return dump.is_object() ? dump : json::object();
+    }
+
     fs::path dir;
 };
+
+json fieldsOf(const json& dump, const std::string& path, const std::string& type) {
+    const json* o = objectAt(dump, path);
+    const json* c = o ? componentOf(*o, type) : nullptr;
+    if (c) return (*c)["fields"];
+    ADD_FAILURE() << "no " << type << " at " << path;
+    return json::object();
+}
+
+std::string textAt(const json& dump, const std::string& path) { return fieldsOf(dump, path, "Text").value("text", ""); }
+
+int countOf(const json& list, const std::string& value) {
+    int n = 0;
+    for (const json& v : list) n += v == value;
+    return n;
+}
 
 TEST_F(GameRunTest, SettingsThenAHoldOnTheStartAreaStartsTheFirstLevel) {
     int status = -1;
@@ -76,13 +106,72 @@ TEST_F(GameRunTest, SettingsThenAHoldOnTheStartAreaStartsTheFirstLevel) {
     }
     EXPECT_EQ((*objectAt(dump, "/Base/Canvas/ProgressCanvas"))["active"], true);
 
-    EXPECT_EQ(dump["store"], json::parse(R"({"amountOfShots": 3, "coins": 0, "highscore": 0, "level": 1})"));
+    // The haptics choice is stored beside the progress.
+    EXPECT_EQ(dump["store"], json::parse(R"({"amountOfShots": 3, "coins": 0, "haptics": 0, "highscore": 0, "level": 1, "sound": 1})"));
     ASSERT_EQ(dump["analytics"].size(), 1u);
     EXPECT_EQ(dump["analytics"][0]["event"], "levelStart");
     EXPECT_EQ(dump["analytics"][0]["level"], "1");
     EXPECT_TRUE(dump["haptics"].empty());
     // The store reached its file.
     EXPECT_TRUE(fs::exists(dir / "prefs.txt"));
+}
+
+TEST_F(GameRunTest, ASkippedLevelSurvivesARestart) {
+    const json skipped = runOk("skip_level.txt", 480, "hoops");
+    EXPECT_EQ(fieldsOf(skipped, "/Base/Game", "GameManager")["page"], "MainMenu");
+    EXPECT_EQ(countOf(skipped["haptics"], "failure"), 2) << "two failures before the skip";
+    EXPECT_EQ(skipped["store"]["level"], 2);
+
+    const json reopened = runOk("", 5, "hoops");
+    EXPECT_EQ(fieldsOf(reopened, "/Base/Game", "Player")["level"], 2);
+    EXPECT_EQ(textAt(reopened, "/Base/Canvas/MainMenu/LevelBadge/LevelText"), "Level 2");
+}
+
+TEST_F(GameRunTest, SoundAndHapticsChoicesSurviveARestartAndTheButtonsShowThem) {
+    const char* soundLabel = "/Base/Canvas/MenuUI/Settings/SoundButton/Label";
+    const char* hapticsLabel = "/Base/Canvas/MenuUI/Settings/HapticsButton/Label";
+    const char* soundIcon = "/Base/Canvas/MenuUI/Settings/SoundButton/SoundIcon";
+    const json first = runOk("", 5);
+    EXPECT_EQ(textAt(first, soundLabel), "SOUND ON");
+    EXPECT_EQ(textAt(first, hapticsLabel), "HAPTICS ON");
+    EXPECT_EQ(fieldsOf(first, soundIcon, "Image")["sprite"], "asset:scenes/sprites/sound_on.json");
+
+    const json switched = runOk("settings_off.txt", 40);
+    EXPECT_EQ(switched["store"]["sound"], 0);
+    EXPECT_EQ(switched["store"]["haptics"], 0);
+
+    const json reopened = runOk("", 5);
+    EXPECT_EQ(textAt(reopened, soundLabel), "SOUND OFF");
+    EXPECT_EQ(textAt(reopened, hapticsLabel), "HAPTICS OFF");
+    EXPECT_EQ(fieldsOf(reopened, soundIcon, "Image")["sprite"], "asset:scenes/sprites/sound_off.json");
+    EXPECT_EQ(fieldsOf(reopened, "/Base/Game", "GameManager")["vibration"], false);
+    EXPECT_EQ(fieldsOf(reopened, "/Base/Game", "Player")["sound"], false);
+}
+
+TEST_F(GameRunTest, OnePressOfHapticsAfterContinueTurnsThemBackOnWithAPulse) {
+    const json dump = runOk("haptics_after_continue.txt", 2160, "hoops");
+    EXPECT_EQ(dump["scene"], "hoops_b");
+    EXPECT_EQ(fieldsOf(dump, "/Base/Game", "GameManager")["vibration"], true);
+    EXPECT_EQ(textAt(dump, "/Base/Canvas/MenuUI/Settings/HapticsButton/Label"), "HAPTICS ON");
+    EXPECT_EQ(dump["store"]["haptics"], 1);
+    // The win's pulse, then the confirmation of the press in the new scene.
+    EXPECT_EQ(countOf(dump["haptics"], "success"), 2);
+    ASSERT_FALSE(dump["haptics"].empty());
+    EXPECT_EQ(dump["haptics"].back(), "success");
+}
+
+TEST_F(GameRunTest, ContinueThenMainMenuWhileTheCurtainClosesDoesOneThing) {
+    // While the curtain closes, the second press changed nothing...
+    const json closing = runOk("continue_then_menu.txt", 2055, "hoops");
+    EXPECT_EQ(closing["scene"], "hoops");
+    EXPECT_EQ(fieldsOf(closing, "/Base/Game", "GameManager")["page"], "LevelWin");
+    EXPECT_TRUE((*objectAt(closing, "/Base/Canvas/WinPage"))["active"].get<bool>());
+    // ...and the scene changes once, to the next one, which opens on its main menu.
+    fs::remove(dir / "prefs.txt");  // the same first level again
+    const json after = runOk("continue_then_menu.txt", 2150, "hoops");
+    EXPECT_EQ(after["scene"], "hoops_b");
+    EXPECT_EQ(fieldsOf(after, "/Base/Game", "GameManager")["page"], "MainMenu");
+    EXPECT_EQ(after["store"]["level"], 2);
 }
 
 }  // namespace

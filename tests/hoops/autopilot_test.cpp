@@ -146,6 +146,7 @@ struct Flight {
     std::size_t blocks = 0;
     float closest = 1e9f;  // the smallest gap left to a block while passing it
     float endZ = 0;        // where the carrier was when the level ended
+    int hintFrames = 0;    // frames with the "fly through the rings" hint up
     std::vector<std::pair<std::string, float>> blockZ;  // each block's name and distance along the route
 };
 
@@ -192,6 +193,8 @@ Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
         for (const SceneObject* o : content->children()) out.blockZ.emplace_back(o->name(), o->position().z);
     EXPECT_TRUE(pilot.ready());
     out.blocks = pilot.blockCount();
+    const SceneObject* hint = session.world().find("/Base/Canvas/Hint");
+    EXPECT_NE(hint, nullptr);
     const Vec2 centre{270, 480};
     while (game->pageState() == PageState::Play && out.frames < 60 * 60) {
         InputState& input = session.input();
@@ -201,6 +204,7 @@ Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
         session.runFrame(kFrame);
         ++out.frames;
         out.closest = std::min(out.closest, pilot.clearance());
+        if (hint && hint->activeInHierarchy()) ++out.hintFrames;
     }
     out.page = game->pageState();
     if (const SceneObject* carrier = session.world().find("/Carrier")) {
@@ -213,7 +217,8 @@ Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
 }
 
 TEST(Autopilot, ACarefulPilotWinsEveryLevelThroughMostRings) {
-    // Rings every 4 route points are the densest layout, every 19 the sparsest.
+    // Rings every 4 route points are the densest layout, every 19 the sparsest (about 9.5 s apart).
+    int flawless = 0;
     for (const int spacing : {4, 7, 12, 19})
         for (const int level : {1, 2, 3}) {
             SCOPED_TRACE("level " + std::to_string(level) + ", rings every " + std::to_string(spacing));
@@ -225,10 +230,16 @@ TEST(Autopilot, ACarefulPilotWinsEveryLevelThroughMostRings) {
             EXPECT_LT(f.frames, 60 * 60);
             EXPECT_GT(f.total, 0);
             EXPECT_GE(2 * f.passed, f.total + 1) << "rings " << f.passed << "/" << f.total;
+            // However far apart the rings are, a pilot who takes every one is never nagged.
+            if (f.passed == f.total) {
+                ++flawless;
+                EXPECT_EQ(f.hintFrames, 0);
+            }
             std::printf("level %d, rings every %d: %s after %d frames, rings %d/%d, closest to a block %.2f\n", level,
                         spacing, f.page == PageState::LevelWin ? "won" : "lost", f.frames, f.passed, f.total,
                         static_cast<double>(f.closest));
         }
+    EXPECT_GT(flawless, 0) << "no flight took every ring, so the hint was not tried";
 }
 
 // The win above means something only if the ground and the blocks do end a careless flight:

@@ -10,8 +10,10 @@
 #include "hoops/drone_control.hpp"
 #include "hoops_fixture.hpp"
 #include "platform/data/project_settings.hpp"
+#include "platform/kits/haptics.hpp"
 #include "platform/physics/physics_components.hpp"
 #include "platform/physics/physics_system.hpp"
+#include "platform/render/render_components.hpp"
 
 namespace qf::hoopstest {
 namespace {
@@ -147,6 +149,33 @@ TEST_F(DroneTest, OnlyAFailLayerLosesTheLevelAndOnlyOnce) {
     EXPECT_EQ(counter->percentage(), 0);
 }
 
+TEST_F(DroneTest, ACrashPlaysOutInSlowMotionBeforeTheFailurePage) {
+    SceneObject& burstObject = world.createObject("Burst", &drone->object());
+    drone->crashParticle = &world.addComponent<ParticleEmitter>(burstObject);
+    drone->crashPause = 0.5f;
+    auto* recording = dynamic_cast<RecordingHaptics*>(&haptics());
+    ASSERT_NE(recording, nullptr);
+    recording->clearPlayed();
+    SceneObject& wall = world.createObject("Wall");
+    wall.setLayer(9);
+
+    drone->collisionEntered(touching(wall));
+    drone->collisionEntered(touching(wall));  // the same crash, not a second one
+    EXPECT_TRUE(drone->crashed());
+    EXPECT_TRUE(drone->crashParticle->isPlaying());
+    EXPECT_EQ(recording->played(), std::vector<HapticPattern>{HapticPattern::RigidImpact});
+    frames(20);
+    EXPECT_EQ(game->pageState(), PageState::Play) << "the crash is seen first";
+    EXPECT_FLOAT_EQ(world.time().timeScale, 0.25f);
+
+    frames(15);  // half a second of real time in all
+    EXPECT_EQ(game->pageState(), PageState::GameOver);
+    EXPECT_EQ(endedAtIndex.size(), 1u);
+    EXPECT_FALSE(drone->crashed());
+    EXPECT_FLOAT_EQ(world.time().timeScale, 1);
+    EXPECT_EQ(recording->played(), (std::vector<HapticPattern>{HapticPattern::RigidImpact, HapticPattern::Failure}));
+}
+
 TEST_F(DroneTest, HoversAroundItsCarrierBetweenRuns) {
     drone->object().setLocalPosition({1, 5, 0});
     game->LevelFinish(true);
@@ -259,6 +288,30 @@ TEST_F(ColorIndicatorTest, DriftsToBadShowsTheHintAndSnapsBackAtAHoop) {
     frames(1);
     EXPECT_FALSE(hint->activeSelf());
     EXPECT_EQ(indicator->timer(), 0);
+}
+
+// Given the route, the drift waits for a ring flown past: rings far apart never nag.
+TEST_F(ColorIndicatorTest, WithARouteOnlyAMissedRingStartsTheDrift) {
+    indicator->route = route;
+    gameRandom().seed(seedForSpacing(4));
+    follower->Spawn();
+    game->StartGame();
+    frames(600);
+    EXPECT_EQ(sprite->color, indicator->goodColor) << "ten seconds without a ring, none missed";
+    EXPECT_FALSE(hint->activeSelf());
+
+    const auto ring = std::find_if(route->waypoints.begin() + 1, route->waypoints.end(),
+                                   [](const Handle<SceneObject>& p) { return p->activeSelf(); });
+    ASSERT_NE(ring, route->waypoints.end()) << "the spawn put up rings";
+    indicator->object().setPosition((*ring)->position() + Vec3{0, 3, 2});  // over it, not through
+    frames(60);
+    EXPECT_TRUE(indicator->missed());
+    EXPECT_TRUE(hint->activeSelf()) << "a second after the miss";
+
+    DroneControl::OnHoopChecked.raise();
+    frames(600);
+    EXPECT_EQ(sprite->color, indicator->goodColor) << "a passed ring clears the miss";
+    EXPECT_FALSE(hint->activeSelf());
 }
 
 TEST_F(ColorIndicatorTest, TheHintShowsStrictlyAboveFourFifths) {

@@ -1,5 +1,6 @@
 #include "platform/ui/canvas.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/scene/scene_object.hpp"
@@ -50,6 +51,7 @@ void Canvas::describe(Fields<Canvas>& f) {
     f.set("sortingOrder", &Canvas::sortingOrder);
     f.set("referenceResolution", &Canvas::referenceResolution);
     f.set("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    f.set("fitInside", &Canvas::fitInside);
 }
 
 void Canvas::setScreenSize(Vec2 pixels) { screen().size = pixels; }
@@ -67,6 +69,7 @@ float Canvas::scaleFactor() const {
     // wide and half as tall scales by 1, not by 1.25.
     const float logW = std::log2(s.x / referenceResolution.x);
     const float logH = std::log2(s.y / referenceResolution.y);
+    if (fitInside) return std::exp2(std::min(logW, logH));
     const float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     return std::exp2(logW + (logH - logW) * t);
 }

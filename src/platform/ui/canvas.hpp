@@ -37,6 +37,9 @@ public:
     int sortingOrder = 0;         ///< higher draws in front
     Vec2 referenceResolution;     ///< defaults to the project's, see setDefaults
     float matchWidthOrHeight;     ///< 0 scales by width, 1 by height, logarithmic blend between
+    /// Scale by the tighter of width and height instead, so the whole reference rectangle is
+    /// on screen in any shape of window (a portrait layout in a landscape window).
+    bool fitInside = false;
 
     Canvas();
     static void describe(Fields<Canvas>& f);

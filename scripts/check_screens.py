@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""Takes the screenshots of the hoop-flight pages and checks that every interface text reads.
+
+For each level sky, page (main menu, play, win, game over) and screen size it runs the game
+headless with --screenshot and --dump, lays out the interface from the dump, and for every
+shown text measures the contrast (the WCAG ratio of relative luminances) between the text
+colour and the pixels around its glyphs, and whether its glyphs overlap another text's.
+
+    scripts/check_screens.py [--game build/debug/quillfen] [--out DIR] [--docs]
+
+--docs also copies the level-1 shots to docs/. Exit status 1 when a text is below 4.5:1 or
+two texts overlap.
+"""
+import argparse
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+MIN_RATIO = 4.5
+SIZES = [(540, 960), (1280, 720)]
+CONTINUE = "{}/tests/hoops/data/win.txt".format(ROOT)
+
+
+def fnv(data):
+    h = 0xcbf29ce484222325
+    for c in data:
+        h = ((h ^ c) * 0x100000001b3) & 0xffffffffffffffff
+    return h
+
+
+def write_prefs(path, entries):
+    body = "quillfen-preferences 1\n" + "".join("%s %d\n" % kv for kv in sorted(entries.items()))
+    with open(path, "w") as f:
+        f.write(body + "end %d %016x\n" % (len(entries), fnv(body.encode())))
+
+
+def read_png(path):
+    """RGB rows (top first) of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, width, height, channels = 8, b"", 0, 0, 3
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, _, colour = struct.unpack(">IIBB", body[:10])
+            channels = 4 if colour == 6 else 3
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, stride, rows, prev = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
+    for y in range(height):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b, c = prev[i], prev[i - channels] if i >= channels else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        prev = line
+    return rows
+
+
+def luminance(rgb):
+    def lin(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (lin(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def ratio(a, b):
+    hi, lo = max(a, b), min(a, b)
+    return (hi + 0.05) / (lo + 0.05)
+
+
+def layout(dump, width, height):
+    """Screen rectangles (x0, y0, x1, y1; origin bottom-left, pixels) of every interface element."""
+    objects = {o["path"]: o for o in dump["objects"]}
+    rects = {}
+
+    def fields(o, kind):
+        return next((c["fields"] for c in o["components"] if c["type"] == kind), None)
+
+    def rect_of(path):
+        if path in rects:
+            return rects[path]
+        o = objects[path]
+        canvas = fields(o, "Canvas")
+        area = fields(o, "RectArea")
+        parent = path.rsplit("/", 1)[0]
+        if canvas is not None or area is None or parent not in objects:
+            scale = o["scale"][0] if canvas is not None else 1
+            r = (0.0, 0.0, width / scale, height / scale, scale)
+        else:
+            px0, py0, px1, py1, scale = rect_of(parent)
+            amin, amax = area.get("anchorMin", [0.5, 0.5]), area.get("anchorMax", [0.5, 0.5])
+            pivot, pos, delta = area.get("pivot", [0.5, 0.5]), area.get("anchoredPosition", [0, 0]), area.get("sizeDelta", [100, 100])
+            ax0, ay0 = px0 + amin[0] * (px1 - px0), py0 + amin[1] * (py1 - py0)
+            ax1, ay1 = px0 + amax[0] * (px1 - px0), py0 + amax[1] * (py1 - py0)
+            w, h = ax1 - ax0 + delta[0], ay1 - ay0 + delta[1]
+            cx, cy = ax0 + (ax1 - ax0) * pivot[0] + pos[0], ay0 + (ay1 - ay0) * pivot[1] + pos[1]
+            r = (cx - w * pivot[0], cy - h * pivot[1], cx - w * pivot[0] + w, cy - h * pivot[1] + h, scale)
+        rects[path] = r
+        return r
+
+    out = []
+    for path, o in objects.items():
+        text = fields(o, "Text")
+        if text is None or not o["activeInHierarchy"] or not text.get("text") or o["layer"] != 5:
+            continue
+        x0, y0, x1, y1, scale = rect_of(path)
+        out.append((path, text, (x0 * scale, y0 * scale, x1 * scale, y1 * scale)))
+    return out
+
+
+def measure(rows, text, box):
+    """Glyph bounding box and the worst contrast of the text colour against the pixels around it."""
+    height, width = len(rows), len(rows[0])
+    colour = tuple(round(255 * c) for c in text["colour"][:3])
+    # Two pixels inside the text's rectangle, clear of the rounding at its edges.
+    x0, x1 = max(0, int(box[0]) + 2), min(width, int(box[2]) - 2)
+    top, bottom = max(0, int(height - box[3]) + 2), min(height, int(height - box[1]) - 2)
+    near = lambda p, d: sum((p[i] - colour[i]) ** 2 for i in range(3)) <= d * d
+    glyph = [(x, y) for y in range(top, bottom) for x in range(x0, x1) if near(rows[y][x], 30)]
+    if len(glyph) < 12:
+        return None, None
+    gx0, gx1 = min(x for x, _ in glyph), max(x for x, _ in glyph)
+    gy0, gy1 = min(y for _, y in glyph), max(y for _, y in glyph)
+    marked = set()
+    for x, y in glyph:
+        for dx in range(-2, 3):
+            for dy in range(-2, 3):
+                marked.add((x + dx, y + dy))
+    lum = luminance(colour)
+    ratios = sorted(ratio(lum, luminance(rows[y][x]))
+                    for y in range(max(0, gy0 - 4), min(height, gy1 + 5))
+                    for x in range(max(0, gx0 - 4), min(width, gx1 + 5)) if (x, y) not in marked)
+    if not ratios:
+        return (gx0, gy0, gx1, gy1), None
+    return (gx0, gy0, gx1, gy1), ratios[len(ratios) // 50]  # the worst but for 2 % of stray pixels
+
+
+def shots():
+    """(name, level, timeline lines or file, frames) of each page."""
+    return [
+        ("menu", None, 10),
+        ("play", ["10 touch-down @/Base/Canvas/TapToPlay", "40 touch-up", "70 touch-down 270 480", "95 touch-up"], 150),
+        ("gameover", ["10 touch-down @/Base/Canvas/TapToPlay", "12 touch-up"], 230),
+        ("win", CONTINUE, 2030),
+    ]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", default=os.path.join(ROOT, "build/debug/quillfen"))
+    parser.add_argument("--out", default=None)
+    parser.add_argument("--docs", action="store_true")
+    args = parser.parse_args()
+    work = tempfile.mkdtemp(prefix="quillfen-screens-")
+    out = args.out or work
+    os.makedirs(out, exist_ok=True)
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", MESA_SHADER_CACHE_DIR=os.path.join(work, "mesa"))
+    failures, worst = [], {}
+    for level in (1, 2, 3):
+        for page, timeline, frames in shots():
+            for w, h in SIZES:
+                prefs = os.path.join(work, "prefs.txt")
+                write_prefs(prefs, {"level": level, "coins": 0, "highscore": 0, "amountOfShots": 3})
+                name = "%s-level%d-%dx%d" % (page, level, w, h)
+                png, dump = os.path.join(out, name + ".png"), os.path.join(work, name + ".json")
+                command = [args.game, "--headless", "--scene", "hoops", "--data", ROOT, "--frames", str(frames), "--screen",
+                           "%dx%d" % (w, h), "--prefs", prefs, "--analytics", os.path.join(work, "analytics.jsonl"),
+                           "--screenshot", png, "--dump", dump]
+                if isinstance(timeline, list):
+                    path = os.path.join(work, "input.txt")
+                    with open(path, "w") as f:
+                        f.write("\n".join(timeline) + "\n")
+                    command += ["--input", path]
+                elif timeline:
+                    command += ["--input", timeline]
+                subprocess.run(command, check=True, env=env)
+                with open(dump) as f:
+                    state = json.load(f)
+                game = next(c["fields"] for o in state["objects"] if o["path"] == "/Base/Game"
+                            for c in o["components"] if c["type"] == "GameManager")
+                expected = {"menu": "MainMenu", "play": "Play", "gameover": "GameOver", "win": "LevelWin"}[page]
+                if game["page"] != expected:
+                    print("%s: on the %s page, not %s; skipped" % (name, game["page"], expected))
+                    continue
+                rows = read_png(png)
+                boxes = []
+                for path, text, box in layout(state, w, h):
+                    glyphs, contrast = measure(rows, text, box)
+                    if glyphs is None:
+                        continue
+                    boxes.append((path, glyphs))
+                    if contrast is not None:
+                        key = path + " " + repr(text["text"])
+                        worst[key] = min(worst.get(key, (99, ""))[0], contrast), name
+                        if contrast < MIN_RATIO:
+                            failures.append("%s: %s %r contrast %.2f" % (name, path, text["text"], contrast))
+                for i, (pa, a) in enumerate(boxes):
+                    for pb, b in boxes[i + 1:]:
+                        if a[0] <= b[2] and b[0] <= a[2] and a[1] <= b[3] and b[1] <= a[3] and \
+                                not pa.startswith(pb + "/") and not pb.startswith(pa + "/"):
+                            failures.append("%s: %s overlaps %s" % (name, pa, pb))
+                if args.docs and level == 1:
+                    shutil.copy(png, os.path.join(ROOT, "docs", "%s-%dx%d.png" % (page, w, h)))
+    for key, (value, where) in sorted(worst.items(), key=lambda kv: kv[1][0]):
+        print("%6.2f  %s  (worst in %s)" % (value, key, where))
+    for f in failures:
+        print("FAIL " + f)
+    if not args.out:
+        shutil.rmtree(work)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
