@@ -24,6 +24,8 @@ struct DD {
 };
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// Every NaN result is this one: the bits of a NaN passed through arithmetic differ between targets
+// (x86 sets the sign of a new NaN, wasm leaves the sign and payload to the engine).
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // pi/2 in pieces of 33 bits (so n * piece is exact for |n| < 2^20) and a last rounded one.
@@ -310,7 +312,7 @@ DD log1pKernel(double f) {
 // The logarithm of NaN, a negative number, zero or infinity, the same in every base; else false.
 bool logOfSpecial(double x, double& result) {
     if (x > 0.0 && x < kInf) return false;
-    result = x != x ? x + x : (x < 0.0 ? kNaN : (x == 0.0 ? -kInf : x));
+    result = x == 0.0 ? -kInf : (x == kInf ? x : kNaN);
     return true;
 }
 
@@ -329,7 +331,7 @@ double splitLog(double x, DD& l) {
 }  // namespace
 
 double sin(double x) {
-    if (!std::isfinite(x)) return x - x;
+    if (!std::isfinite(x)) return kNaN;
     if (std::fabs(x) < kTiny) return x;
     const Reduced rd = reduce(x);
     switch (rd.quadrant) {
@@ -341,7 +343,7 @@ double sin(double x) {
 }
 
 double cos(double x) {
-    if (!std::isfinite(x)) return x - x;
+    if (!std::isfinite(x)) return kNaN;
     if (std::fabs(x) < kTiny) return 1.0;
     const Reduced rd = reduce(x);
     switch (rd.quadrant) {
@@ -353,7 +355,7 @@ double cos(double x) {
 }
 
 double tan(double x) {
-    if (!std::isfinite(x)) return x - x;
+    if (!std::isfinite(x)) return kNaN;
     if (std::fabs(x) < kTiny) return x;
     const Reduced rd = reduce(x);
     const DD s = sinKernel(rd.r), c = cosKernel(rd.r);
@@ -362,7 +364,7 @@ double tan(double x) {
 
 double asin(double x) {
     const double ax = std::fabs(x);
-    if (!(ax <= 1.0)) return x != x ? x + x : kNaN;
+    if (!(ax <= 1.0)) return kNaN;
     if (ax < kTiny) return x;
     const DD a = atanOfRatio({ax, 0.0}, ddSqrt(oneMinusSquare(ax)));
     return std::copysign(sum(a), x);
@@ -370,7 +372,7 @@ double asin(double x) {
 
 double acos(double x) {
     const double ax = std::fabs(x);
-    if (!(ax <= 1.0)) return x != x ? x + x : kNaN;
+    if (!(ax <= 1.0)) return kNaN;
     DD a = atanOfRatio(ddSqrt(oneMinusSquare(ax)), {ax, 0.0});
     if (x < 0) a = ddSubFrom(kPi, a);
     return sum(a);
@@ -378,7 +380,7 @@ double acos(double x) {
 
 double atan(double x) {
     const double ax = std::fabs(x);
-    if (x != x) return x + x;
+    if (x != x) return kNaN;
     if (ax < kTiny) return x;
     if (ax == kInf) return std::copysign(kPio2.hi, x);
     const DD a = atanOfRatio({ax, 0.0}, {1.0, 0.0});
@@ -386,7 +388,7 @@ double atan(double x) {
 }
 
 double atan2(double y, double x) {
-    if (x != x || y != y) return x + y;
+    if (x != x || y != y) return kNaN;
     const double ax = std::fabs(x), ay = std::fabs(y);
     const bool left = std::signbit(x);
     DD a;
@@ -408,7 +410,7 @@ double atan2(double y, double x) {
 double hypot(double x, double y) {
     double a = std::fabs(x), b = std::fabs(y);
     if (a == kInf || b == kInf) return kInf;
-    if (a != a || b != b) return a + b;
+    if (a != a || b != b) return kNaN;
     if (a < b) std::swap(a, b);
     // Beyond this ratio b^2 / 2a is below half of a's last bit.
     if (b == 0.0 || b < a * 0x1p-54) return a;
@@ -424,7 +426,7 @@ double hypot(double x, double y) {
 }
 
 double exp(double x) {
-    if (x != x) return x + x;
+    if (x != x) return kNaN;
     if (x > 0x1.62e42fefa39efp+9) return kInf;  // past log(largest double)
     if (x < -0x1.74910d52d3052p+9) return 0.0;  // below log(smallest subnormal / 2)
     if (std::fabs(x) < 0x1p-54) return 1.0 + x;
@@ -434,7 +436,7 @@ double exp(double x) {
 }
 
 double exp2(double x) {
-    if (x != x) return x + x;
+    if (x != x) return kNaN;
     if (x >= 1024.0) return kInf;
     if (x < -1075.0) return 0.0;
     const double n = std::floor(x + 0.5);
@@ -465,18 +467,23 @@ double log2(double x) {
 }
 
 // The float versions round the double result once more, off by a bit only when the exact value
-// lies within about 2^-29 of a float's last bit from a halfway point.
-float sin(float x) { return static_cast<float>(sin(static_cast<double>(x))); }
-float cos(float x) { return static_cast<float>(cos(static_cast<double>(x))); }
-float tan(float x) { return static_cast<float>(tan(static_cast<double>(x))); }
-float asin(float x) { return static_cast<float>(asin(static_cast<double>(x))); }
-float acos(float x) { return static_cast<float>(acos(static_cast<double>(x))); }
-float atan(float x) { return static_cast<float>(atan(static_cast<double>(x))); }
-float atan2(float y, float x) { return static_cast<float>(atan2(static_cast<double>(y), static_cast<double>(x))); }
-float hypot(float x, float y) { return static_cast<float>(hypot(static_cast<double>(x), static_cast<double>(y))); }
-float exp(float x) { return static_cast<float>(exp(static_cast<double>(x))); }
-float exp2(float x) { return static_cast<float>(exp2(static_cast<double>(x))); }
-float log(float x) { return static_cast<float>(log(static_cast<double>(x))); }
-float log2(float x) { return static_cast<float>(log2(static_cast<double>(x))); }
+// lies within about 2^-29 of a float's last bit from a halfway point. A NaN is made a float NaN
+// here rather than converted, for the same reason as kNaN.
+namespace {
+float toFloat(double v) { return v == v ? static_cast<float>(v) : std::numeric_limits<float>::quiet_NaN(); }
+}  // namespace
+
+float sin(float x) { return toFloat(sin(static_cast<double>(x))); }
+float cos(float x) { return toFloat(cos(static_cast<double>(x))); }
+float tan(float x) { return toFloat(tan(static_cast<double>(x))); }
+float asin(float x) { return toFloat(asin(static_cast<double>(x))); }
+float acos(float x) { return toFloat(acos(static_cast<double>(x))); }
+float atan(float x) { return toFloat(atan(static_cast<double>(x))); }
+float atan2(float y, float x) { return toFloat(atan2(static_cast<double>(y), static_cast<double>(x))); }
+float hypot(float x, float y) { return toFloat(hypot(static_cast<double>(x), static_cast<double>(y))); }
+float exp(float x) { return toFloat(exp(static_cast<double>(x))); }
+float exp2(float x) { return toFloat(exp2(static_cast<double>(x))); }
+float log(float x) { return toFloat(log(static_cast<double>(x))); }
+float log2(float x) { return toFloat(log2(static_cast<double>(x))); }
 
 }  // namespace qf
