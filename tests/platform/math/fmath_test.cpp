@@ -32,10 +32,9 @@ std::uint64_t bits(double v) {
     return b;
 }
 
-// Both the same number with the same sign, or both NaN.
+// The same bits: the same number with the same sign, or the one quiet NaN every build returns.
 ::testing::AssertionResult sameValue(double got, double expected) {
-    if ((std::isnan(got) && std::isnan(expected)) || bits(got) == bits(expected))
-        return ::testing::AssertionSuccess();
+    if (bits(got) == bits(std::isnan(expected) ? kNaN : expected)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << std::hexfloat << got << " instead of " << expected;
 }
 
