@@ -3,11 +3,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
-// Only operations that IEEE arithmetic defines exactly appear below (+ - * /, sqrt, floor, ldexp,
-// frexp, sign and class tests, integer arithmetic). A multiply-add fused on one target and not on
+// Only operations that IEEE arithmetic defines exactly appear below (+ - * /, sqrt, sign and class
+// tests, integer arithmetic on the bits). A multiply-add fused on one target and not on
 // another would round differently and break the exact error terms of twoProd and twoSum, so the build
 // turns contraction off (and clang is told here too). Polynomials are Taylor series evaluated by
 // Horner's rule in a fixed order; constants are hexadecimal (scripts/fmath_constants.py).
@@ -71,6 +72,46 @@ constexpr double kExp[13] = {0x1.0000000000000p-1, 0x1.5555555555555p-3, 0x1.555
 constexpr double kAtan[6] = {-0x1.5555555555555p-2, 0x1.999999999999ap-3, -0x1.2492492492492p-3, 0x1.c71c71c71c71cp-4, -0x1.745d1745d1746p-4, 0x1.3b13b13b13b14p-4};  // u^3 .. u^13
 constexpr double kAtanh[10] = {0x1.5555555555555p-1, 0x1.999999999999ap-2, 0x1.2492492492492p-2, 0x1.c71c71c71c71cp-3, 0x1.745d1745d1746p-3, 0x1.3b13b13b13b14p-3, 0x1.1111111111111p-3, 0x1.e1e1e1e1e1e1ep-4, 0x1.af286bca1af28p-4, 0x1.8618618618618p-4};  // 2 s^3 / 3 .. 2 s^21 / 21, over s
 
+std::uint64_t toBits(double v) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+double fromBits(std::uint64_t b) {
+    double v = 0;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+// 2^k for -1022 <= k <= 1023.
+double pow2(int k) { return fromBits(static_cast<std::uint64_t>(k + 1023) << 52); }
+
+// v * 2^k with a single rounding (as ldexp) for v near 1 and |k| < 1900.
+double scaled(double v, int k) {
+    if (k > 1023) {
+        v *= 0x1p1023;
+        k -= 1023;
+    } else if (k < -1022) {
+        v *= 0x1p-969;  // still normal, so exact; the last multiply is the only rounding
+        k += 969;
+    }
+    return v * pow2(k);
+}
+
+// e with x = m * 2^e and m in [1/2, 1), for finite x != 0 (subnormals too).
+int exponentOf(double x) {
+    const int biased = static_cast<int>(toBits(x) >> 52) & 0x7FF;
+    if (biased == 0) return exponentOf(x * 0x1p64) - 64;
+    return biased - 1022;
+}
+
+// The nearest integer (halves to even) for |v| < 2^51, without a call into the C library.
+double roundToNearest(double v) {
+    constexpr double kShifter = 0x1.8p52;  // adding it leaves no bits below the point
+    return (v + kShifter) - kShifter;
+}
+
 // Error-free transformations: the rounded result and its exact rounding error.
 DD twoSum(double a, double b) {
     double s = a + b;
@@ -95,11 +136,12 @@ DD twoProd(double a, double b) {
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
+// One division: the remainder of the first quotient is exact, so the correction needs no more.
 DD ddDiv(DD n, DD d) {
-    double q = n.hi / d.hi;
-    DD p = twoProd(q, d.hi);
-    double r = ((((n.hi - p.hi) - p.lo) + n.lo) - q * d.lo) / d.hi;
-    return fastTwoSum(q, r);
+    const double inv = 1.0 / d.hi;
+    const double q = n.hi * inv;
+    const DD p = twoProd(q, d.hi);
+    return fastTwoSum(q, ((((n.hi - p.hi) - p.lo) + n.lo) - q * d.lo) * inv);
 }
 
 // a >= 0.
@@ -136,10 +178,9 @@ struct Reduced {
 // exact in integer arithmetic, gives x * 2/pi mod 4 with 128 bits of fraction, enough for the
 // closest any double comes to a multiple of pi/2.
 Reduced reduceLarge(double x) {
-    int e = 0;
-    const double m = std::frexp(std::fabs(x), &e);
-    const auto mant = static_cast<std::uint64_t>(std::ldexp(m, 53));
-    const int exp = e - 53;  // |x| = mant * 2^exp
+    const std::uint64_t xb = toBits(x);
+    const std::uint64_t mant = (xb & 0xFFFFFFFFFFFFFull) | (1ull << 52);  // x is normal here
+    const int exp = (static_cast<int>(xb >> 52) & 0x7FF) - 1075;          // |x| = mant * 2^exp
     // Bits of 2/pi above 2^(exp-2) give multiples of 4 (whole turns) and can be skipped.
     const int first = exp - 1 > 1 ? exp - 1 : 1;  // first bit used, counted from 1 after the point
     std::uint32_t w[6];                            // the window, least significant limb first
@@ -192,8 +233,8 @@ Reduced reduceLarge(double x) {
         fl <<= lz;
     }
     scale += lz;
-    const double fHi = std::ldexp(static_cast<double>(fh >> 11), -53 - scale);
-    const double fLo = std::ldexp(static_cast<double>(((fh & 0x7FF) << 42) | (fl >> 22)), -106 - scale);
+    const double fHi = static_cast<double>(fh >> 11) * pow2(-53 - scale);
+    const double fLo = static_cast<double>(((fh & 0x7FF) << 42) | (fl >> 22)) * pow2(-106 - scale);
     DD r = twoProd(fHi, kPio2.hi);
     r = fastTwoSum(r.hi, r.lo + (fHi * kPio2.lo + fLo * kPio2.hi));
     sign = x < 0 ? -sign : sign;
@@ -206,7 +247,7 @@ Reduced reduce(double x) {
     const double ax = std::fabs(x);
     if (ax <= 0x1.921fb54442d18p-1) return {0, {x, 0.0}};
     if (ax >= 0x1p19) return reduceLarge(x);
-    const double n = std::floor(x * kTwoOverPi + 0.5);
+    const double n = roundToNearest(x * kTwoOverPi);
     const double hi = x - n * kPio2Part1;  // exact: x is within a factor of 2 of n * part1
     DD r = twoSum(hi, -n * kPio2Part2);
     DD t = twoSum(r.hi, -n * kPio2Part3);
@@ -264,11 +305,12 @@ DD atanOfRatio(DD n, DD d) {
     if (q < 0x1p-30) {
         a = {q, 0.0};  // atan(q) = q (1 - q^2/3): the correction is below the last bit
     } else {
-        // Bring d into [1/2, 1) so the double-length steps neither overflow nor underflow.
-        int e = 0;
-        std::frexp(d.hi, &e);
-        n = {std::ldexp(n.hi, -e), std::ldexp(n.lo, -e)};
-        d = {std::ldexp(d.hi, -e), std::ldexp(d.lo, -e)};
+        // Far from 1, bring d into [1/2, 1) so the double-length steps neither overflow nor underflow.
+        if (d.hi > 0x1p900 || d.hi < 0x1p-800) {
+            const int e = -exponentOf(d.hi);
+            n = {scaled(n.hi, e), scaled(n.lo, e)};
+            d = {scaled(d.hi, e), scaled(d.lo, e)};
+        }
         a = atanKernel(ddDiv(n, d));
     }
     return swapped ? ddSubFrom(kPio2, a) : a;
@@ -291,9 +333,6 @@ double expKernel(DD r) {
     // e^(hi + lo) = e^hi (1 + lo).
     return s.hi + (s.lo + (tail + r.lo * (1.0 + h)));
 }
-
-// v * 2^n; ldexp rounds once if the result is subnormal.
-double scaled(double v, double n) { return std::ldexp(v, static_cast<int>(n)); }
 
 // log(1 + f) for f in [sqrt(1/2) - 1, sqrt(2) - 1] (f exact), through s = f / (2 + f):
 // log(1 + f) = 2 atanh(s) = f - (f^2/2 - s (f^2/2 + R(s^2))), so only the small terms carry
@@ -318,8 +357,8 @@ bool logOfSpecial(double x, double& result) {
 
 // x = 2^k * (1 + f), 1 + f in [sqrt(1/2), sqrt(2)); x finite and positive.
 double splitLog(double x, DD& l) {
-    int k = 0;
-    double m = std::frexp(x, &k);
+    int k = exponentOf(x);
+    double m = scaled(x, -k);
     if (m < 0x1.6a09e667f3bcdp-1) {
         m *= 2.0;
         --k;
@@ -415,14 +454,14 @@ double hypot(double x, double y) {
     // Beyond this ratio b^2 / 2a is below half of a's last bit.
     if (b == 0.0 || b < a * 0x1p-54) return a;
     // Scale into [1/2, 1) so the squares neither overflow nor underflow.
-    int e = 0;
-    a = std::frexp(a, &e);
-    b = std::ldexp(b, -e);
+    const int e = exponentOf(a);
+    a = scaled(a, -e);
+    b = scaled(b, -e);
     const DD a2 = twoProd(a, a), b2 = twoProd(b, b);
     DD s = twoSum(a2.hi, b2.hi);
     s.lo += a2.lo + b2.lo;
     const DD r = ddSqrt(s);
-    return std::ldexp(sum(r), e);
+    return scaled(sum(r), e);
 }
 
 double exp(double x) {
@@ -430,20 +469,20 @@ double exp(double x) {
     if (x > 0x1.62e42fefa39efp+9) return kInf;  // past log(largest double)
     if (x < -0x1.74910d52d3052p+9) return 0.0;  // below log(smallest subnormal / 2)
     if (std::fabs(x) < 0x1p-54) return 1.0 + x;
-    const double n = std::floor(x * kInvLn2.hi + 0.5);
+    const double n = roundToNearest(x * kInvLn2.hi);
     const double hi = x - n * kLn2Hi;  // exact
-    return scaled(expKernel(twoSum(hi, -n * kLn2Lo)), n);
+    return scaled(expKernel(twoSum(hi, -n * kLn2Lo)), static_cast<int>(n));
 }
 
 double exp2(double x) {
     if (x != x) return kNaN;
     if (x >= 1024.0) return kInf;
     if (x < -1075.0) return 0.0;
-    const double n = std::floor(x + 0.5);
+    const double n = roundToNearest(x);
     const double f = x - n;  // exact
     DD r = twoProd(f, kLn2.hi);
     r = fastTwoSum(r.hi, r.lo + f * kLn2.lo);
-    return scaled(expKernel(r), n);
+    return scaled(expKernel(r), static_cast<int>(n));
 }
 
 double log(double x) {
