@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/math/fmath.hpp"
 #include "platform/math/quat.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
@@ -33,8 +34,8 @@ void DroneCamera::everyFrame() {
         // while the pitch is kept from frame to frame and would drift.
         const float fade = shakeLeft_ / shakeLength_;
         const float phase = 60.0f * shakeLeft_;
-        yaw += shakeDegrees_ * fade * std::sin(phase);
-        roll += shakeDegrees_ * fade * std::sin(1.7f * phase + 1.0f);
+        yaw += shakeDegrees_ * fade * qf::sin(phase);
+        roll += shakeDegrees_ * fade * qf::sin(1.7f * phase + 1.0f);
         shakeLeft_ -= time().unscaledDeltaTime;
     }
     object().setRotation(Quat::fromEuler(own.x, yaw, roll));
