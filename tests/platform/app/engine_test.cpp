@@ -130,6 +130,7 @@ private:
 
 TEST(FrameOrder, DrawingComesBeforeTheEndOfTheFrameAndANewSceneStartsBeforeItIsDrawn) {
     registerType<Mover>("Mover");
+    Drawer drawer;  // outlives the world, which tells its systems about objects as it goes
     World world;
     world.setSceneBuilder(
         [](World& w, int index) {
@@ -137,7 +138,6 @@ TEST(FrameOrder, DrawingComesBeforeTheEndOfTheFrameAndANewSceneStartsBeforeItIsD
             w.addComponent<Mover>(w.createObject("Mover"));
         },
         2);
-    Drawer drawer;
     world.addSystem(&drawer);
     world.loadScene(0);
     moments().clear();
