@@ -151,7 +151,8 @@ public:
     /// and when something that is not a file holds the name (it is left alone). Callers keep
     /// `bytes` within kMaxFileBytes.
     virtual bool writeAtomically(std::string_view name, std::string_view bytes, std::string& error) = 0;
-    /// Appends `line` and a '\n', durable once it returns true.
+    /// Appends `line` and a '\n' in one piece, so the lines of two writers never interleave.
+    /// Not synced: a line of the last moment before a power loss may be lost.
     virtual bool appendLine(std::string_view name, std::string_view line, std::string& error) = 0;
     /// Moves a damaged file out of the way as name + ".damaged-N", never replacing an earlier
     /// copy, but only while it is still as `seen` (the read that found it damaged) shows it:
