@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "platform/kits/quote.hpp"
+
 namespace qf {
 
 using json = nlohmann::json;
@@ -38,7 +40,7 @@ std::string DataValue::kindName() const {
     if (j.is_null()) return "null";
     if (j.is_boolean()) return "a boolean";
     if (j.is_number()) return "a number";
-    if (j.is_string()) return "a string (\"" + j.get<std::string>() + "\")";
+    if (j.is_string()) return "a string (" + quoteText(j.get_ref<const std::string&>()) + ")";
     if (j.is_array()) return "a list";
     return "an object";
 }
