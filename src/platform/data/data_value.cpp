@@ -108,10 +108,12 @@ struct DataWriter::Impl {
             top.push_back(std::move(v));
             return top.back();
         }
-        ojson& slot = top[pendingKey];
-        slot = std::move(v);
+        // Each key of an object is written once (field names, store keys): appended as it
+        // is, without the search for an earlier one that would make big objects quadratic.
+        auto& members = static_cast<ojson::object_t::Container&>(top.get_ref<ojson::object_t&>());
+        members.emplace_back(std::move(pendingKey), std::move(v));
         hasKey = false;
-        return slot;
+        return members.back().second;
     }
 };
 

@@ -87,7 +87,9 @@ public:
                                std::function<void(Component*)> fixup) override {
         fixups_.push_back({where(), std::string(path), accepts, std::string(expectedType), {}, std::move(fixup)});
     }
-    SceneObject* loadTemplate(std::string_view file) override { return &templateAt(file); }
+    SceneObject* loadTemplate(std::string_view file) override {
+        return nested(file, [&] { return &lib_.templateFile(file); });
+    }
     Asset* loadAsset(std::string_view file, bool (*accepts)(Asset*), std::string_view expectedType) override {
         Asset& a = *nested(file, [&] { return &lib_.assetFile(file); });
         if (!accepts(&a))
@@ -113,7 +115,7 @@ public:
     }
     SceneObject& templateAt(std::string_view file) {
         try {
-            return *nested(file, [&] { return &lib_.templateFile(file); });
+            return *loadTemplate(file);
         } catch (const DataError& e) {
             fail(e.what());
         }

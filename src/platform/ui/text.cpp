@@ -6,7 +6,7 @@ namespace qf {
 
 void Text::describe(Fields<Text>& f) {
     f.set("text", &Text::text_);
-    f.set("fontSize", &Text::fontSize);
+    f.set("fontSize", &Text::fontSize).atLeast(0);
     f.set("colour", &Text::colour);
     f.set("alignment", &Text::alignment);
     f.set("bold", &Text::bold);

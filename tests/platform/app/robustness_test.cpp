@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
+
 #include "../../support/temp_folder.hpp"
 #include "../scene/scene_fixture.hpp"
 #include "platform/app/dump.hpp"
@@ -117,6 +119,19 @@ TEST(Dump, StoreKeysThatAreNotTextAreReplaced) {
     DumpExtras extras;
     extras.store = &store;
     EXPECT_NO_THROW(dumpState(world, extras));
+}
+
+// A store of many keys dumps in time linear in their number (it once took minutes).
+TEST(Dump, ManyStoreKeysAreAllWritten) {
+    World world;
+    PreferenceStore store;
+    constexpr int keys = 200000;
+    for (int i = 0; i < keys; ++i) store.setInt("key" + std::to_string(i), i);
+    DumpExtras extras;
+    extras.store = &store;
+    const auto dump = nlohmann::json::parse(dumpState(world, extras));
+    ASSERT_EQ(dump["store"].size(), static_cast<std::size_t>(keys));
+    EXPECT_EQ(dump["store"]["key199999"], 199999);
 }
 
 // Writes a value once, as the game's progress would.
