@@ -65,11 +65,9 @@ const TypeInfo* TypeRegistry::find(std::string_view name) const {
     return it == types_.end() ? nullptr : it->second.get();
 }
 
-TypeInfo& TypeRegistry::add(std::string name) {
-    auto info = std::make_unique<TypeInfo>();
-    info->name = name;
+TypeInfo& TypeRegistry::add(std::unique_ptr<TypeInfo> info) {
     TypeInfo& ref = *info;
-    types_.emplace(std::move(name), std::move(info));
+    types_.emplace(ref.name, std::move(info));
     return ref;
 }
 

@@ -404,7 +404,7 @@ class TypeRegistry {
 public:
     static TypeRegistry& instance();
     const TypeInfo* find(std::string_view name) const;
-    TypeInfo& add(std::string name);
+    TypeInfo& add(std::unique_ptr<TypeInfo> info);
     std::vector<std::string> names() const;
 
 private:
@@ -425,12 +425,15 @@ const TypeInfo& registerType(std::string name) {
         TypeTag<T>::info = existing;
         return *existing;
     }
-    TypeInfo& info = reg.add(std::move(name));
-    info.cppType = &typeid(T);
-    info.isAsset = std::is_base_of_v<Asset, T>;
-    info.make = [] { return std::unique_ptr<Live>(new T()); };
-    Fields<T> f(info);
+    // Described before it is added, so that a declaration that throws leaves no half entry.
+    auto made = std::make_unique<TypeInfo>();
+    made->name = std::move(name);
+    made->cppType = &typeid(T);
+    made->isAsset = std::is_base_of_v<Asset, T>;
+    made->make = [] { return std::unique_ptr<Live>(new T()); };
+    Fields<T> f(*made);
     T::describe(f);
+    TypeInfo& info = reg.add(std::move(made));
     TypeTag<T>::info = &info;
     return info;
 }

@@ -198,6 +198,17 @@ TEST_F(BadScenes, EachFailureNamesTheProblemAndLeavesNothingBehind) {
     EXPECT_EQ(world.find("/Woken")->component<Probe>()->frames(), 1);
 }
 
+// Values on the edges of their limits load, and an enum member may be given by its number.
+TEST_F(BadScenes, ValuesOnTheEdgesOfTheirLimitsLoad) {
+    library.loadSceneText(R"({"objects": [{"name": "G", "components": [{"type": "Gauge", "fields": {
+        "mass": 0.001, "share": 1, "count": 0, "size": [0, 0, 0], "ratios": [0, 1], "stops": ["/G"], "mood": 1}}]}]})",
+                          "edges.json");
+    const Gauge& g = *world.find("/G")->component<Gauge>();
+    EXPECT_EQ(g.mood, Mood::Busy);
+    EXPECT_EQ(g.share, 1.0f);
+    ASSERT_EQ(g.stops.size(), 1u);
+}
+
 class CountingScene : public SceneTest {};
 
 TEST_F(CountingScene, RunsForASecond) {
