@@ -5,6 +5,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "platform/kits/quote.hpp"
 #include "platform/scene/asset.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/types.hpp"
@@ -211,7 +212,7 @@ const FieldKind& basicFieldKind<Actions>() {
                                           [&slot, op](Component* c) {
                                               if (c && !c->type().operation(op))
                                                   throw DataError("component " + std::string(c->typeName()) +
-                                                                  " has no operation '" + op + "'");
+                                                                  " has no operation " + quoteText(op));
                                               slot.target = Handle<Live>(c);
                                           });
             }
