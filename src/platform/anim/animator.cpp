@@ -20,7 +20,7 @@ void fireEvents(const ClipDef& clip, float from, float to, bool includeFrom, Ani
         // Both bounds shift by the tolerance, so consecutive windows still meet exactly.
         bool afterFrom = includeFrom ? e.time >= from : e.time > from + kTimeTolerance;
         if (afterFrom && e.time <= to + kTimeTolerance)
-            sink.event(e.operation);
+            sink.event(e);
     }
 }
 

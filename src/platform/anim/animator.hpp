@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/math/vec.hpp"
+#include "platform/scene/argument.hpp"
 
 #include <cstdint>
 #include <string>
@@ -46,10 +47,11 @@ struct Track {
     std::vector<Keyframe> keys;
 };
 
-/// A named operation called when playback crosses `time`.
+/// A named operation called, with its optional argument, when playback crosses `time`.
 struct ClipEvent {
     float time = 0.0f;
     std::string operation;
+    Argument argument;
 };
 
 struct ClipDef {
@@ -100,7 +102,7 @@ public:
     /// Current value of track `trackIndex` of the current state's clip.
     virtual void apply(int trackIndex, const Vec4& value) = 0;
     /// A clip event was crossed.
-    virtual void event(std::string_view operation) = 0;
+    virtual void event(const ClipEvent& event) = 0;
 };
 
 /// Value of a track at `time`: clamped to the first and last key, linear between keys unless the

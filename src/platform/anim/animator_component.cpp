@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 #include "platform/scene/time.hpp"
 
 namespace qf {
@@ -46,10 +48,10 @@ void AnimatorAsset::describe(Fields<AnimatorAsset>& f) { f.set("definition", &An
 struct Animator::Sink final : AnimatorSink {
     explicit Sink(Animator& a) : animator(a) {}
     void apply(int track, const Vec4& value) override { animator.applyTrack(track, value); }
-    void event(std::string_view operation) override {
+    void event(const ClipEvent& e) override {
         // By index: an operation may add components to the object.
         const SceneObject& o = animator.object();
-        for (std::size_t i = 0; i < o.components().size(); ++i) invokeOperation(*o.components()[i], operation);
+        for (std::size_t i = 0; i < o.components().size(); ++i) invokeOperation(*o.components()[i], e.operation, e.argument);
     }
     Animator& animator;
 };
@@ -61,6 +63,27 @@ void Animator::describe(Fields<Animator>& f) {
 }
 
 void Animator::whenCreated() { ensureState(); }
+
+void Animator::checkLoaded() const {
+    const AnimatorAsset* asset = controller.get();
+    if (!asset) return;
+    for (const StateDef& s : asset->def.states)
+        for (const ClipEvent& e : s.clip.events) {
+            // Taken when some component of the object has the operation with a fitting parameter.
+            std::string problem;
+            bool taken = false;
+            for (const auto& c : object().components()) {
+                if (!c->type().operation(e.operation)) continue;
+                problem = operationMismatch(c->type(), e.operation, e.argument);
+                if ((taken = problem.empty())) break;
+            }
+            if (taken) continue;
+            if (problem.empty()) problem = "no component of this object has an operation '" + e.operation + "'";
+            char time[32];
+            std::snprintf(time, sizeof time, "%g", static_cast<double>(e.time));
+            throw DataError("controller " + asset->file() + ", state '" + s.name + "', event at " + time + " s: " + problem);
+        }
+}
 
 void Animator::everyFrame() {
     ensureState();

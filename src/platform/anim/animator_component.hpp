@@ -27,7 +27,9 @@ namespace qf {
 //   "anyState": [ transitions ], "initial": "Idle"}}}
 // A track is {"target": "Child/Path" or "", "property": "position" | "euler" | "scale" |
 // "colour" | "alpha" | "fill" | "active", "keys": [[time, values...], ...]}; a key may also be
-// {"time": t, "value": [values...], "step": true}. An event is {"time": t, "call": "Operation"}.
+// {"time": t, "value": [values...], "step": true}. An event is {"time": t, "call": "Operation"},
+// optionally with "arg": a number, true/false or a text; it invokes that operation of every
+// component of the animator's own object that has it (a scene refuses an event that none takes).
 // A condition is {"param": NAME, "is": true | false | "trigger"}, by default "trigger" for a
 // trigger and true for a bool. A clip's length defaults to its last key or event.
 class AnimatorAsset : public Asset {
@@ -56,6 +58,8 @@ public:
 
     void whenCreated() override;
     void everyFrame() override;
+    /// Every clip event must reach an operation of this object that takes its argument.
+    void checkLoaded() const override;
 
 private:
     struct Sink;

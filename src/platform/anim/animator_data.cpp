@@ -187,11 +187,19 @@ private:
         if (auto es = v.member("events")) {
             Place p(*this, "events");
             forEach(*es, [&](const DataValue& e) {
-                onlyKeys(e, {"time", "call", "comment"}, "an event");
+                onlyKeys(e, {"time", "call", "arg", "comment"}, "an event");
                 auto t = e.member("time");
                 auto call = e.member("call");
                 if (!t || !call) fail("an event needs \"time\" and \"call\"");
-                c.events.push_back({number(*t, "time"), text(*call, "call")});
+                c.events.push_back({number(*t, "time"), text(*call, "call"), {}});
+                if (auto arg = e.member("arg")) {
+                    Place q(*this, "arg");
+                    try {
+                        c.events.back().argument = argumentFromData(*arg);
+                    } catch (const DataError& err) {
+                        fail(err.what());
+                    }
+                }
                 last = std::max(last, c.events.back().time);
             });
         }
@@ -401,6 +409,10 @@ void writeDef(const AnimatorDef& def, DataWriter& out) {
             out.value(e.time);
             out.key("call");
             out.value(std::string_view(e.operation));
+            if (e.argument.kind != ArgumentKind::None) {
+                out.key("arg");
+                dumpArgument(e.argument, out);
+            }
             out.endObject();
         }
         out.endArray();

@@ -81,6 +81,8 @@ std::string dumpState(const World& world, const DumpExtras& extras) {
             out.value(static_cast<int64_t>(v));
         }
     out.endObject();
+    out.key("listenerVolume");
+    out.value(extras.listenerVolume);
     out.key("haptics");
     out.beginArray();
     for (HapticPattern p : extras.haptics) out.value(hapticName(p));

@@ -1,6 +1,7 @@
 #pragma once
 // The state dump after a run: every object of the world with its transform and the
-// current value of every declared field, the store, and the haptics and analytics seen.
+// current value of every declared field, the store, the listener volume, and the haptics
+// and analytics seen.
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct DumpExtras {
     const PreferenceStore* store = nullptr;
     std::vector<HapticPattern> haptics;
     std::vector<AnalyticsEvent> analytics;
+    float listenerVolume = 1;
 };
 
 std::string dumpState(const World& world, const DumpExtras& extras);

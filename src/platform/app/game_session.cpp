@@ -3,6 +3,7 @@
 #include "platform/app/dump.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/presenter.hpp"
+#include "platform/audio/audio_components.hpp"
 #include "platform/input/timeline_player.hpp"
 #include "platform/kits/analytics.hpp"
 #include "platform/kits/haptics.hpp"
@@ -134,6 +135,7 @@ std::string GameSession::dump() const {
     extras.store = &store_;
     if (auto* rec = dynamic_cast<RecordingHaptics*>(&haptics())) extras.haptics = rec->played();
     if (auto* fa = dynamic_cast<FileAnalytics*>(&analytics())) extras.analytics = fa->events();
+    extras.listenerVolume = listenerVolume();
     return dumpState(world_, extras);
 }
 

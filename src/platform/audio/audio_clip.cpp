@@ -235,6 +235,25 @@ std::optional<SynthDesc> parseSynthDesc(std::string_view text, std::string* erro
     return Parser(text, error).run();
 }
 
+std::optional<SynthSound> parseSynthSound(std::string_view text, std::string* error) {
+    SynthSound sound;
+    int step = 0;
+    std::size_t start = 0;
+    // Tones are split at '+' and steps at ';'; neither appears inside one tone's words.
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '+' && text[i] != ';') continue;
+        std::string_view tone = text.substr(start, i - start);
+        while (!tone.empty() && std::isspace(static_cast<unsigned char>(tone.front()))) tone.remove_prefix(1);
+        while (!tone.empty() && std::isspace(static_cast<unsigned char>(tone.back()))) tone.remove_suffix(1);
+        auto desc = parseSynthDesc(tone, error);
+        if (!desc) return std::nullopt;
+        sound.tones.push_back({*desc, step});
+        if (i < text.size() && text[i] == ';') ++step;
+        start = i + 1;
+    }
+    return sound;
+}
+
 AudioClip::AudioClip(std::vector<float> samples)
     : samples_(std::make_shared<const std::vector<float>>(std::move(samples))) {}
 
@@ -272,6 +291,26 @@ AudioClip AudioClip::synthesize(const SynthDesc& desc) {
         float t = static_cast<float>(i) / kAudioSampleRate;
         out[static_cast<size_t>(i)] = s * volume * envelope(desc, t, static_cast<float>(frames - 1) / kAudioSampleRate);
     }
+    return AudioClip(std::move(out));
+}
+
+AudioClip AudioClip::synthesize(const SynthSound& sound) {
+    std::vector<float> out;
+    std::size_t stepStart = 0, stepEnd = 0;
+    int step = 0;
+    for (const SynthSound::Tone& tone : sound.tones) {
+        if (tone.step != step) {
+            step = tone.step;
+            stepStart = stepEnd;
+        }
+        const AudioClip one = synthesize(tone.desc);
+        const std::span<const float> samples = one.samples();
+        stepEnd = std::max(stepEnd, stepStart + samples.size());
+        if (out.size() < stepEnd) out.resize(stepEnd, 0.0f);
+        for (std::size_t i = 0; i < samples.size(); ++i) out[stepStart + i] += samples[i];
+    }
+    // Layered tones may add up past full scale; a hard limit keeps them from wrapping.
+    for (float& v : out) v = std::clamp(v, -1.0f, 1.0f);
     return AudioClip(std::move(out));
 }
 

@@ -51,6 +51,22 @@ struct SynthDesc {
 /// is given, stores a message naming the offending word and what was expected.
 std::optional<SynthDesc> parseSynthDesc(std::string_view text, std::string* error = nullptr);
 
+/// A sound of several tones: steps played one after another, each step one or more tones
+/// played together, so a chime can ring over its strike and a jingle can climb.
+///
+///     sound := step { ";" step }       step := desc { "+" desc }
+///
+/// A step lasts as long as its longest tone. Example: "sine 523 0.1s ; sine 784 0.3s + sine 1568 0.3s vol 0.2".
+struct SynthSound {
+    struct Tone {
+        SynthDesc desc;
+        int step = 0;  ///< index of the step the tone belongs to
+    };
+    std::vector<Tone> tones;  ///< in step order
+};
+/// Parses a sound; on failure returns nothing and, when `error` is given, names the tone.
+std::optional<SynthSound> parseSynthSound(std::string_view text, std::string* error = nullptr);
+
 /// Mono float samples at kAudioSampleRate. Copies share the sample buffer, so a clip is cheap to pass
 /// around and a voice playing it keeps the samples alive.
 class AudioClip {
@@ -64,6 +80,8 @@ public:
 
     /// Renders the description; out-of-range values are clamped rather than refused.
     static AudioClip synthesize(const SynthDesc& desc);
+    /// Renders every tone at its step's start and sums them; the sum is kept within -1..1.
+    static AudioClip synthesize(const SynthSound& sound);
 
     std::span<const float> samples() const;
     int frameCount() const { return static_cast<int>(samples().size()); }

@@ -116,9 +116,9 @@ void Sound::whenLoaded() {
         throw DataError(where + "a sound needs exactly one of \"file\" (a WAV file) and \"synth\" (a tone description)");
     if (!synth.empty()) {
         std::string error;
-        auto desc = parseSynthDesc(synth, &error);
-        if (!desc) throw DataError(where + "fields.synth: " + error);
-        clip_ = AudioClip::synthesize(*desc);
+        auto sound = parseSynthSound(synth, &error);
+        if (!sound) throw DataError(where + "fields.synth: " + error);
+        clip_ = AudioClip::synthesize(*sound);
         return;
     }
     const std::filesystem::path path = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file)
@@ -138,6 +138,9 @@ void AudioSource::describe(Fields<AudioSource>& f) {
     f.set("volume", &AudioSource::volume);
     f.set("pitch", &AudioSource::pitch);
     f.set("playOnStart", &AudioSource::playOnStart);
+    f.state("plays", &AudioSource::plays_);
+    f.operation("Play", static_cast<void (AudioSource::*)()>(&AudioSource::play));
+    f.operation("Stop", &AudioSource::stop);
 }
 
 void AudioSource::play() {
@@ -147,6 +150,7 @@ void AudioSource::play() {
 
 void AudioSource::play(const Sound& sound) {
     stop();
+    ++plays_;
     if (const AudioClip* c = sound.clip()) voice_ = playSound(*c, volume, pitch);
 }
 

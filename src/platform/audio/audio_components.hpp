@@ -24,7 +24,7 @@ namespace qf {
 class Sound : public Asset {
 public:
     std::string file;   ///< e.g. "sounds/pop.wav", relative to soundFolder(), or absolute
-    std::string synth;  ///< e.g. "sine 880->1320 0.15s vol 0.4"
+    std::string synth;  ///< e.g. "sine 880->1320 0.15s vol 0.4", or tones joined by + and ;
     void whenLoaded() override;  // loads or synthesises; bad data throws DataError
     /// Null until loaded.
     const AudioClip* clip() const;
@@ -47,6 +47,8 @@ public:
     void play(const Sound& sound);
     void stop();
     bool isPlaying() const;
+    /// How many times a sound was started on this source.
+    int plays() const { return plays_; }
 
     void beforeFirstFrame() override;
     // A source that goes away, or is switched off, falls silent.
@@ -55,6 +57,7 @@ public:
 
 private:
     VoiceId voice_ = 0;
+    int plays_ = 0;
 };
 
 // The global listener volume, 0 to 1.

@@ -169,30 +169,78 @@ namespace {
 bool anyComponent(Component*) { return true; }
 }
 
+Argument argumentFromData(const DataValue& v) {
+    if (v.isBool()) return Argument::ofBoolean(v.asBool());
+    if (v.isString()) return Argument::ofText(v.asString());
+    if (v.isInteger()) {
+        const int64_t i = v.asInteger();
+        if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max())
+            throw DataError("whole number out of range for a 32-bit integer");
+        return Argument::ofInteger(static_cast<int>(i));
+    }
+    if (v.isNumber()) return Argument::ofNumber(readFloat(v));
+    throw DataError("an argument is a number, true or false, or a text; got " + v.kindName());
+}
+
+void dumpArgument(const Argument& a, DataWriter& out) {
+    switch (a.kind) {
+        case ArgumentKind::None: return out.null();
+        case ArgumentKind::Integer: return out.value(static_cast<int64_t>(a.integer));
+        case ArgumentKind::Number: return out.value(static_cast<double>(a.number));
+        case ArgumentKind::Boolean: return out.value(a.boolean);
+        case ArgumentKind::Text: return out.value(std::string_view(a.text));
+    }
+}
+
 template <>
 const FieldKind& basicFieldKind<Actions>() {
     class ActionsKind final : public detail::CopyKind<Actions> {
     public:
         void load(void* f, const DataValue& v, LoadContext& ctx) const override {
             auto& list = *static_cast<Actions*>(f);
-            if (!v.isArray()) throw DataError("expected a list of {\"target\": PATH, \"call\": NAME}, got " + v.kindName());
+            if (!v.isArray())
+                throw DataError("expected a list of {\"target\": PATH, \"call\": NAME, \"arg\": VALUE}, got " + v.kindName());
             list.clear();
             list.resize(v.size());
             for (std::size_t i = 0; i < v.size(); ++i) {
+                const std::string at = "[" + std::to_string(i) + "]: ";
                 const DataValue a = v[i];
+                if (!a.isObject()) throw DataError(at + "expected an action {\"target\": PATH, \"call\": NAME}, got " + a.kindName());
+                a.forEachMember([&](std::string_view k, DataValue) {
+                    if (k != "target" && k != "call" && k != "arg" && k != "comment")
+                        throw DataError(at + "unknown action key '" + std::string(k) + "' (expected target, call, arg)");
+                });
                 auto target = a.member("target");
                 auto call = a.member("call");
-                if (!target || !call) throw DataError("[" + std::to_string(i) + "]: an action needs \"target\" and \"call\"");
+                if (!target || !call) throw DataError(at + "an action needs \"target\" and \"call\"");
                 Action& slot = list[i];
-                slot.operation = call->asString();
-                const std::string op = slot.operation;
-                ctx.resolveComponentLater(target->asString(), &anyComponent, "component",
-                                          [&slot, op](Component* c) {
-                                              if (c && !c->type().operation(op))
-                                                  throw DataError("component " + std::string(c->typeName()) +
-                                                                  " has no operation '" + op + "'");
-                                              slot.target = Handle<Live>(c);
-                                          });
+                try {
+                    slot.operation = call->asString();
+                    if (auto arg = a.member("arg")) slot.argument = argumentFromData(*arg);
+                } catch (const DataError& e) {
+                    throw DataError(at + e.what());
+                }
+                const std::string path = target->asString();
+                // "/A/B" takes the first component of B that has the operation; "/A/B:Type" that one.
+                const bool typed = path.find(':', path.rfind('/') == std::string::npos ? 0 : path.rfind('/')) != std::string::npos;
+                ctx.resolveComponentLater(path, &anyComponent, "component", [&slot, at, typed, path](Component* c) {
+                    if (c && !typed && !c->type().operation(slot.operation)) {
+                        Component* taker = nullptr;
+                        for (const auto& other : c->object().components())
+                            if (other->type().operation(slot.operation)) {
+                                taker = other.get();
+                                break;
+                            }
+                        if (!taker)
+                            throw DataError(at + "no component on '" + path + "' has an operation '" + slot.operation + "'");
+                        c = taker;
+                    }
+                    if (c) {
+                        const std::string problem = operationMismatch(c->type(), slot.operation, slot.argument);
+                        if (!problem.empty()) throw DataError(at + problem);
+                    }
+                    slot.target = Handle<Live>(c);
+                });
             }
         }
         void dump(const void* f, DataWriter& out) const override {
@@ -203,6 +251,11 @@ const FieldKind& basicFieldKind<Actions>() {
                 detail::dumpRef(a.target.get(), out);
                 out.key("call");
                 out.value(std::string_view(a.operation));
+                // Written only when given, so dumps of plain actions read as before.
+                if (a.argument.kind != ArgumentKind::None) {
+                    out.key("arg");
+                    dumpArgument(a.argument, out);
+                }
                 out.endObject();
             }
             out.endArray();

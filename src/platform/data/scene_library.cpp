@@ -107,6 +107,25 @@ public:
         fixups_.clear();
     }
 
+    // Every component of the objects this file put in the world checks how its data fits
+    // together; a loop rather than recursion, as scene trees may be deep.
+    void checkComponents() {
+        std::vector<const SceneObject*> pending(builtRoots_.rbegin(), builtRoots_.rend());
+        while (!pending.empty()) {
+            const SceneObject& o = *pending.back();
+            pending.pop_back();
+            for (const auto& c : o.components()) {
+                try {
+                    c->checkLoaded();
+                } catch (const DataError& e) {
+                    throw DataError(file_ + ": " + o.path() + ":" + std::string(c->typeName()) + ": " + e.what());
+                }
+            }
+            const auto& children = o.children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+        }
+    }
+
     // --- objects -------------------------------------------------------------------------
 
     void buildChildren(const DataValue& list, SceneObject* parent) {
@@ -362,6 +381,7 @@ void SceneLibrary::loadSceneText(std::string_view text, std::string_view fileNam
             ctx.buildChildren(*objects, nullptr);
         }
         ctx.resolveAll();
+        ctx.checkComponents();
         std::string name = std::filesystem::path(fileName).stem().string();
         if (auto n = v.member("name"); n && n->isString()) name = n->asString();
         world_.setSceneName(name);

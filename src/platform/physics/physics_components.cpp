@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics/contact_actions.hpp"
 #include "platform/physics/physics_system.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -18,6 +19,7 @@ void registerPhysicsTypes() {
     registerType<CharacterMover>("CharacterMover");
     registerType<BallJoint>("BallJoint");
     registerType<ConeTwistJoint>("ConeTwistJoint");
+    registerType<ContactActions>("ContactActions");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -36,6 +38,7 @@ void RigidBody::describe(Fields<RigidBody>& f) {
     f.set("freezeRotationY", &RigidBody::freezeRotationY);
     f.set("freezeRotationZ", &RigidBody::freezeRotationZ);
     f.set("continuous", &RigidBody::continuous);
+    f.state("velocity", &RigidBody::velocity);
 }
 
 void RigidBody::whenEnabled() {

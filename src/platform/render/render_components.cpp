@@ -107,6 +107,7 @@ void describeMeshFields(Fields<T>& f) {
     f.set("meshParams", &MeshRenderer::meshParams);
     f.set("materials", &MeshRenderer::materials);
     f.set("castShadows", &MeshRenderer::castShadows);
+    f.state("materialColour", &MeshRenderer::materialColour);
 }
 
 }  // namespace
@@ -142,6 +143,11 @@ Material* MeshRenderer::materialAt(std::size_t index) {
 const Material* MeshRenderer::drawnMaterial() const {
     if (instance_) return instance_.get();
     return materials.empty() ? nullptr : materials[0].get();
+}
+
+Color MeshRenderer::materialColour() const {
+    const Material* m = drawnMaterial();
+    return m ? m->baseColor : Color::white();
 }
 
 void SkinnedMesh::describe(Fields<SkinnedMesh>& f) {
@@ -216,6 +222,8 @@ void ParticleEmitter::describe(Fields<ParticleEmitter>& f) {
     f.set("maxParticles", &ParticleEmitter::maxParticles);
     f.set("playOnStart", &ParticleEmitter::playOnStart);
     f.set("additive", &ParticleEmitter::additive);
+    f.state("playing", &ParticleEmitter::isPlaying);
+    f.state("particleCount", &ParticleEmitter::particleCount);
     f.operation("Play", &ParticleEmitter::play);
     f.operation("Stop", &ParticleEmitter::stop);
 }

@@ -14,6 +14,7 @@
 #include "platform/render/material.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/types.hpp"
+#include "platform/ui/sprite.hpp"
 
 namespace qf {
 
@@ -88,6 +89,8 @@ public:
     Material* materialAt(std::size_t index);
     // What drawing uses for the first material: the instance when made, else the shared one.
     const Material* drawnMaterial() const;
+    // The base colour drawn: the own instance's once made, else the shared material's.
+    Color materialColour() const;
 
 private:
     std::unique_ptr<Material> instance_;
@@ -106,7 +109,7 @@ public:
 class SpriteRenderer : public Component {
 public:
     Color color = Color::white();
-    std::string sprite = "square";  // square, circle, rounded, dot, or a PNG file
+    SpriteRef sprite{"square"};     // a sprite asset, or square, circle, rounded, dot, or a PNG file
     Vec2 size{1, 1};
     bool facesCamera = false;       // turned towards the main camera, else lying in the object's XY plane
     static void describe(Fields<SpriteRenderer>& f);
@@ -195,6 +198,7 @@ public:
     void play();
     void stop();
     bool isPlaying() const;
+    int particleCount() const { return static_cast<int>(particles().size()); }
     // Replaces the current particles (position, size per axis, colour).
     void setParticles(std::span<const Particle> particles);
     std::span<const Particle> particles() const;

@@ -47,6 +47,10 @@ Vec3 cameraPosition(const Mat4& view) {
   return {inv.m[12], inv.m[13], inv.m[14]};
 }
 
+// Camera right and up in world space are the first two rows of the view rotation.
+Vec3 cameraRight(const Mat4& view) { return {view.at(0, 0), view.at(0, 1), view.at(0, 2)}; }
+Vec3 cameraUp(const Mat4& view) { return {view.at(1, 0), view.at(1, 1), view.at(1, 2)}; }
+
 bool layerVisible(std::uint32_t mask, int layer) {
   return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0;
 }
@@ -126,6 +130,14 @@ void Renderer::beginFrame(const Environment& environment) {
   particleRuns_.clear();
   uiVertices_.clear();
   uiBatches_.clear();
+  clipping_ = false;
+  worldGlyphs_.clear();
+  worldTexts_.clear();
+}
+
+void Renderer::setInterfaceClip(const ScreenRect* clip) {
+  clipping_ = clip != nullptr;
+  if (clip) clip_ = *clip;
 }
 
 void Renderer::draw(const DrawItem& item) {
@@ -156,11 +168,16 @@ void Renderer::addInterfaceVertices(std::uint32_t texture, std::uint32_t first) 
   const std::uint32_t count = static_cast<std::uint32_t>(uiVertices_.size()) - first;
   if (count == 0) return;
   const std::uint32_t tex = texture != 0 ? texture : white_.id();
+  auto sameClip = [this](const Batch& b) {
+    if (b.clipped != clipping_) return false;
+    return !b.clipped || (b.clip.x == clip_.x && b.clip.y == clip_.y && b.clip.width == clip_.width &&
+                          b.clip.height == clip_.height);
+  };
   if (!uiBatches_.empty() && uiBatches_.back().texture == tex &&
-      uiBatches_.back().first + uiBatches_.back().count == first) {
+      uiBatches_.back().first + uiBatches_.back().count == first && sameClip(uiBatches_.back())) {
     uiBatches_.back().count += count;
   } else {
-    uiBatches_.push_back({tex, first, count});
+    uiBatches_.push_back({tex, first, count, clipping_, clip_});
   }
 }
 
@@ -255,17 +272,15 @@ void Renderer::drawQuad(const QuadTransform& quad, Color colour, Sprite sprite,
   emitFan(quad, colour, sprite, pts, n);
 }
 
-void Renderer::drawText(std::string_view text, Vec2 position, float pixelSize, Color colour,
-                        TextAlign align, bool bold) {
-  if (text.empty() || pixelSize <= 0) return;
+void Renderer::layoutText(std::vector<StreamVertex>& out, std::string_view text, Vec2 position, float size,
+                          Color colour, TextAlign align, bool bold, bool snap) const {
   const FontAtlas& f = font(bold);
-  const float scale = pixelSize / f.bakedSize();
-  const Vec2 box = f.measure(text, pixelSize);
+  const float scale = size / f.bakedSize();
+  const Vec2 box = f.measure(text, size);
   float top = position.y;
   if (align.vertical == VAlign::Middle) top = position.y + box.y * 0.5f;
   if (align.vertical == VAlign::Bottom) top = position.y + box.y;
 
-  const std::uint32_t first = static_cast<std::uint32_t>(uiVertices_.size());
   std::size_t pos = 0;
   int line = 0;
   while (pos <= text.size()) {
@@ -273,27 +288,46 @@ void Renderer::drawText(std::string_view text, Vec2 position, float pixelSize, C
     float penX = position.x;
     if (align.horizontal == HAlign::Center) penX -= width * 0.5f;
     if (align.horizontal == HAlign::Right) penX -= width;
-    // Whole-pixel baselines keep small text crisp.
-    penX = std::round(penX);
-    const float baseline = std::round(top - (f.ascent() + line * f.lineHeight()) * scale);
+    float baseline = top - (f.ascent() + line * f.lineHeight()) * scale;
+    // Whole-pixel baselines keep small interface text crisp.
+    if (snap) {
+      penX = std::round(penX);
+      baseline = std::round(baseline);
+    }
     while (pos < text.size() && text[pos] != '\n') {
       const FontAtlas::Glyph& g = f.glyph(decodeUtf8(text, pos));
       if (g.boxMax.x > g.boxMin.x) {
         const float x0 = penX + g.boxMin.x * scale, x1 = penX + g.boxMax.x * scale;
         const float y0 = baseline + g.boxMin.y * scale, y1 = baseline + g.boxMax.y * scale;
-        pushVertex(uiVertices_, x0, y0, 0, g.uvMin.x, g.uvMin.y, colour);
-        pushVertex(uiVertices_, x1, y0, 0, g.uvMax.x, g.uvMin.y, colour);
-        pushVertex(uiVertices_, x1, y1, 0, g.uvMax.x, g.uvMax.y, colour);
-        pushVertex(uiVertices_, x0, y0, 0, g.uvMin.x, g.uvMin.y, colour);
-        pushVertex(uiVertices_, x1, y1, 0, g.uvMax.x, g.uvMax.y, colour);
-        pushVertex(uiVertices_, x0, y1, 0, g.uvMin.x, g.uvMax.y, colour);
+        pushVertex(out, x0, y0, 0, g.uvMin.x, g.uvMin.y, colour);
+        pushVertex(out, x1, y0, 0, g.uvMax.x, g.uvMin.y, colour);
+        pushVertex(out, x1, y1, 0, g.uvMax.x, g.uvMax.y, colour);
+        pushVertex(out, x0, y0, 0, g.uvMin.x, g.uvMin.y, colour);
+        pushVertex(out, x1, y1, 0, g.uvMax.x, g.uvMax.y, colour);
+        pushVertex(out, x0, y1, 0, g.uvMin.x, g.uvMax.y, colour);
       }
       penX += g.advance * scale;
     }
     ++pos;  // past the '\n' (or the end)
     ++line;
   }
-  addInterfaceVertices(f.texture().id(), first);
+}
+
+void Renderer::drawText(std::string_view text, Vec2 position, float pixelSize, Color colour,
+                        TextAlign align, bool bold) {
+  if (text.empty() || pixelSize <= 0) return;
+  const std::uint32_t first = static_cast<std::uint32_t>(uiVertices_.size());
+  layoutText(uiVertices_, text, position, pixelSize, colour, align, bold, true);
+  addInterfaceVertices(font(bold).texture().id(), first);
+}
+
+void Renderer::drawWorldText(std::string_view text, const Mat4& pose, float size, Color colour, TextAlign align,
+                             bool bold, int layer, bool facesCamera) {
+  if (text.empty() || !(size > 0)) return;
+  const auto first = static_cast<std::uint32_t>(worldGlyphs_.size());
+  layoutText(worldGlyphs_, text, {0, 0}, size, colour, align, bold, false);
+  const auto count = static_cast<std::uint32_t>(worldGlyphs_.size()) - first;
+  if (count > 0) worldTexts_.push_back({font(bold).texture().id(), first, count, pose, layer, facesCamera});
 }
 
 Vec2 Renderer::measureText(std::string_view text, float pixelSize, bool bold) const {
@@ -365,6 +399,7 @@ void Renderer::renderCamera(const CameraView& camera, int screenWidth, int scree
   drawItems(camera, false);
   if (camera.mode == ShadingMode::Lit) {
     drawItems(camera, true);
+    drawCameraWorldTexts(camera);
     drawCameraParticles(camera);
   }
   glDisable(GL_SCISSOR_TEST);
@@ -467,12 +502,22 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
   glDepthMask(GL_TRUE);
 }
 
+void Renderer::beginStreamDraw(const CameraView& camera, const std::vector<StreamVertex>& vertices) {
+  uploadStream(vertices);
+  const Mat4 viewProj = camera.proj * camera.view;
+  glUseProgram(flatProgram_);
+  glUniformMatrix4fv(flat_.matrix, 1, GL_FALSE, viewProj.m);
+  glUniform1i(flat_.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(streamVao_);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+}
+
 void Renderer::drawCameraParticles(const CameraView& camera) {
   if (particleRuns_.empty()) return;
-  // Camera right and up in world space are the first two rows of the view rotation.
-  const Mat4& v = camera.view;
-  const Vec3 right{v.at(0, 0), v.at(0, 1), v.at(0, 2)};
-  const Vec3 up{v.at(1, 0), v.at(1, 1), v.at(1, 2)};
+  const Vec3 right = cameraRight(camera.view), up = cameraUp(camera.view);
 
   particleVertices_.clear();
   for (const ParticleRun& run : particleRuns_) {
@@ -489,18 +534,8 @@ void Renderer::drawCameraParticles(const CameraView& camera) {
     }
   }
   if (particleVertices_.empty()) return;
-  uploadStream(particleVertices_);
-
-  const Mat4 viewProj = camera.proj * camera.view;
-  glUseProgram(flatProgram_);
-  glUniformMatrix4fv(flat_.matrix, 1, GL_FALSE, viewProj.m);
-  glUniform1i(flat_.texture, 0);
-  glActiveTexture(GL_TEXTURE0);
+  beginStreamDraw(camera, particleVertices_);
   glBindTexture(GL_TEXTURE_2D, softDot_.id());
-  glBindVertexArray(streamVao_);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glDepthMask(GL_FALSE);
   std::uint32_t first = 0;
   for (const ParticleRun& run : particleRuns_) {
     if (!layerVisible(camera.layerMask, run.layer)) continue;
@@ -514,6 +549,44 @@ void Renderer::drawCameraParticles(const CameraView& camera) {
     first += run.count * 6;
   }
   glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void Renderer::drawCameraWorldTexts(const CameraView& camera) {
+  if (worldTexts_.empty()) return;
+  const Vec3 right = cameraRight(camera.view), up = cameraUp(camera.view);
+
+  // Every visible text into world space for this camera, in one buffer.
+  worldTextVertices_.clear();
+  for (const WorldTextRun& run : worldTexts_) {
+    if (!layerVisible(camera.layerMask, run.layer)) continue;
+    const Mat4& m = run.pose;
+    const Vec3 origin{m.m[12], m.m[13], m.m[14]};
+    const float sx = length(Vec3{m.m[0], m.m[1], m.m[2]}), sy = length(Vec3{m.m[4], m.m[5], m.m[6]});
+    for (std::uint32_t i = run.first; i < run.first + run.count; ++i) {
+      StreamVertex g = worldGlyphs_[i];
+      const Vec3 p = run.facesCamera ? origin + right * (g.x * sx) + up * (g.y * sy)
+                                     : m.transformPoint({g.x, g.y, 0});
+      g.x = p.x, g.y = p.y, g.z = p.z;
+      worldTextVertices_.push_back(g);
+    }
+  }
+  if (worldTextVertices_.empty()) return;
+  beginStreamDraw(camera, worldTextVertices_);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  // Hidden by what is nearer; without depth writes the glyphs' clear edges hide nothing behind.
+  glDepthFunc(GL_LEQUAL);
+  std::uint32_t first = 0;
+  for (const WorldTextRun& run : worldTexts_) {
+    if (!layerVisible(camera.layerMask, run.layer)) continue;
+    glBindTexture(GL_TEXTURE_2D, run.texture);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(run.count));
+    ++drawCalls_;
+    first += run.count;
+  }
+  glBindVertexArray(0);
+  glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
@@ -536,10 +609,21 @@ void Renderer::drawInterface(int screenWidth, int screenHeight) {
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(streamVao_);
   for (const Batch& b : uiBatches_) {
+    if (b.clipped) {
+      // Whole pixels that cover the rectangle's inside; an empty one draws nothing.
+      const int x0 = static_cast<int>(std::ceil(b.clip.x - 0.5f)), y0 = static_cast<int>(std::ceil(b.clip.y - 0.5f));
+      const int x1 = static_cast<int>(std::ceil(b.clip.x + b.clip.width - 0.5f));
+      const int y1 = static_cast<int>(std::ceil(b.clip.y + b.clip.height - 0.5f));
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
     glBindTexture(GL_TEXTURE_2D, b.texture);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     ++drawCalls_;
   }
+  glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

@@ -170,6 +170,17 @@ public:
                 TextAlign align = {}, bool bold = false);
   /// Width of the widest line and height of all lines, in pixels.
   Vec2 measureText(std::string_view text, float pixelSize, bool bold = false) const;
+  /// Interface drawing from here on is clipped to this screen rectangle (the scissor), or
+  /// not at all with nullptr; beginFrame() clears it.
+  void setInterfaceClip(const ScreenRect* clip);
+
+  /// Queues a text placed in the world, `size` world units high as drawText's pixel size,
+  /// anchored by `align` at the origin of `pose`. Facing the camera it stands upright towards
+  /// every camera at the pose's position, scaled by the pose's scale; otherwise it lies in the
+  /// pose's XY plane. Drawn after the transparent objects, depth-tested (nearer geometry hides
+  /// it) and without writing depth.
+  void drawWorldText(std::string_view text, const Mat4& pose, float size, Color colour, TextAlign align,
+                     bool bold, int layer, bool facesCamera);
 
   /// Renders every camera, then the interface, into their targets.
   void endFrame(std::span<const CameraView> cameras);
@@ -188,6 +199,17 @@ private:
     std::uint32_t texture;
     std::uint32_t first;
     std::uint32_t count;
+    bool clipped = false;
+    ScreenRect clip;
+  };
+  // One world text: its glyphs in its own plane, in worldGlyphs_.
+  struct WorldTextRun {
+    std::uint32_t texture;
+    std::uint32_t first;
+    std::uint32_t count;
+    Mat4 pose;
+    int layer;
+    bool facesCamera;
   };
   struct ParticleRun {
     std::uint32_t first;
@@ -204,11 +226,17 @@ private:
   void drawSky(const CameraView& camera);
   void drawItems(const CameraView& camera, bool transparent);
   void drawCameraParticles(const CameraView& camera);
+  void drawCameraWorldTexts(const CameraView& camera);
+  // Uploads camera-space stream geometry and sets the blended, depth-tested, unculled state.
+  void beginStreamDraw(const CameraView& camera, const std::vector<StreamVertex>& vertices);
+  // Glyph quads of a text into `out`; whole-pixel baselines when `snap`.
+  void layoutText(std::vector<StreamVertex>& out, std::string_view text, Vec2 position, float size,
+                  Color colour, TextAlign align, bool bold, bool snap) const;
   void drawInterface(int screenWidth, int screenHeight);
   void emitFan(const QuadTransform& quad, Color colour, const Sprite& sprite, const Vec2* local,
                int count);
-  void pushVertex(std::vector<StreamVertex>& out, float x, float y, float z, float u, float v,
-                  Color c);
+  static void pushVertex(std::vector<StreamVertex>& out, float x, float y, float z, float u, float v,
+                         Color c);
   void addInterfaceVertices(std::uint32_t texture, std::uint32_t first);
   void uploadStream(const std::vector<StreamVertex>& vertices);
 
@@ -229,6 +257,11 @@ private:
   std::vector<StreamVertex> particleVertices_;
   std::vector<StreamVertex> uiVertices_;
   std::vector<Batch> uiBatches_;
+  bool clipping_ = false;
+  ScreenRect clip_;
+  std::vector<StreamVertex> worldGlyphs_;
+  std::vector<WorldTextRun> worldTexts_;
+  std::vector<StreamVertex> worldTextVertices_;
   std::vector<std::uint32_t> cameraOrder_;
   int drawCalls_ = 0;
 

@@ -10,6 +10,7 @@
 #include "platform/scene/world.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/interface_draws.hpp"
+#include "platform/ui/text.hpp"
 
 namespace qf {
 
@@ -75,6 +76,12 @@ MaterialParams paramsOf(const Material* m) {
     return p;
 }
 
+TextAlign textAlign(TextAlignment a) {
+    constexpr HAlign hs[] = {HAlign::Left, HAlign::Center, HAlign::Right};
+    constexpr VAlign vs[] = {VAlign::Top, VAlign::Middle, VAlign::Bottom};
+    return {hs[horizontalPart(a)], vs[verticalPart(a)]};
+}
+
 }  // namespace
 
 SceneDrawing::SceneDrawing(GlContext& context)
@@ -125,13 +132,15 @@ std::uint32_t SceneDrawing::materialTexture(std::string_view name) {
     return t ? t->id() : 0;
 }
 
-Sprite SceneDrawing::spriteFor(std::string_view name) {
-    if (name == "square" || name.empty()) return renderer_->sprite(BuiltinSprite::WhiteSquare);
+Sprite SceneDrawing::spriteFor(std::string_view name, Vec4 rect) {
+    if (name.empty()) return {};
+    if (name == "square") return renderer_->sprite(BuiltinSprite::WhiteSquare);
     if (name == "circle") return renderer_->sprite(BuiltinSprite::Circle);
     if (name == "rounded") return renderer_->sprite(BuiltinSprite::RoundedRect);
     if (name == "dot") return renderer_->sprite(BuiltinSprite::SoftDot);
     const Texture* t = textureFor(name);
-    return t ? Sprite::whole(*t) : renderer_->sprite(BuiltinSprite::WhiteSquare);
+    if (!t) return {};  // drawn as a plain rectangle
+    return (rect.z > 0 && rect.w > 0) ? Sprite::fromPixels(*t, rect.x, rect.y, rect.z, rect.w) : Sprite::whole(*t);
 }
 
 RenderTarget* SceneDrawing::target(std::string_view name) const {
@@ -191,7 +200,10 @@ void SceneDrawing::addSprite(const SpriteRenderer& s, const Camera* facing) {
     item.material.baseColor = s.color;
     item.material.unlit = true;
     item.material.doubleSided = true;
-    item.material.texture = spriteFor(s.sprite).texture;
+    const Sprite sprite = spriteFor(s.sprite.texture(), s.sprite.rect());
+    item.material.texture = sprite.texture;
+    item.material.textureScale = sprite.uvMax - sprite.uvMin;
+    item.material.textureOffset = sprite.uvMin;
     item.transparent = true;
     item.layer = o.layer();
     renderer_->draw(item);
@@ -200,14 +212,14 @@ void SceneDrawing::addSprite(const SpriteRenderer& s, const Camera* facing) {
 void SceneDrawing::drawInterface(World& world) {
     collectInterfaceDraws(world, interface_);
     for (const InterfaceDraw& d : interface_) {
+        if (d.clipped) {
+            const ScreenRect clip{d.clip.min.x, d.clip.min.y, d.clip.max.x - d.clip.min.x, d.clip.max.y - d.clip.min.y};
+            renderer_->setInterfaceClip(&clip);
+        } else {
+            renderer_->setInterfaceClip(nullptr);
+        }
         if (d.kind == InterfaceDrawKind::Image) {
-            Sprite sprite;
-            if (d.sprite && !d.sprite->texture.empty()) {
-                if (const Texture* t = textureFor(d.sprite->texture)) {
-                    const Vec4 r = d.sprite->rect;
-                    sprite = (r.z > 0 && r.w > 0) ? Sprite::fromPixels(*t, r.x, r.y, r.z, r.w) : Sprite::whole(*t);
-                }
-            }
+            const Sprite sprite = spriteFor(d.spriteTexture, d.spriteRect);
             const ImageFill fill{fillMode(d.fillMethod), fillOrigin(d.fillMethod, d.fillOrigin), d.clockwise,
                                  d.fillAmount};
             renderer_->drawQuad({d.centre, d.size, d.rotationDegrees}, d.colour, sprite, fill);
@@ -218,11 +230,10 @@ void SceneDrawing::drawInterface(World& world) {
             const float a = d.rotationDegrees * 0.017453292519943295f;
             const Vec2 anchor{d.centre.x + local.x * std::cos(a) - local.y * std::sin(a),
                               d.centre.y + local.x * std::sin(a) + local.y * std::cos(a)};
-            constexpr HAlign hs[] = {HAlign::Left, HAlign::Center, HAlign::Right};
-            constexpr VAlign vs[] = {VAlign::Top, VAlign::Middle, VAlign::Bottom};
-            renderer_->drawText(d.text, anchor, d.pixelSize, d.colour, {hs[hp], vs[vp]}, d.bold);
+            renderer_->drawText(d.text, anchor, d.pixelSize, d.colour, textAlign(d.alignment), d.bold);
         }
     }
+    renderer_->setInterfaceClip(nullptr);
 }
 
 void SceneDrawing::draw(World& world, Vec2 screenSize) {
@@ -232,6 +243,7 @@ void SceneDrawing::draw(World& world, Vec2 screenSize) {
     meshRenderers_.clear();
     sprites_.clear();
     emitters_.clear();
+    worldTexts_.clear();
 
     Environment env;
     bool haveLight = false;
@@ -248,6 +260,8 @@ void SceneDrawing::draw(World& world, Vec2 screenSize) {
                 mainCamera = camera;
         } else if (isType<SpriteRenderer>(*c)) {
             sprites_.push_back(static_cast<const SpriteRenderer*>(c));
+        } else if (isType<WorldText>(*c)) {
+            worldTexts_.push_back(static_cast<const WorldText*>(c));
         } else if (isType<ParticleEmitter>(*c)) {
             emitters_.push_back(static_cast<const ParticleEmitter*>(c));
         } else if (isType<DirectionalLight>(*c) && !haveLight) {
@@ -288,6 +302,9 @@ void SceneDrawing::draw(World& world, Vec2 screenSize) {
         renderer_->draw(item);
     }
     for (const SpriteRenderer* s : sprites_) addSprite(*s, mainCamera);
+    for (const WorldText* t : worldTexts_)
+        renderer_->drawWorldText(t->text(), t->object().localToWorld(), t->fontSize, t->colour, textAlign(t->alignment),
+                                 t->bold, t->object().layer(), t->facesCamera);
     std::size_t particleCapacity = 0;
     for (const ParticleEmitter* e : emitters_)
         particleCapacity += static_cast<std::size_t>(e->definition().maxParticles);

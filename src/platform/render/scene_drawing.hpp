@@ -22,6 +22,7 @@ class RenderTarget;
 class SpriteRenderer;
 class Texture;
 class World;
+class WorldText;
 struct CameraView;
 struct InterfaceDraw;
 struct Sprite;
@@ -51,7 +52,8 @@ private:
     const GpuMesh* meshFor(const MeshRenderer& renderer);
     const Texture* textureFor(std::string_view file);
     std::uint32_t materialTexture(std::string_view name);
-    Sprite spriteFor(std::string_view name);
+    // A built-in shape or a region of an image file; none for an empty name or an unreadable file.
+    Sprite spriteFor(std::string_view name, Vec4 rect);
     RenderTarget& targetFor(const Camera& camera, Vec2 screenSize);
     void addCamera(const Camera& camera, Vec2 screenSize);
     void addSprite(const SpriteRenderer& sprite, const Camera* facing);
@@ -72,6 +74,7 @@ private:
     std::vector<const MeshRenderer*> meshRenderers_;
     std::vector<const SpriteRenderer*> sprites_;
     std::vector<const ParticleEmitter*> emitters_;
+    std::vector<const WorldText*> worldTexts_;
     std::vector<InterfaceDraw> interface_;
 };
 

@@ -73,6 +73,11 @@ public:
     virtual void whenDisabled() {}
     virtual void whenDestroyed() {}
 
+    // Once the scene file that built it is loaded and its references resolved: data that
+    // does not fit together (across fields, or with the object's other components) throws
+    // DataError naming the problem; the loader adds the file and the object.
+    virtual void checkLoaded() const {}
+
 private:
     friend class World;
     friend class SceneObject;

@@ -43,16 +43,29 @@ const OperationInfo* TypeInfo::operation(std::string_view n) const {
 
 std::string_view typeInfoName(const TypeInfo* info) { return info ? std::string_view(info->name) : "component"; }
 
-bool invokeOperation(Component& target, std::string_view operation) {
+bool invokeOperation(Component& target, std::string_view operation, const Argument& argument) {
     const OperationInfo* op = target.type().operation(operation);
-    if (!op) return false;
-    op->invoke(target);
+    if (!op || !argumentFits(op->parameter, argument.kind)) return false;
+    op->invoke(target, argument);
     return true;
 }
 
 void invokeActions(const Actions& actions) {
     for (const Action& a : actions)
-        if (auto* c = dynamic_cast<Component*>(a.target.get())) invokeOperation(*c, a.operation);
+        if (auto* c = dynamic_cast<Component*>(a.target.get())) invokeOperation(*c, a.operation, a.argument);
+}
+
+std::string operationMismatch(const TypeInfo& type, std::string_view operation, const Argument& argument) {
+    const OperationInfo* op = type.operation(operation);
+    if (!op) {
+        std::string names;
+        for (const OperationInfo& o : type.operations) names += (names.empty() ? "" : ", ") + o.name;
+        return type.name + " has no operation '" + std::string(operation) + "'" +
+               (names.empty() ? "" : " (its operations: " + names + ")");
+    }
+    if (argumentFits(op->parameter, argument.kind)) return {};
+    return type.name + "." + op->name + " takes " + std::string(argumentKindName(op->parameter)) + ", but is given " +
+           std::string(argumentKindName(argument.kind));
 }
 
 std::string referencePath(const Live* target) {

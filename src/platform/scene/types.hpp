@@ -1,7 +1,7 @@
 #pragma once
 // The one declaration per component or asset type: its name, how to make it, its fields
 // (scene-set ones, which are loaded, copied and dumped, and run-time state, dumped only)
-// and its named operations (what buttons and animation clips may invoke).
+// and its named operations (what buttons, contacts and animation clips may invoke).
 //
 //   class Spinner : public Component {
 //   public:
@@ -9,9 +9,14 @@
 //       static void describe(Fields<Spinner>& f) {
 //           f.set("speed", &Spinner::speed);
 //           f.state("angle", &Spinner::angle_);
+//           f.state("turning", &Spinner::isTurning);   // a const getter, read for dumps
 //           f.operation("Reverse", &Spinner::Reverse);
+//           f.operation("SetSpeed", &Spinner::SetSpeed);  // void SetSpeed(float)
+//           f.operation("SpinFor", &Spinner::SpinFor);    // Routine SpinFor(int): started on the spinner
 //       }
 //   };
+//
+// An operation takes nothing or one int, float, bool or std::string_view.
 //   registerType<Spinner>("Spinner");
 #include <functional>
 #include <map>
@@ -25,6 +30,7 @@
 #include "platform/math/color.hpp"
 #include "platform/math/quat.hpp"
 #include "platform/math/vec.hpp"
+#include "platform/scene/argument.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/data_value.hpp"
 #include "platform/scene/handle.hpp"
@@ -47,12 +53,20 @@ struct LayerMask {
 struct Action {
     Handle<Live> target;   // a component
     std::string operation;
+    Argument argument;     // checked against the operation's parameter when loaded
 };
 using Actions = std::vector<Action>;
-// Runs each bound operation in order; a target that died is skipped.
+// Runs each bound operation in order; a target that died is skipped. Allocates nothing.
 void invokeActions(const Actions& actions);
-// Invokes a named operation of a component; false when the type has none of that name.
-bool invokeOperation(Component& target, std::string_view operation);
+// Invokes a named operation of a component; false when the type has none of that name
+// or its parameter does not take the argument.
+bool invokeOperation(Component& target, std::string_view operation, const Argument& argument = {});
+
+// An argument written in scene data: a number, true or false, or a text.
+Argument argumentFromData(const DataValue& value);
+void dumpArgument(const Argument& argument, DataWriter& out);
+// Why the type's operation of that name cannot be given the argument ("" when it can).
+std::string operationMismatch(const TypeInfo& type, std::string_view operation, const Argument& argument);
 
 // Where loading a field needs the rest of the file: references, assets, layers.
 class LoadContext {
@@ -256,8 +270,30 @@ struct FieldInfo {
 
 struct OperationInfo {
     std::string name;
-    std::function<void(Live&)> invoke;
+    ArgumentKind parameter = ArgumentKind::None;
+    // Called with an argument that fits the parameter.
+    std::function<void(Live&, const Argument&)> invoke;
 };
+
+namespace detail {
+template <class A>
+constexpr ArgumentKind parameterKind() {
+    using P = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<P, bool>) return ArgumentKind::Boolean;
+    else if constexpr (std::is_same_v<P, int>) return ArgumentKind::Integer;
+    else if constexpr (std::is_same_v<P, float>) return ArgumentKind::Number;
+    else if constexpr (std::is_same_v<P, std::string_view> || std::is_same_v<P, std::string>) return ArgumentKind::Text;
+    else static_assert(sizeof(P) == 0, "an operation takes nothing or one int, float, bool or text");
+}
+template <class A>
+decltype(auto) argumentValue(const Argument& a) {
+    constexpr ArgumentKind k = parameterKind<A>();
+    if constexpr (k == ArgumentKind::Boolean) return a.boolean;
+    else if constexpr (k == ArgumentKind::Integer) return a.integer;
+    else if constexpr (k == ArgumentKind::Number) return a.number;
+    else return (a.text);
+}
+}  // namespace detail
 
 struct TypeInfo {
     std::string name;
@@ -283,9 +319,36 @@ public:
     Fields& state(std::string name, M C::*member) {
         return add(std::move(name), member, false);
     }
-    template <class C>
-    Fields& operation(std::string name, void (C::*method)()) {
-        info_.operations.push_back({std::move(name), [method](Live& l) { (static_cast<T&>(l).*method)(); }});
+    // A const getter as run-time state: read whenever the field is dumped.
+    template <class M, class C>
+    Fields& state(std::string name, M (C::*getter)() const) {
+        static_assert(std::is_base_of_v<C, T>);
+        auto scratch = std::make_shared<M>();
+        info_.fields.push_back({std::move(name), &fieldKindOf<M>(),
+                                [getter, scratch](Live& l) -> void* {
+                                    *scratch = (static_cast<const T&>(l).*getter)();
+                                    return scratch.get();
+                                },
+                                false});
+        return *this;
+    }
+
+    // An operation returning a Routine is started as a routine of the component it is
+    // invoked on.
+    template <class R, class C, class... A>
+    Fields& operation(std::string name, R (C::*method)(A...)) {
+        static_assert(std::is_base_of_v<C, T>);
+        static_assert(sizeof...(A) <= 1, "an operation takes at most one argument");
+        static_assert(std::is_void_v<R> || std::is_same_v<R, Routine>, "an operation returns nothing or a Routine");
+        ArgumentKind parameter = ArgumentKind::None;
+        if constexpr (sizeof...(A) == 1) parameter = detail::parameterKind<A...>();
+        info_.operations.push_back({std::move(name), parameter, [method](Live& l, [[maybe_unused]] const Argument& a) {
+                                        T& self = static_cast<T&>(l);
+                                        if constexpr (std::is_same_v<R, Routine>)
+                                            self.startRoutine((self.*method)(detail::argumentValue<A>(a)...));
+                                        else
+                                            (self.*method)(detail::argumentValue<A>(a)...);
+                                    }});
         return *this;
     }
 

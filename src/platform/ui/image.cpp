@@ -24,11 +24,6 @@ const FieldKind& basicFieldKind<UnitFloat>() {
     return kind;
 }
 
-void SpriteAsset::describe(Fields<SpriteAsset>& f) {
-    f.set("texture", &SpriteAsset::texture);
-    f.set("rect", &SpriteAsset::rect);
-}
-
 void InterfaceImage::describe(Fields<InterfaceImage>& f) {
     f.set("colour", &InterfaceImage::colour);
     f.set("sprite", &InterfaceImage::sprite);

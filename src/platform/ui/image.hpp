@@ -1,6 +1,5 @@
 #pragma once
-// Interface images: a coloured, optionally sprited rectangle that can be partly filled,
-// and the sprite asset they name.
+// Interface images: a coloured, optionally sprited rectangle that can be partly filled.
 #include <span>
 #include <string>
 
@@ -9,16 +8,9 @@
 #include "platform/scene/asset.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/types.hpp"
+#include "platform/ui/sprite.hpp"
 
 namespace qf {
-
-/// A part of a texture file, loaded from its own asset file.
-class SpriteAsset : public Asset {
-public:
-    std::string texture;  ///< image file, relative to the data folder
-    Vec4 rect;            ///< x, y, width, height in texture pixels; zero size means the whole texture
-    static void describe(Fields<SpriteAsset>& f);
-};
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 inline constexpr EnumMember<FillMethod> kFillMethodMembers[] = {
@@ -41,7 +33,7 @@ const FieldKind& basicFieldKind<UnitFloat>();
 class InterfaceImage : public Component {
 public:
     Color colour = Color::white();
-    Handle<SpriteAsset> sprite;  ///< none draws a plain rectangle
+    SpriteRef sprite;            ///< none draws a plain rectangle
     FillMethod fillMethod = FillMethod::None;
     /// Where filling starts. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
     /// Radial360: 0 bottom, 1 right, 2 top, 3 left.

@@ -12,7 +12,10 @@ void collectInterfaceDraws(World& world, std::vector<InterfaceDraw>& out) {
     gatherInterfaceElements(world, elements);
     out.clear();
     for (const InterfaceElement& e : elements) {
+        if (!e.drawn) continue;
         InterfaceDraw d;
+        d.clipped = e.clipped;
+        d.clip = e.clip;
         d.corners = e.rect->cornersAsLaidOut();
         const Vec2 across = d.corners[1] - d.corners[0];
         const Vec2 up = d.corners[3] - d.corners[0];
@@ -22,7 +25,8 @@ void collectInterfaceDraws(World& world, std::vector<InterfaceDraw>& out) {
         if (auto* image = dynamic_cast<const InterfaceImage*>(e.graphic)) {
             d.kind = InterfaceDrawKind::Image;
             d.colour = image->colour;
-            d.sprite = image->sprite.get();
+            d.spriteTexture = image->sprite.texture();
+            d.spriteRect = image->sprite.rect();
             d.fillMethod = image->fillMethod;
             d.fillOrigin = image->fillOrigin;
             d.clockwise = image->clockwise;

@@ -7,6 +7,7 @@
 #include "platform/math/color.hpp"
 #include "platform/math/vec.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/interface_elements.hpp"
 #include "platform/ui/text.hpp"
 
 namespace qf {
@@ -24,9 +25,12 @@ struct InterfaceDraw {
     Vec2 size;                  ///< pixels along the element's own axes
     float rotationDegrees = 0;  ///< counter-clockwise
     Color colour = Color::white();
+    bool clipped = false;  ///< drawn only inside `clip`, its mask's rectangle
+    ScreenClip clip;
 
-    // Images.
-    const SpriteAsset* sprite = nullptr;
+    // Images. The texture view stays valid until the sprite changes.
+    std::string_view spriteTexture;  ///< image file or built-in shape; empty for a plain rectangle
+    Vec4 spriteRect;                 ///< region in texture pixels; zero size for all of it
     FillMethod fillMethod = FillMethod::None;
     int fillOrigin = 0;
     bool clockwise = true;

@@ -1,8 +1,11 @@
 #include "platform/ui/interface_elements.hpp"
 
+#include <algorithm>
+
 #include "platform/scene/world.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/interface_mask.hpp"
 #include "platform/ui/rect_area.hpp"
 #include "platform/ui/text.hpp"
 
@@ -30,20 +33,47 @@ bool drawsBefore(const CanvasEntry& a, const CanvasEntry& b) {
     return a.canvas->sortingOrder < b.canvas->sortingOrder;
 }
 
-void collect(SceneObject& o, Canvas& canvas, std::vector<InterfaceElement>& out) {
+// What is left of `clip` inside the rectangle's screen bounds.
+ScreenClip narrowed(const ScreenClip* clip, const RectArea& rect) {
+    const auto corners = rect.cornersAsLaidOut();
+    ScreenClip c{corners[0], corners[0]};
+    for (const Vec2 p : corners) {
+        c.min = {std::min(c.min.x, p.x), std::min(c.min.y, p.y)};
+        c.max = {std::max(c.max.x, p.x), std::max(c.max.y, p.y)};
+    }
+    if (clip) {
+        c.min = {std::max(c.min.x, clip->min.x), std::max(c.min.y, clip->min.y)};
+        c.max = {std::min(c.max.x, clip->max.x), std::min(c.max.y, clip->max.y)};
+    }
+    return c;
+}
+
+void collect(SceneObject& o, Canvas& canvas, const ScreenClip* clip, std::vector<InterfaceElement>& out) {
     if (!o.activeSelf()) return;
     RectArea* rect = o.component<RectArea>();
+    const InterfaceMask* mask = o.component<InterfaceMask>();
+    if (mask && !mask->enabled()) mask = nullptr;
     if (rect) {
         rect->layout();
+        const bool drawn = !mask || mask->showGraphic;
         for (const auto& c : o.components()) {
             if (!c->enabled()) continue;
-            if (auto* image = dynamic_cast<InterfaceImage*>(c.get()))
-                out.push_back({image, rect, &canvas, image->receivesPointer});
-            else if (auto* text = dynamic_cast<Text*>(c.get()))
-                out.push_back({text, rect, &canvas, text->receivesPointer});
+            InterfaceElement e{c.get(), rect, &canvas, false, drawn, clip != nullptr, clip ? *clip : ScreenClip{}};
+            if (auto* image = dynamic_cast<InterfaceImage*>(c.get())) {
+                e.receivesPointer = image->receivesPointer;
+                out.push_back(e);
+            } else if (auto* text = dynamic_cast<Text*>(c.get()); text && !dynamic_cast<WorldText*>(text)) {
+                e.receivesPointer = text->receivesPointer;
+                out.push_back(e);
+            }
         }
     }
-    for (SceneObject* child : o.children()) collect(*child, canvas, out);
+    ScreenClip inner;
+    if (mask && rect) {
+        inner = narrowed(clip, *rect);
+        clip = &inner;
+    }
+    for (SceneObject* child : o.children()) collect(*child, canvas, clip, out);
 }
 
 }  // namespace
@@ -59,7 +89,7 @@ void gatherInterfaceElements(World& world, std::vector<InterfaceElement>& out) {
             std::swap(canvases[j], canvases[j - 1]);
     for (const CanvasEntry& e : canvases) {
         e.canvas->placeOnScreen();
-        collect(e.canvas->object(), *e.canvas, out);
+        collect(e.canvas->object(), *e.canvas, nullptr, out);
     }
 }
 

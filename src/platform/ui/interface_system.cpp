@@ -63,6 +63,7 @@ void raycastInterface(World& world, Vec2 screen, std::vector<Handle<SceneObject>
     gatherInterfaceElements(world, elements);
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
         if (!it->receivesPointer || !it->rect->containsAsLaidOut(screen)) continue;
+        if (it->clipped && !it->clip.contains(screen)) continue;
         SceneObject* o = &it->graphic->object();
         // An image and a text on one object are one element.
         if (!out.empty() && out.back() == o) continue;

@@ -4,15 +4,6 @@
 
 namespace qf {
 
-void Text::describe(Fields<Text>& f) {
-    f.set("text", &Text::text_);
-    f.set("fontSize", &Text::fontSize);
-    f.set("colour", &Text::colour);
-    f.set("alignment", &Text::alignment);
-    f.set("bold", &Text::bold);
-    f.set("receivesPointer", &Text::receivesPointer);
-}
-
 void Text::setText(std::string_view text) {
     if (text == text_) return;
     // assign() keeps the buffer when the new text fits in it.

@@ -42,7 +42,7 @@ public:
     bool bold = false;
     bool receivesPointer = false;  ///< found by interface ray casts
 
-    static void describe(Fields<Text>& f);
+    static void describe(Fields<Text>& f) { describeText(f); }
 
     const std::string& text() const { return text_; }
     void setText(std::string_view text);
@@ -51,9 +51,35 @@ public:
     /// Bumped by every change of the string, so a drawer can cache its layout.
     uint32_t revision() const { return revision_; }
 
+protected:
+    template <class T>
+    static void describeText(Fields<T>& f) {
+        f.set("text", &Text::text_);
+        f.set("fontSize", &Text::fontSize);
+        f.set("colour", &Text::colour);
+        f.set("alignment", &Text::alignment);
+        f.set("bold", &Text::bold);
+        f.set("receivesPointer", &Text::receivesPointer);
+    }
+
 private:
     std::string text_;
     uint32_t revision_ = 0;
+};
+
+/// A text placed in the world at its object, such as a label standing on a block: fontSize is
+/// in world units, the alignment picks the point of the text that sits at the object, and the
+/// object's scale applies. It is drawn by every camera whose layers include the object's,
+/// hidden by nearer geometry; never part of an interface even under a canvas.
+class WorldText : public Text {
+public:
+    bool facesCamera = true;  ///< upright towards the camera; else lying in the object's XY plane
+
+    WorldText() { fontSize = 1; }
+    static void describe(Fields<WorldText>& f) {
+        describeText(f);
+        f.set("facesCamera", &WorldText::facesCamera);
+    }
 };
 
 }  // namespace qf

@@ -56,6 +56,36 @@ public:
     void LoadScene() { ++calls; }
 };
 
+// Takes clip events with arguments, keeping only what needs no memory.
+class Counter : public Component {
+public:
+    int score = 0;
+    std::size_t said = 0;  // length of every text heard, summed
+    int ticks = 0;
+    static void describe(Fields<Counter>& f) {
+        f.operation("AddScore", &Counter::AddScore);
+        f.operation("Say", &Counter::Say);
+        f.operation("Tick", &Counter::Tick);
+    }
+    void AddScore(int m) { score += m; }
+    void Say(std::string_view s) { said += s.size(); }
+    void Tick() { ++ticks; }
+};
+
+// Holds bound actions, as a button or a contact binding does.
+class ContactLike : public Component {
+public:
+    Actions actions;
+    static void describe(Fields<ContactLike>& f) { f.set("actions", &ContactLike::actions); }
+};
+
+// Has the operation, but with another parameter.
+class Misfit : public Component {
+public:
+    static void describe(Fields<Misfit>& f) { f.operation("AddScore", &Misfit::AddScore); }
+    void AddScore(bool) {}
+};
+
 class NoReferences final : public LoadContext {
 public:
     void resolveObjectLater(std::string_view, std::function<void(SceneObject*)>) override {}
@@ -90,6 +120,9 @@ protected:
         registerAnimationTypes();
         registerType<Panel>("Panel");
         registerType<SceneLoader>("SceneLoader");
+        registerType<Counter>("Counter");
+        registerType<Misfit>("Misfit");
+        registerType<ContactLike>("ContactLike");
     }
     void load(const std::string& objects) {
         library.loadSceneText(R"({"name": "t", "objects": )" + objects + "}", "test.json");
@@ -182,6 +215,47 @@ TEST_F(AnimatorScene, PlayingDoesNotAllocateOnceWarm) {
         dancer.everyFrame();
     }
     EXPECT_EQ(count.allocations(), 0);
+}
+
+TEST_F(AnimatorScene, EventsHandTheirArgumentsOverAndBindingsFireWithoutAllocating) {
+    load(R"([{"name": "Scorer", "components": [
+                 {"type": "Animator", "fields": {"controller": "animators/score.json"}}, {"type": "Counter"}]},
+             {"name": "Pad", "components": [{"type": "ContactLike", "fields": {"actions": [
+                 {"target": "/Scorer", "call": "Say", "arg": "a text longer than any inline string buffer"},
+                 {"target": "/Scorer", "call": "AddScore", "arg": 100}]}}]}])");
+    auto& counter = *world.find("/Scorer")->component<Counter>();
+    const Actions& bound = world.find("/Pad")->component<ContactLike>()->actions;
+    runFrames(1);
+    AllocationCounter count;
+    runFrames(120);  // two loops of the clip
+    invokeActions(bound);
+    EXPECT_EQ(count.allocations(), 0);
+    EXPECT_EQ(counter.score, 2 * 5 + 100);
+    EXPECT_EQ(counter.said, 2 * 2 + std::string_view("a text longer than any inline string buffer").size());
+    EXPECT_EQ(counter.ticks, 2);
+}
+
+TEST_F(AnimatorScene, EventsThatNoComponentTakesAreRefused) {
+    const struct {
+        const char* components;
+        const char* problem;
+    } cases[] = {
+        {R"({"type": "SceneLoader"})", "no component of this object has an operation 'AddScore'"},
+        {R"({"type": "Misfit"})", "Misfit.AddScore takes true or false, but is given a whole number"},
+    };
+    for (const auto& c : cases) {
+        try {
+            load(std::string(R"([{"name": "A", "components": [
+                     {"type": "Animator", "fields": {"controller": "animators/score.json"}}, )") + c.components + "]}]");
+            ADD_FAILURE() << "loaded with " << c.components;
+        } catch (const DataError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("test.json: /A:Animator: controller animators/score.json, state 'Run', event at 0.25 s: "),
+                      std::string::npos) << m;
+            EXPECT_NE(m.find(c.problem), std::string::npos) << m;
+        }
+        EXPECT_EQ(world.find("/A"), nullptr);
+    }
 }
 
 TEST_F(AnimatorScene, CopiesRunTheirOwnState) {

@@ -22,7 +22,7 @@ struct Recorder : AnimatorSink {
             applied.resize(size_t(trackIndex) + 1);
         applied[size_t(trackIndex)] = value;
     }
-    void event(std::string_view operation) override { events.emplace_back(operation); }
+    void event(const ClipEvent& e) override { events.emplace_back(e.operation); }
     int count(const std::string& op) const { return int(std::count(events.begin(), events.end(), op)); }
 };
 

@@ -4,8 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include "../scene/scene_fixture.hpp"
+#include "../../support/temp_folder.hpp"
 #include "platform/app/dump.hpp"
+#include "platform/app/engine_systems.hpp"
 #include "platform/app/options.hpp"
+#include "platform/audio/audio_components.hpp"
+#include "platform/input/input_state.hpp"
+#include "platform/physics/physics_components.hpp"
+#include "platform/render/render_components.hpp"
 
 namespace qf {
 namespace {
@@ -104,6 +110,53 @@ TEST_F(DumpTest, CountingSceneDumpsItsState) {
     EXPECT_EQ(deaf["active"], false);
     EXPECT_EQ(deaf["activeInHierarchy"], false);
     EXPECT_EQ(object("/Bell")["components"][0]["fields"]["rings"], 20);
+}
+
+// What play changes in engine components shows in the dump: a body's velocity, an emitter's
+// playing and particles, how often a source started, a renderer's own colour, the volume.
+TEST(EngineDump, RunTimeStateOfEngineComponents) {
+    registerEngineTypes();
+    testing_support::TempFolder data;
+    std::filesystem::create_directories(data.path() / "scenes");
+    std::ofstream(data.path() / "scenes/beep.json") << R"({"type": "Sound", "fields": {"synth": "sine 880 0.05s"}})";
+    World world;
+    InputState input;
+    world.setInput(&input);
+    EngineSystems systems(world, ProjectSettings{}, data.path(), {540, 960}, false);
+    SceneLibrary library(world, ProjectSettings{}, data.path());
+    library.loadSceneText(R"({"objects": [
+        {"name": "Ball", "position": [0, 10, 0], "components": [{"type": "RigidBody"}, {"type": "SphereCollider"}]},
+        {"name": "Sparks", "components": [{"type": "ParticleEmitter", "fields": {
+            "count": 7, "lifetimeMin": 5, "lifetimeMax": 5, "playOnStart": true}}]},
+        {"name": "Idle", "components": [{"type": "ParticleEmitter"}]},
+        {"name": "Speaker", "components": [{"type": "AudioSource", "fields": {"clip": "scenes/beep.json"}}]},
+        {"name": "Block", "components": [{"type": "MeshRenderer"}]}]})",
+                              "engine.json");
+    world.runFrame(1.0f / 60);
+    for (int i = 0; i < 3; ++i) invokeOperation(*world.find("/Speaker")->component<AudioSource>(), "Play");
+    world.find("/Block")->component<MeshRenderer>()->material().baseColor = {0, 0.5f, 1, 1};
+    for (int i = 0; i < 29; ++i) world.runFrame(1.0f / 60);
+    DumpExtras extras;
+    extras.listenerVolume = 0;
+    const auto j = nlohmann::json::parse(dumpState(world, extras));
+
+    auto fields = [&](const std::string& path, const std::string& type) {
+        for (const auto& o : j["objects"])
+            if (o["path"] == path)
+                for (const auto& c : o["components"])
+                    if (c["type"] == type) return c["fields"];
+        ADD_FAILURE() << "no " << type << " on " << path;
+        return nlohmann::json{};
+    };
+    const float fallen = fields("/Ball", "RigidBody")["velocity"][1];
+    EXPECT_NEAR(fallen, -9.81f * 0.5f, 0.2f) << "half a second of falling";
+    EXPECT_EQ(fields("/Sparks", "ParticleEmitter")["playing"], true);
+    EXPECT_EQ(fields("/Sparks", "ParticleEmitter")["particleCount"], 7);
+    EXPECT_EQ(fields("/Idle", "ParticleEmitter")["playing"], false);
+    EXPECT_EQ(fields("/Idle", "ParticleEmitter")["particleCount"], 0);
+    EXPECT_EQ(fields("/Speaker", "AudioSource")["plays"], 3);
+    EXPECT_EQ(fields("/Block", "MeshRenderer")["materialColour"], nlohmann::json::parse("[0, 0.5, 1, 1]"));
+    EXPECT_EQ(j["listenerVolume"], 0);
 }
 
 }  // namespace

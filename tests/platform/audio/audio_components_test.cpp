@@ -158,5 +158,34 @@ TEST_F(AudioScene, DummyDeviceDrainsASourceOnItsThread) {
     setListenerVolume(1);
 }
 
+// The game's own sounds: each loads, is short, loud enough to hear over play and not
+// clipped, and fades out rather than stopping with a click.
+TEST(GameSounds, AreShortAudibleAndEndSoftly) {
+    registerAudioTypes();
+    World world;
+    SceneLibrary library(world, ProjectSettings{}, QF_SOURCE_DIR);
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QF_SOURCE_DIR) / "scenes/sounds")) {
+        const std::string file = "scenes/sounds/" + entry.path().filename().string();
+        SCOPED_TRACE(file);
+        const auto& sound = dynamic_cast<const Sound&>(library.assetFile(file));
+        ASSERT_NE(sound.clip(), nullptr);
+        const auto s = sound.clip()->samples();
+        float peak = 0;
+        for (float v : s) peak = std::max(peak, std::fabs(v));
+        EXPECT_GT(sound.clip()->duration(), 0.02f);
+        EXPECT_LT(sound.clip()->duration(), 1.0f);
+        EXPECT_GT(peak, 0.25f);
+        EXPECT_LT(peak, 0.95f);
+        EXPECT_LT(std::fabs(s.back()), 0.01f);
+        ++seen;
+    }
+    EXPECT_EQ(seen, 11);
+    // The template of sources that a sound manager names holds every one of them.
+    const SceneObject& sources = library.templateFile("scenes/templates/sound_sources.json");
+    EXPECT_EQ(static_cast<int>(sources.children().size()), seen);
+    for (const SceneObject* c : sources.children()) EXPECT_TRUE(c->component<AudioSource>()->clip.isLive()) << c->name();
+}
+
 }  // namespace
 }  // namespace qf

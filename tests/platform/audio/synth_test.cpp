@@ -137,5 +137,32 @@ TEST(Synthesize, NoiseIsDeterministicPerSeed) {
     EXPECT_NEAR(rms(a.samples()), 1 / std::sqrt(3.0f), 0.03f);
 }
 
+TEST(SynthSound, StepsFollowEachOtherAndTonesOfAStepSoundTogether) {
+    std::string error;
+    auto sound = parseSynthSound("sine 1000 0.1s vol 0.3 attack 0 decay 0 ; square 200 0.2s vol 0.2 attack 0 decay 0 + "
+                                 "square 200 0.05s vol 0.2 attack 0 decay 0; sine 500 0.1s vol 0.9 + sine 500 0.1s vol 0.9",
+                                 &error);
+    ASSERT_TRUE(sound) << error;
+    ASSERT_EQ(sound->tones.size(), 5u);
+    EXPECT_EQ(sound->tones[2].step, 1);
+    EXPECT_EQ(sound->tones[4].step, 2);
+    const AudioClip clip = AudioClip::synthesize(*sound);
+    const auto s = clip.samples();
+    const size_t step = kAudioSampleRate / 10;
+    // A step is as long as its longest tone: 0.1 s, 0.2 s, then 0.1 s.
+    ASSERT_EQ(clip.frameCount(), int(4 * step));
+    EXPECT_NEAR(measuredFrequency(s, 0, step), 1000, 10);
+    EXPECT_NEAR(rms(s.subspan(step, step / 2)), 0.4f, 0.01f) << "two squares together";
+    EXPECT_NEAR(rms(s.subspan(step + step / 2, step / 2 + step)), 0.2f, 0.01f) << "the longer one alone";
+    float peak = 0;
+    for (float v : s.subspan(3 * step)) peak = std::max(peak, std::fabs(v));
+    EXPECT_FLOAT_EQ(peak, 1.0f) << "two loud tones are limited, not wrapped";
+
+    EXPECT_FALSE(parseSynthSound("sine 440 0.1s + purr 3 0.1s", &error));
+    EXPECT_NE(error.find("unknown wave 'purr'"), std::string::npos) << error;
+    EXPECT_FALSE(parseSynthSound("sine 440 0.1s ;", &error));
+    EXPECT_NE(error.find("expected a wave name"), std::string::npos) << error;
+}
+
 } // namespace
 } // namespace qf

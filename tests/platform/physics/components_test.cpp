@@ -185,6 +185,35 @@ TEST_F(PhysicsSceneTest, TriggerEnterReachesTriggerColliderAndBodyObjectsOnceAnd
     }
 }
 
+// Counts the hits bound to it by contact bindings.
+class Tally : public Component {
+public:
+    int total = 0;
+    static void describe(Fields<Tally>& f) { f.operation("Add", &Tally::Add); }
+    void Add(int n) { total += n; }
+};
+
+TEST_F(PhysicsSceneTest, ContactBindingsInvokeTheirActionsForTheirLayersOnly) {
+    registerType<Tally>("Tally");
+    // Two balls fall through a trigger gate onto the ground: the counted one on layer 9, the
+    // other on layer 0. The gate adds 1 per trigger enter, the ground 10 per collision.
+    load(scene({R"({"name": "Tally", "components": [{"type": "Tally"}]})",
+                R"({"name": "Ground", "position": [0, -0.5, 0], "components": [
+                    {"type": "BoxCollider", "fields": {"size": [20, 1, 20]}},
+                    {"type": "ContactActions", "fields": {"layers": 512,
+                        "onCollisionEnter": [{"target": "/Tally", "call": "Add", "arg": 10}]}}]})",
+                R"({"name": "Gate", "position": [0, 1.5, 0], "components": [
+                    {"type": "BoxCollider", "fields": {"size": [20, 0.5, 20], "isTrigger": true}},
+                    {"type": "ContactActions", "fields": {"layers": 512,
+                        "onTriggerEnter": [{"target": "/Tally", "call": "Add", "arg": 1}]}}]})",
+                R"({"name": "Counted", "layer": 9, "position": [-2, 3, 0], "components": [
+                    {"type": "RigidBody"}, {"type": "SphereCollider", "fields": {"radius": 0.5}}]})",
+                R"({"name": "Ignored", "position": [2, 3, 0], "components": [
+                    {"type": "RigidBody"}, {"type": "SphereCollider", "fields": {"radius": 0.5}}]})"}));
+    run(120);
+    EXPECT_EQ(get<Tally>("/Tally").total, 11);
+}
+
 TEST_F(PhysicsSceneTest, DestroyingTheOtherObjectInsideTriggerHandlerIsSafe) {
     load(scene({kGround, kShelledBall, gate(true)}));
     Recorder& onGate = get<Recorder>("/Gate");
