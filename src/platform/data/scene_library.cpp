@@ -17,6 +17,12 @@ using json = nlohmann::json;
 
 namespace {
 
+// A path that leaves the data folder: the fault of the file that names it.
+class OutsideDataFolder final : public DataError {
+public:
+    using DataError::DataError;
+};
+
 int depthOf(const SceneObject& o) {
     int d = 1;
     for (const SceneObject* p = o.parent(); p; p = p->parent()) ++d;
@@ -88,10 +94,10 @@ public:
         fixups_.push_back({where(), std::string(path), accepts, std::string(expectedType), {}, std::move(fixup)});
     }
     SceneObject* loadTemplate(std::string_view file) override {
-        return nested(file, [&] { return &lib_.templateFile(file); });
+        return nested([&] { return &lib_.templateFile(file); });
     }
     Asset* loadAsset(std::string_view file, bool (*accepts)(Asset*), std::string_view expectedType) override {
-        Asset& a = *nested(file, [&] { return &lib_.assetFile(file); });
+        Asset& a = *nested([&] { return &lib_.assetFile(file); });
         if (!accepts(&a))
             throw DataError("asset " + quoteText(file, 120) + " is a " + a.type().name + ", not a " +
                             std::string(expectedType));
@@ -105,10 +111,11 @@ public:
     // A template or asset is loaded on behalf of this file: its errors say so, so that
     // a broken template names the scene and the object that use it.
     template <class Fn>
-    auto nested(std::string_view file, Fn&& load) -> decltype(load()) {
-        lib_.dataPath(file);  // a path outside the data folder is this file's fault
+    auto nested(Fn&& load) -> decltype(load()) {
         try {
             return load();
+        } catch (const OutsideDataFolder&) {
+            throw;  // the path this file gave is at fault, not the file it names
         } catch (const DataError& e) {
             throw DataError(std::string("in ") + e.what());
         }
@@ -447,7 +454,7 @@ std::filesystem::path SceneLibrary::dataPath(std::string_view file) const {
     namespace fs = std::filesystem;
     const fs::path named(file);
     if (named.is_absolute())
-        throw DataError("the path " + quoteText(file, 120) + " is absolute; data files are named inside the data folder");
+        throw OutsideDataFolder("the path " + quoteText(file, 120) + " is absolute; data files are named inside the data folder");
     // Resolved through every symbolic link that exists, then compared step by step.
     std::error_code ec;
     fs::path base = fs::weakly_canonical(root_, ec);
@@ -457,7 +464,7 @@ std::filesystem::path SceneLibrary::dataPath(std::string_view file) const {
     if (ec) throw DataError("cannot resolve the path " + quoteText(file, 120) + ": " + ec.message());
     auto [b, unused] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
     if (b != base.end())
-        throw DataError("the path " + quoteText(file, 120) + " leads outside the data folder");
+        throw OutsideDataFolder("the path " + quoteText(file, 120) + " leads outside the data folder");
     return full;
 }
 
