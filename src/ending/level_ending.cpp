@@ -64,6 +64,7 @@ void LevelEnding::describe(Fields<LevelEnding>& f) {
     f.state("minX", &LevelEnding::minX_);
     f.state("blocks", &LevelEnding::blocks_);
     f.state("diamonds", &LevelEnding::diamonds_);
+    f.state("spawnPending", &LevelEnding::spawnPending_);
     f.operation("SpawnLevelEnding", &LevelEnding::SpawnLevelEnding);
 }
 
@@ -83,7 +84,16 @@ void LevelEnding::checkLoaded() const {
         throw DataError("fields.levelEndingMultipl: the template needs a LevelEndingMultipl and a MeshRenderer");
 }
 
-void LevelEnding::whenEnabled() { SpawnLevelEnding(); }
+// Laid at the first frame after enabling rather than in the enable moment: the level content is
+// enabled in the middle of a preparation, and the hoop layout drawn later in that preparation
+// keeps the first draw of the game's one generator (recorded flights depend on it).
+void LevelEnding::whenEnabled() { spawnPending_ = true; }
+
+void LevelEnding::everyFrame() {
+    if (!spawnPending_) return;
+    spawnPending_ = false;
+    SpawnLevelEnding();
+}
 
 int LevelEnding::stepLength() const {
     // In single precision, halves to even; a runway too short for one step still steps by 1.
@@ -95,6 +105,8 @@ SceneObject* LevelEnding::layBlock(Vec3 position, Vec3 scale, int multiplier, co
     const SceneObject* source = levelEndingMultipl.get();
     if (!source) return nullptr;
     SceneObject& block = world().copy(*source, &object());
+    // Numbered, so that each block has its own path in dumps.
+    block.setName(source->name() + formatInt(static_cast<int64_t>(blocks_.size())));
     blocks_.emplace_back(&block);
     if (MeshRenderer* mesh = block.component<MeshRenderer>()) mesh->material().setColor("_BaseColor", tint);
     block.setLocalPosition(position);

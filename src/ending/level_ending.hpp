@@ -46,6 +46,7 @@ public:
     static void describe(Fields<LevelEnding>& f);
     void checkLoaded() const override;
     void whenEnabled() override;
+    void everyFrame() override;
 
     void SpawnLevelEnding();
 
@@ -67,6 +68,7 @@ private:
     float minX_ = 3;
     std::vector<Handle<SceneObject>> blocks_;
     int diamonds_ = 0;
+    bool spawnPending_ = false;
 };
 
 }  // namespace qf

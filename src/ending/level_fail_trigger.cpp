@@ -1,5 +1,6 @@
 #include "ending/level_fail_trigger.hpp"
 
+#include "feedback/btn_pulse.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/scene/scene_object.hpp"
 
@@ -9,6 +10,7 @@ void LevelFailTrigger::describe(Fields<LevelFailTrigger>& f) {
     f.set("fail", &LevelFailTrigger::fail);
     f.set("collisionLayer", &LevelFailTrigger::collisionLayer);
     f.state("game", &LevelFailTrigger::game_);
+    f.state("reacted", &LevelFailTrigger::reacted_);
 }
 
 void LevelFailTrigger::beforeFirstFrame() { game_ = GameManager::Instance; }
@@ -18,11 +20,10 @@ void LevelFailTrigger::triggerEntered(const Contact& contact) {
     if (!other || !collisionLayer.contains(other->layer())) return;
     GameManager* game = game_.get();
     if (!game || game->gameOver) return;
+    ++reacted_;
     if (fail) return game->LevelFinish(false);
-    // The pulse belongs to the feedback buttons; found by its registered name, and an object
-    // without one is left as it is.
-    for (const auto& c : other->components())
-        if (c->typeName() == "BtnPulse") return c->setEnabled(true);
+    // An object of these layers without a pulse is left as it is.
+    if (BtnPulse* pulse = other->component<BtnPulse>()) pulse->setEnabled(true);
 }
 
 }  // namespace qf

@@ -19,6 +19,7 @@ public:
 
 private:
     Handle<GameManager> game_;
+    int reacted_ = 0;  // entries that failed the level or started a pulse, for dumps
 };
 
 }  // namespace qf

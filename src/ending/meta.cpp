@@ -28,6 +28,7 @@ void Meta::describe(Fields<Meta>& f) {
     f.set("glideHeight", &Meta::glideHeight);
     f.set("climbRate", &Meta::climbRate).atLeast(0);
     f.set("glideTime", &Meta::glideTime).atLeast(0);
+    f.set("dropAfter", &Meta::dropAfter).atLeast(0);
     f.set("fallGravity", &Meta::fallGravity).positive();
     f.set("landHeight", &Meta::landHeight);
     f.set("steerRate", &Meta::steerRate).atLeast(0);
@@ -83,7 +84,8 @@ Routine Meta::PlayerMovement() {
         if (glide_ == Glide::Gliding) {
             glideClock_ += dt;
             height = moveTowards(height, glideHeight, climbRate * dt);
-            if (world().input().pointerReleased() || glideClock_ >= glideTime) glide_ = Glide::Falling;
+            const bool released = world().input().pointerReleased() && glideClock_ >= dropAfter;
+            if (released || glideClock_ >= glideTime) glide_ = Glide::Falling;
         } else if (glide_ == Glide::Falling) {
             fallSpeed_ += fallGravity * dt;
             height -= fallSpeed_ * dt;

@@ -17,8 +17,9 @@ public:
     std::vector<Handle<ParticleEmitter>> particles;  ///< played on a win, in order
 
     // The finish movement. After the win the carrier (and the body on it) glides forward over
-    // the runway, weaving over the block ahead; the first release of the finger after the
-    // finish, or the end of the glide, drops the body, which keeps its forward speed while it
+    // the runway, weaving over the block ahead; the first release of the finger from dropAfter
+    // seconds into the glide (so a thumb still pumping from the level does not drop it on the
+    // line), or the end of the glide, drops the body, which keeps its forward speed while it
     // falls and lands on what is below.
     // A finish inside level content cannot name scene objects, so by default the body is the
     // object tagged "Player" and the carrier its parent.
@@ -29,6 +30,7 @@ public:
     float glideHeight = 3.5f;     ///< world height the body makes for while gliding
     float climbRate = 4;          ///< units per second towards glideHeight
     float glideTime = 6;          ///< seconds of glide before the body drops by itself
+    float dropAfter = 1;          ///< a release earlier than this in the glide is not yet a drop
     float fallGravity = 18;       ///< downward acceleration of the drop
     float landHeight = 0.3f;      ///< world height of the body's centre at rest on a block
     float steerRate = 6;          ///< sideways units per second towards the block ahead

@@ -118,7 +118,14 @@ void LevelWinPage::whenEnabled() {
     }
     if (within >= 0) effect(fillIndex_, true);
     SetImages(group % 4);
+    for (const auto* picture : {&currentLevelImage, &nextLevelImage})
+        if (SpriteRenderer* r = picture->get()) r->object().setActive(true);
     if (Text* caption = levelText.get()) caption->setText("Level " + formatInt(level));
+}
+
+void LevelWinPage::whenDisabled() {
+    for (const auto* picture : {&currentLevelImage, &nextLevelImage})
+        if (SpriteRenderer* r = picture->get()) r->object().setActive(false);
 }
 
 void LevelWinPage::SetImages(int i) {

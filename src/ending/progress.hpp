@@ -36,6 +36,7 @@ private:
     float m_timer_ = 0;
 };
 
+// The pictures are sprite renderers in the world; they are shown with the page and hidden with it.
 class LevelWinPage : public Component {
 public:
     Handle<Text> levelText;
@@ -49,6 +50,7 @@ public:
     static void describe(Fields<LevelWinPage>& f);
     void checkLoaded() const override;
     void whenEnabled() override;
+    void whenDisabled() override;
 
     void SetImages(int i);
     int fillIndex() const { return fillIndex_; }

@@ -16,7 +16,7 @@ constexpr std::string_view kLevel = R"(
     {"name": "Drone", "layer": "Player", "tag": "Player", "components": [
       {"type": "UpdateProgressBar", "fields": {"progressFillbar": "/Canvas/Bar:Image"}}]}]},
   {"name": "Finish", "tag": "Meta", "position": [0, 0, 100], "components": [
-    {"type": "Meta", "fields": {"particles": ["/Finish/Sparks:ParticleEmitter"], "glideSpeed": 10, "glideTime": 1,
+    {"type": "Meta", "fields": {"particles": ["/Finish/Sparks:ParticleEmitter"], "glideSpeed": 10, "glideTime": 1, "dropAfter": 0.2,
                                 "glideHeight": 4, "landHeight": 0.5}}],
    "children": [{"name": "Sparks", "components": [{"type": "ParticleEmitter"}]}]},
   {"name": "Zone", "components": [{"type": "LevelFailTrigger", "fields": {"fail": true, "collisionLayer": ["Player"]}}]},

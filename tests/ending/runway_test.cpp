@@ -54,6 +54,7 @@ protected:
 TEST_F(RunwayTest, AFixedSeedLaysTheSameRunway) {
     gameRandom().seed(5);
     load(runway(6, 14, 80));
+    frames(1);  // laid at the first frame
     // Sides alternate from the left, |x| within [3, 7]; with a step of 1 the multiplier range
     // widens by one per block; scale 7 - 0.3 m; the tint is entry (m AND 10); the closing block
     // is centred, 15 wide, x10, in the last colour.
@@ -99,6 +100,7 @@ TEST_F(RunwayTest, GapsOfFourGetNoDiamondAndGapsOfTenTwo) {
     for (const Case& c : cases) {
         SCOPED_TRACE("gap " + std::to_string(c.gap) + ", length " + std::to_string(c.maxZ));
         load(runway(c.gap, c.gap, c.maxZ));
+        frames(1);
         const std::vector<Laid> blocks = laid();
         ASSERT_EQ(blocks.size(), c.blocks);
         EXPECT_EQ(diamondsZ(), c.gems);
@@ -114,6 +116,7 @@ TEST_F(RunwayTest, ALongRunwayRaisesTheCeilingEveryFewBlocks) {
     // (400 / 20) * 0.5 / 10 = 1: still a step of 1; 1000 gives 2.5, which rounds to the even 2.
     gameRandom().seed(1);
     load(runway(10, 10, 1000));
+    frames(1);
     const LevelEnding& way = get<LevelEnding>("/Runway");
     EXPECT_EQ(way.stepLength(), 2);
     const std::vector<Laid> blocks = laid();
@@ -127,9 +130,11 @@ TEST_F(RunwayTest, ALongRunwayRaisesTheCeilingEveryFewBlocks) {
 
 TEST_F(RunwayTest, EnablingTheRunwayAgainLaysASecondOne) {
     load(runway(10, 10, 40));
+    frames(1);
     SceneObject& way = at("/Runway");
     way.setActive(false);
     way.setActive(true);
+    frames(1);
     EXPECT_EQ(get<LevelEnding>("/Runway").blocks().size(), 6u);
 }
 
