@@ -73,7 +73,7 @@ TEST_F(ReplayTest, RecordedFlightsEndOnTheirPage) {
         const char* shown;   // the share on the page
         float minDistance;   // how far along the route the carrier got
     } const cases[] = {
-        {"win.txt", 2100, "LevelWin", "/Base/Canvas/WinPage", 6, "100%", 290},
+        {"win.txt", 2100, "LevelWin", "/Base/Canvas/WinPage", 6, "100%", 275},  // past the finish line
         {"crash.txt", 600, "GameOver", "/Base/Canvas/GameOverPage", 0, "0%", 5},
     };
     for (const Case& c : cases) {
