@@ -95,6 +95,11 @@ void Animator::everyFrame() {
     shownState_ = state_->currentState();
 }
 
+void Animator::whenDisabled() {
+    if (state_) state_->reset();
+    shownState_ = state_ ? state_->currentState() : -1;
+}
+
 void Animator::setTrigger(uint32_t hash) {
     ensureState();
     if (state_) state_->setTrigger(hash);
