@@ -144,6 +144,9 @@ def drone(with_switch):
         {"type": "DroneControl", "fields": {"likeParticle": "/Carrier/Drone/Like:ParticleEmitter",
                                              "checkpointLayer": ["Checkpoint"], "failLayer": ["Fail", "Ground"],
                                              "rb": "/Carrier/Drone:RigidBody", "upSpeed": 16}},
+        # A wobble for every ring flown through (the sound manager spaces them out).
+        {"type": "ContactActions", "fields": {"layers": ["Checkpoint"], "onTriggerEnter": [
+            {"target": "/Base/Sounds:SoundManager", "call": "PlayWobbleSound"}]}},
         {"type": "ColorIndicator", "fields": {"goodColor": [0.3, 1, 0.45, 1], "badColor": [1, 0.25, 0.2, 1],
                                                "textHint": "/Base/Canvas/Hint", "sprite": "/Carrier/Drone/Model/Light:SpriteRenderer",
                                                "changeSpeed": 0.2}},
@@ -168,7 +171,9 @@ def carrier(points, big_dance):
         "children": [drone(big_dance),
                      {"name": "Camera", "tag": "MainCamera", "position": [0, 4.2, -10.5], "euler": [15, 0, 0],
                       "components": [{"type": "Camera", "fields": {"fieldOfView": 62, "nearClip": 0.2, "farClip": 260}},
-                                     {"type": "DroneCamera", "fields": {"target": "/Carrier/Drone"}}]}]}
+                                     {"type": "DroneCamera", "fields": {"target": "/Carrier/Drone"}},
+                                     # A win shakes the view; at this distance the default amount would not show.
+                                     {"type": "CameraShake", "fields": {"shakeAmount": 0.12}}]}]}
 
 
 def interface_parts():
