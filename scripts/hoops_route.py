@@ -144,13 +144,13 @@ def drone(with_switch):
         {"type": "DroneControl", "fields": {"likeParticle": "/Carrier/Drone/Like:ParticleEmitter",
                                              "checkpointLayer": ["Checkpoint"], "failLayer": ["Fail", "Ground"],
                                              "rb": "/Carrier/Drone:RigidBody", "upSpeed": 16}},
-        # A wobble for every ring flown through (the sound manager spaces them out).
-        {"type": "ContactActions", "fields": {"layers": ["Checkpoint"], "onTriggerEnter": [
-            {"target": "/Base/Sounds:SoundManager", "call": "PlayWobbleSound"}]}},
         {"type": "ColorIndicator", "fields": {"goodColor": [0.3, 1, 0.45, 1], "badColor": [1, 0.25, 0.2, 1],
                                                "textHint": "/Base/Canvas/Hint", "sprite": "/Carrier/Drone/Model/Light:SpriteRenderer",
                                                "changeSpeed": 0.2}},
     ]
+    # A wobble for every ring flown through (the sound manager spaces them out).
+    comps.append({"type": "ContactActions", "fields": {"layers": ["Checkpoint"], "onTriggerEnter": [
+        {"target": "/Base/Sounds:SoundManager", "call": "PlayWobbleSound"}]}})
     if with_switch:
         comps.append({"type": "Animator", "fields": {"controller": "scenes/animators/drone_switch.json"}})
     model["children"].append({"name": "Light", "position": [0, 0.32, -0.1],
