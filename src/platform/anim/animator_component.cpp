@@ -96,8 +96,11 @@ void Animator::everyFrame() {
 }
 
 void Animator::whenDisabled() {
-    if (state_) state_->reset();
-    shownState_ = state_ ? state_->currentState() : -1;
+    // The state reads its definition, which goes with the controller: while the world tears
+    // down, that may already be gone.
+    if (!state_ || !controller.isLive() || !(controller == builtFor_)) return;
+    state_->reset();
+    shownState_ = state_->currentState();
 }
 
 void Animator::setTrigger(uint32_t hash) {
