@@ -14,6 +14,8 @@
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/game_session.hpp"
 #include "platform/app/scripted_input.hpp"
+#include "platform/audio/audio_components.hpp"
+#include "platform/scene/scene_object.hpp"
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -75,12 +77,22 @@ TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
     ASSERT_TRUE(session.inputError().empty()) << session.inputError();
     ASSERT_NE(session.world().find("/Base/Game"), nullptr);
 
+    // Rings flown through in the count: their contact bindings and wobble sounds are covered too.
+    const auto wobbles = [&] {
+        int n = 0;
+        for (const char* path : {"/Base/Sounds/Wobble1", "/Base/Sounds/Wobble2"})
+            n += session.world().find(path)->component<AudioSource>()->plays();
+        return n;
+    };
+    const int wobblesBefore = wobbles();
+
     g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
     const long before = g_allocations.load();
     session.runFrames(600);
     const long during = g_allocations.load() - before;
     g_trace = false;
     EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of play (QF_ALLOC_TRACE=1 shows where)";
+    EXPECT_GT(wobbles(), wobblesBefore);
     auto* game = session.world().find("/Base/Game");
     bool stillPlaying = false;
     for (const auto& c : game->components())
