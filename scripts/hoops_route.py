@@ -280,6 +280,9 @@ def drone(with_switch):
         {"type": "CoinsCollect", "fields": {"coinsLayer": ["Coin"], "collectPs": "/CoinBurst:ParticleEmitter"}},
         {"type": "UpdateProgressBar", "fields": {"progressFillbar": "/Base/Canvas/ProgressCanvas/LevelBar/Fill:Image"}},
     ]
+    # A wobble for every ring flown through (the sound manager spaces them out).
+    comps.append({"type": "ContactActions", "fields": {"layers": ["Checkpoint"], "onTriggerEnter": [
+        {"target": "/Base/Sounds:SoundManager", "call": "PlayWobbleSound"}]}})
     if with_switch:
         comps.append({"type": "Animator", "fields": {"controller": "scenes/animators/drone_switch.json"}})
     # The drift light is big enough to read on a phone: about a thirtieth of the screen's width.
@@ -313,7 +316,9 @@ def carrier(points, big_dance):
         "children": [drone(big_dance),
                      {"name": "Camera", "tag": "MainCamera", "position": [0, 4.2, -10.5], "euler": [15, 0, 0],
                       "components": [{"type": "Camera", "fields": {"fieldOfView": 62, "nearClip": 0.2, "farClip": 260}},
-                                     {"type": "DroneCamera", "fields": {"target": "/Carrier/Drone"}}],
+                                     {"type": "DroneCamera", "fields": {"target": "/Carrier/Drone"}},
+                                     # A win shakes the view; at this distance the default amount would not show.
+                                     {"type": "CameraShake", "fields": {"shakeAmount": 0.12}}],
                       # The win page's pictures of this group of levels and the next, shown with the page.
                       "children": [picture("CurrentPicture", -1.0, [1, 0.85, 0.35, 1]), picture("NextPicture", 1.0, [0.55, 0.8, 1, 1])]}]}
 

@@ -13,7 +13,8 @@
 #include "game_types.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/game_session.hpp"
-#include "platform/app/scripted_input.hpp"
+#include "platform/audio/audio_components.hpp"
+#include "platform/scene/scene_object.hpp"
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -66,14 +67,25 @@ SessionOptions hoopFlight() {
 
 TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
     SessionOptions so = hoopFlight();
-    // Held a little longer than released: the drone stays clear of the ground and the bars, so
-    // the level is still being played when the count ends.
-    so.timeline = holdAndRelease(2000, 22, 18);
+    // The recorded careful flight: it flies through rings during the count and is still
+    // playing when the count ends.
+    TimelineResult flight = InputTimeline::loadFile(QF_SOURCE_DIR "/tests/hoops/data/win.txt");
+    ASSERT_TRUE(flight.ok()) << flight.error;
+    so.timeline = std::move(flight.timeline);
     GameSession session(std::move(so));
     // Warm-up: the level starts, the pools fill, every list reaches its working size.
     session.runFrames(300);
     ASSERT_TRUE(session.inputError().empty()) << session.inputError();
     ASSERT_NE(session.world().find("/Base/Game"), nullptr);
+
+    // Rings flown through in the count: their contact bindings and wobble sounds are covered too.
+    const auto wobbles = [&] {
+        int n = 0;
+        for (const char* path : {"/Base/Sounds/Wobble1", "/Base/Sounds/Wobble2"})
+            n += session.world().find(path)->component<AudioSource>()->plays();
+        return n;
+    };
+    const int wobblesBefore = wobbles();
 
     g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
     const long before = g_allocations.load();
@@ -81,6 +93,7 @@ TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
     const long during = g_allocations.load() - before;
     g_trace = false;
     EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of play (QF_ALLOC_TRACE=1 shows where)";
+    EXPECT_GT(wobbles(), wobblesBefore);
     auto* game = session.world().find("/Base/Game");
     bool stillPlaying = false;
     for (const auto& c : game->components())

@@ -230,7 +230,7 @@ const FieldKind& basicFieldKind<Actions>() {
                 if (!a.isObject()) throw DataError(at + "expected an action {\"target\": PATH, \"call\": NAME}, got " + a.kindName());
                 a.forEachMember([&](std::string_view k, DataValue) {
                     if (k != "target" && k != "call" && k != "arg" && k != "comment")
-                        throw DataError(at + "unknown action key '" + std::string(k) + "' (expected target, call, arg)");
+                        throw DataError(at + "unknown action key " + quoteText(k) + " (expected target, call, arg)");
                 });
                 auto target = a.member("target");
                 auto call = a.member("call");
@@ -254,7 +254,8 @@ const FieldKind& basicFieldKind<Actions>() {
                                 break;
                             }
                         if (!taker)
-                            throw DataError(at + "no component on '" + path + "' has an operation " + quoteText(slot.operation));
+                            throw DataError(at + "no component on " + quoteText(path) + " has an operation " +
+                                            quoteText(slot.operation));
                         c = taker;
                     }
                     if (c) {
