@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/math/float_text.hpp"
+
 namespace qf {
 
 namespace {
@@ -42,13 +44,13 @@ std::string_view nextToken(std::string_view& rest) {
 
 bool parseCoordinate(std::string_view token, float& out) {
     const char* last = token.data() + token.size();
-    auto [ptr, ec] = std::from_chars(token.data(), last, out);
+    auto [ptr, ec] = floatFromChars(token.data(), last, out);
     return ec == std::errc{} && ptr == last && std::isfinite(out);
 }
 
 void appendNumber(std::string& out, float value) {
     std::array<char, 32> buffer{};
-    auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    auto [ptr, ec] = floatToChars(buffer.data(), buffer.data() + buffer.size(), value);
     assert(ec == std::errc{});
     out.append(buffer.data(), ptr);
 }
