@@ -196,6 +196,10 @@ public:
     virtual void runFrames(FrameCallback frame) = 0;
 };
 
+/// The PCM WAV reader behind Backend::decodeClip's default, for code that has no platform.
+std::optional<std::vector<float>> decodeWav(std::span<const std::uint8_t> fileBytes, int sampleRate,
+                                            std::string& error);
+
 /// The backend this build was configured with.
 std::unique_ptr<Backend> makePlatformBackend();
 

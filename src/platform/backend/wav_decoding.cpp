@@ -34,6 +34,10 @@ float monoFrame(const std::uint8_t* frame, const PcmFormat& f) {
 
 std::optional<std::vector<float>> Backend::decodeClip(std::span<const std::uint8_t> bytes, int sampleRate,
                                                       std::string& error) {
+    return decodeWav(bytes, sampleRate, error);
+}
+
+std::optional<std::vector<float>> decodeWav(std::span<const std::uint8_t> bytes, int sampleRate, std::string& error) {
     auto fail = [&](const char* what) -> std::optional<std::vector<float>> {
         error = what;
         return std::nullopt;

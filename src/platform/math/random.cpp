@@ -110,9 +110,4 @@ Quat Random::rotation() {
                            static_cast<float>(r2 * std::sin(t3)), static_cast<float>(r2 * std::cos(t3))});
 }
 
-Random& gameRandom() {
-    static Random instance;
-    return instance;
-}
-
 }  // namespace qf

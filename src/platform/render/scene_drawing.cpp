@@ -77,7 +77,7 @@ MaterialParams paramsOf(const Material* m) {
 
 }  // namespace
 
-SceneDrawing::SceneDrawing(GlContext& context)
+SceneDrawing::SceneDrawing(Display& context)
     : renderer_(std::make_unique<Renderer>(context)),
       spriteQuad_(std::make_unique<GpuMesh>(meshes::quad(1, 1))) {}
 

@@ -1,18 +1,10 @@
 #include "platform/store/preference_store.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <optional>
-#include <system_error>
 #include <vector>
 
-#include "platform/kits/data_folder.hpp"
 #include "platform/kits/log.hpp"
 
 namespace qf {
@@ -22,8 +14,6 @@ namespace {
 constexpr std::string_view kHeader = "quillfen-preferences 1";
 constexpr std::string_view kMagic = "quillfen-preferences ";
 constexpr std::string_view kEnd = "end ";
-// Far beyond any real preference file; stops a stray huge file from eating memory.
-constexpr std::size_t kMaxFileBytes = 16u << 20;
 
 bool plainKeyByte(unsigned char c) { return c > ' ' && c <= '~' && c != '%'; }
 
@@ -92,39 +82,6 @@ struct ParseError {
   std::string problem;
 };
 
-// Reads the whole file; nullopt + errno ENOENT when it does not exist.
-std::optional<std::string> readFile(const std::filesystem::path& path, int& error) {
-  error = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return std::nullopt;
-  }
-  std::string data;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0)
-    data.reserve(static_cast<std::size_t>(info.st_size));
-  char chunk[8192];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    data.append(chunk, static_cast<std::size_t>(got));
-    if (data.size() > kMaxFileBytes) {
-      error = EFBIG;
-      ::close(fd);
-      return std::nullopt;
-    }
-  }
-  ::close(fd);
-  return data;
-}
-
 std::optional<ParseError> parse(std::string_view data, PreferenceStore::Entries& entries) {
   if (data.empty()) return ParseError{0, "empty file"};
   // The header first: a foreign file should be called that, not "truncated".
@@ -183,40 +140,6 @@ std::optional<ParseError> parse(std::string_view data, PreferenceStore::Entries&
   return std::nullopt;
 }
 
-// Moves the damaged file out of the way without ever replacing an earlier damaged copy.
-std::optional<std::filesystem::path> keepAside(const std::filesystem::path& path, int& error) {
-  constexpr int kMaxCopies = 10000;
-  for (int n = 1; n <= kMaxCopies; ++n) {
-    std::filesystem::path aside = path;
-    aside += ".damaged-" + std::to_string(n);
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-      return aside;
-    if (errno == EEXIST) continue;
-    // Some file systems lack the no-replace flag; checking first is then the best we can do.
-    if (errno == EINVAL || errno == ENOSYS) {
-      std::error_code ec;
-      if (std::filesystem::exists(aside, ec) || ec) continue;
-      if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
-    }
-    error = errno;
-    return std::nullopt;
-  }
-  error = EEXIST;
-  return std::nullopt;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::uint64_t preferenceChecksum(std::string_view bytes) {
@@ -228,54 +151,48 @@ std::uint64_t preferenceChecksum(std::string_view bytes) {
   return hash;
 }
 
-std::filesystem::path defaultPreferencePath() { return userDataFolder() / "prefs.txt"; }
-
-PreferenceStore PreferenceStore::openFile(std::filesystem::path path) {
+PreferenceStore PreferenceStore::openFile(Storage& storage, std::filesystem::path path) {
   PreferenceStore store;
   std::string warning;
-  if (!store.load(std::move(path), warning)) logWarning(warning);
+  if (!store.load(storage, std::move(path), warning)) logWarning(warning);
   return store;
 }
 
-bool PreferenceStore::load(std::filesystem::path path, std::string& warning) {
+bool PreferenceStore::load(Storage& storage, std::filesystem::path path, std::string& warning) {
+  storage_ = &storage;
   path_ = std::move(path);
   entries_.clear();
   changed_ = false;
   protectFile_ = false;
   warning.clear();
 
-  struct stat info {};
-  if (::stat(path_.c_str(), &info) != 0 && errno == ENOENT) return true;
-  // A folder or device in the way is not ours to move; saving will fail and say so.
-  if (::stat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    warning = "preferences " + path_.string() +
-              ": not a regular file; left as it is; starting with empty preferences";
-    return false;
+  const StoredFile file = storage.read(path_.string());
+  switch (file.status) {
+    case StoredFile::Status::Missing: return true;
+    case StoredFile::Status::NotAFile:
+      // Not ours to move; saving will fail and say so.
+      warning = "preferences " + path_.string() + ": " + file.error + "; left as it is; starting with empty preferences";
+      return false;
+    case StoredFile::Status::Unreadable:
+      // An unreadable file may still hold the player's progress: leave it, and never save over it.
+      protectFile_ = true;
+      warning = "preferences " + path_.string() + ": cannot read: " + file.error +
+                "; left as it is and not written; starting with empty preferences";
+      return false;
+    case StoredFile::Status::Found: break;
   }
-
-  int error = 0;
-  const std::optional<std::string> data = readFile(path_, error);
-  if (!data && error == ENOENT) return true;
-
-  if (!data) {
-    // An unreadable file may still hold the player's progress: leave it, and never save over it.
-    protectFile_ = true;
-    warning = "preferences " + path_.string() + ": cannot read: " + std::strerror(error) +
-              "; left as it is and not written; starting with empty preferences";
-    return false;
-  }
-  std::optional<ParseError> problem = parse(*data, entries_);
+  std::optional<ParseError> problem = parse(file.bytes, entries_);
   if (!problem) return true;
   entries_.clear();
 
   warning = "preferences " + path_.string();
   if (problem->line > 0) warning += ":" + std::to_string(problem->line);
   warning += ": " + problem->problem;
-  int asideError = 0;
-  if (const auto aside = keepAside(path_, asideError)) {
-    warning += "; kept aside as " + aside->string();
+  std::string asideError;
+  if (const auto aside = storage.setAside(path_.string(), asideError)) {
+    warning += "; kept aside as " + *aside;
   } else {
-    warning += std::string("; could not keep it aside (") + std::strerror(asideError) + ")";
+    warning += "; could not keep it aside (" + asideError + ")";
   }
   warning += "; starting with empty preferences";
   return false;
@@ -342,54 +259,17 @@ void PreferenceStore::serialize(std::string& out) const {
 }
 
 bool PreferenceStore::save() {
-  if (!changed_ || path_.empty()) return true;
+  if (!changed_ || path_.empty() || !storage_) return true;
   if (protectFile_) {
     logError("preferences: not saving over " + path_.string() + ", which could not be read; changes are kept in memory");
     return false;
   }
-
-  const auto failed = [this](std::string_view step, int error) {
-    logError("preferences: cannot save " + path_.string() + ": " + std::string(step) + ": " +
-             std::strerror(error) + "; changes are kept in memory");
-    return false;
-  };
-
-  const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return failed("cannot create folder " + folder.string(), ec.value());
-
   serialize(buffer_);
-  // One writer per file is assumed (one game process), so a fixed temporary name is enough and
-  // a copy left by a crash is simply replaced by the next save.
-  std::filesystem::path temporary = path_;
-  temporary += ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return failed("cannot create " + temporary.string(), errno);
-  if (!writeAll(fd, buffer_) || ::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return failed("cannot write " + temporary.string(), error);
+  std::string error;
+  if (!storage_->writeAtomically(path_.string(), buffer_, error)) {
+    logError("preferences: cannot save " + path_.string() + ": " + error + "; changes are kept in memory");
+    return false;
   }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return failed("cannot write " + temporary.string(), error);
-  }
-  if (::rename(temporary.c_str(), path_.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return failed("cannot replace the file", error);
-  }
-  // Without syncing the folder the rename itself may be lost on power failure.
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return failed("cannot open folder " + folder.string(), errno);
-  const int synced = ::fsync(dirFd);
-  const int syncError = errno;
-  ::close(dirFd);
-  if (synced != 0) return failed("cannot sync folder " + folder.string(), syncError);
-
   changed_ = false;
   return true;
 }

@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend/backend.hpp"
+
 namespace qf {
 
 /// The player's small persistent key-value store of 32-bit signed integers, kept in one text
-/// file that is replaced atomically on save.
+/// file of a Storage (by name: a path on the desktop) that is replaced atomically on save.
 ///
 /// File format (UTF-8 agnostic, one '\n' after every line, entries sorted by key):
 ///
@@ -34,13 +36,14 @@ public:
   PreferenceStore() = default;
 
   /// Loads the file (a missing one gives an empty store) and logs a warning when it was damaged.
-  static PreferenceStore openFile(std::filesystem::path path);
+  /// The storage must outlive the store.
+  static PreferenceStore openFile(Storage& storage, std::filesystem::path path);
 
   /// Replaces the contents with the file's and remembers the path for save(). Returns false when
   /// the file was damaged or unreadable: `warning` then says which file and what is wrong, the
   /// file has been renamed aside (path + ".damaged-N", never overwriting an earlier copy) and the
   /// store is empty. A missing file is no damage.
-  bool load(std::filesystem::path path, std::string& warning);
+  bool load(Storage& storage, std::filesystem::path path, std::string& warning);
 
   bool hasKey(std::string_view key) const;
   std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const;
@@ -56,15 +59,16 @@ public:
   const Entries& entries() const { return entries_; }
   const std::filesystem::path& path() const { return path_; }
 
-  /// Writes the file if anything changed: a temporary file in the same folder, synced, renamed
-  /// over the target, then the folder synced. On failure logs an error, keeps everything in
-  /// memory (still marked changed, so a later save retries) and returns false.
+  /// Writes the file if anything changed, atomically (see Storage::writeAtomically). On failure
+  /// logs an error, keeps everything in memory (still marked changed, so a later save retries)
+  /// and returns false.
   bool save();
 
 private:
   void serialize(std::string& out) const;
 
   Entries entries_;
+  Storage* storage_ = nullptr;
   std::filesystem::path path_;
   bool changed_ = false;
   std::uint64_t revision_ = 0;
@@ -74,8 +78,5 @@ private:
 
 /// FNV-1a, 64-bit: the checksum of a preference file's body.
 std::uint64_t preferenceChecksum(std::string_view bytes);
-
-/// userDataFolder() / "prefs.txt".
-std::filesystem::path defaultPreferencePath();
 
 }  // namespace qf
