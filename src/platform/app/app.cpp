@@ -53,7 +53,8 @@ int runGame(int argc, const char* const* argv) {
     so.analytics = opt.analytics.empty() ? platform->defaultAnalyticsName() : opt.analytics;
     so.recordInput = !opt.record.empty();
     so.screenSize = {float(opt.width), float(opt.height)};
-    so.sound = so.realTime = !opt.headless;
+    so.sound = !opt.headless;
+    so.realTime = !opt.headless && !opt.fixedStep;
     if (!opt.input.empty()) {
         TimelineResult r = InputTimeline::loadFile(opt.input);
         if (!r.ok()) {

@@ -215,7 +215,8 @@ std::span<const TimelineEvent> InputTimeline::eventsAt(int frame) const {
                                   [](const TimelineEvent& e, int f) { return e.frame < f; });
     auto last = std::upper_bound(first, events_.end(), frame,
                                  [](int f, const TimelineEvent& e) { return f < e.frame; });
-    return {first, last};
+    // Pointer and size: the browser build's C++ library has no iterator-pair constructor.
+    return {events_.data() + (first - events_.begin()), static_cast<std::size_t>(last - first)};
 }
 
 }  // namespace qf
