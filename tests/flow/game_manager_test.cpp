@@ -68,7 +68,6 @@ TEST_F(GameManagerTest, HoldingOnTheStartAreaStartsUnlessSomethingLiesOverIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         store.deleteAll();
-        setAnalyticsBackend(nullptr);
         restart();
         const Vec2 at = c.path ? centreOf(c.path) : openArea;
         press(at);

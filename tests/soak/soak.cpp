@@ -90,7 +90,6 @@ int main(int argc, char** argv) {
     }
     registerEngineTypes();
     registerGameTypes();
-    gameRandom().seed(seed);
     Random rng(seed);
 
     int scenes = 0;
@@ -105,6 +104,7 @@ int main(int argc, char** argv) {
     for (int scene = 0; scene < scenes; ++scene) {
         SessionOptions so;
         so.scene = std::to_string(scene);
+        so.seed = seed + static_cast<uint64_t>(scene);
         so.timeline = randomTimeline(perScene, rng, so.screenSize);
         GameSession session(std::move(so));
         const std::string startName = session.world().sceneName();

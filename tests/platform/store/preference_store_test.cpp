@@ -22,10 +22,14 @@
 #include <vector>
 
 #include "../../support/temp_folder.hpp"
+#include "platform/backend/file_storage.hpp"
 #include "platform/kits/log.hpp"
 
 // Counts heap allocations so the no-allocation promise of get/set can be checked.
 namespace {
+
+// The store's files live on the real file system here, as on the desktop.
+qf::FileStorage gFiles;
 std::atomic<long> gAllocations{0};
 }
 
@@ -64,14 +68,14 @@ TEST(PreferenceStore, RoundTripKeepsEveryKeyAndValue) {
       {"with space", -1},    {"per%cent", 0},      {"tab\tand\nnewline", 42},
       {"\xC3\xBC" "ber", 3}, {"end", 5},
   };
-  PreferenceStore store = PreferenceStore::openFile(file);
+  PreferenceStore store = PreferenceStore::openFile(gFiles, file);
   for (const auto& [key, value] : values) store.setInt(key, value);
   ASSERT_TRUE(store.save());
   EXPECT_FALSE(store.changed());
 
   PreferenceStore loaded;
   std::string warning;
-  ASSERT_TRUE(loaded.load(file, warning)) << warning;
+  ASSERT_TRUE(loaded.load(gFiles, file, warning)) << warning;
   EXPECT_EQ(loaded.entries(), store.entries());
   EXPECT_FALSE(loaded.changed());
   EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
@@ -80,7 +84,7 @@ TEST(PreferenceStore, RoundTripKeepsEveryKeyAndValue) {
 TEST(PreferenceStore, FileIsSortedPlainTextWithCountAndChecksum) {
   TempFolder folder("qf-store");
   const fs::path file = folder.path() / "prefs.txt";
-  PreferenceStore store = PreferenceStore::openFile(file);
+  PreferenceStore store = PreferenceStore::openFile(gFiles, file);
   store.setInt("level", 7);
   store.setInt("coins", 120);
   ASSERT_TRUE(store.save());
@@ -90,7 +94,7 @@ TEST(PreferenceStore, FileIsSortedPlainTextWithCountAndChecksum) {
 TEST(PreferenceStore, GetHasAndChangedFlag) {
   TempFolder folder("qf-store");
   const fs::path file = folder.path() / "prefs.txt";
-  PreferenceStore store = PreferenceStore::openFile(file);
+  PreferenceStore store = PreferenceStore::openFile(gFiles, file);
   EXPECT_FALSE(store.changed());
   EXPECT_FALSE(store.hasKey("coins"));
   EXPECT_EQ(store.getInt("coins"), 0);
@@ -149,7 +153,7 @@ TEST(PreferenceStore, MissingFileIsAnEmptyStore) {
   TempFolder folder("qf-store");
   PreferenceStore store;
   std::string warning = "stale";
-  EXPECT_TRUE(store.load(folder.path() / "prefs.txt", warning));
+  EXPECT_TRUE(store.load(gFiles, folder.path() / "prefs.txt", warning));
   EXPECT_TRUE(warning.empty());
   EXPECT_TRUE(store.entries().empty());
 }
@@ -189,7 +193,7 @@ TEST(PreferenceStore, DamagedFileIsReportedKeptAsideAndIgnored) {
 
     PreferenceStore store;
     std::string warning;
-    EXPECT_FALSE(store.load(file, warning));
+    EXPECT_FALSE(store.load(gFiles, file, warning));
     EXPECT_NE(warning.find(file.string()), std::string::npos) << warning;
     EXPECT_NE(warning.find(c.problem), std::string::npos) << warning;
     EXPECT_NE(warning.find("prefs.txt.damaged-1"), std::string::npos) << warning;
@@ -205,9 +209,9 @@ TEST(PreferenceStore, SecondDamagedFileDoesNotReplaceTheFirst) {
   writeText(file, "first");
   writeText(file.string() + ".damaged-2", "older");
   LogCapture log;
-  PreferenceStore::openFile(file);
+  PreferenceStore::openFile(gFiles, file);
   writeText(file, "second");
-  PreferenceStore store = PreferenceStore::openFile(file);
+  PreferenceStore store = PreferenceStore::openFile(gFiles, file);
 
   EXPECT_EQ(readText(file.string() + ".damaged-1"), "first");
   EXPECT_EQ(readText(file.string() + ".damaged-2"), "older");
@@ -217,7 +221,7 @@ TEST(PreferenceStore, SecondDamagedFileDoesNotReplaceTheFirst) {
   // The store stays usable after damage.
   store.setInt("level", 2);
   ASSERT_TRUE(store.save());
-  EXPECT_EQ(PreferenceStore::openFile(file).getInt("level"), 2);
+  EXPECT_EQ(PreferenceStore::openFile(gFiles, file).getInt("level"), 2);
 }
 
 TEST(PreferenceStore, FailedSaveKeepsDataAndReportsThePath) {
@@ -231,7 +235,7 @@ TEST(PreferenceStore, FailedSaveKeepsDataAndReportsThePath) {
   for (const auto& [name, target] : targets) {
     SCOPED_TRACE(name);
     LogCapture log;
-    PreferenceStore store = PreferenceStore::openFile(target);
+    PreferenceStore store = PreferenceStore::openFile(gFiles, target);
     store.setInt("coins", 9);
     EXPECT_FALSE(store.save());
     EXPECT_TRUE(store.changed()) << "a later save must retry";
@@ -257,7 +261,7 @@ TEST(PreferenceStore, KilledWriterAlwaysLeavesACompleteSnapshot) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      PreferenceStore store = PreferenceStore::openFile(file);
+      PreferenceStore store = PreferenceStore::openFile(gFiles, file);
       std::int32_t counter = store.getInt(keys[0]);
       for (;;) {
         ++counter;
@@ -273,7 +277,7 @@ TEST(PreferenceStore, KilledWriterAlwaysLeavesACompleteSnapshot) {
 
     PreferenceStore loaded;
     std::string warning;
-    ASSERT_TRUE(loaded.load(file, warning)) << "round " << round << ": " << warning;
+    ASSERT_TRUE(loaded.load(gFiles, file, warning)) << "round " << round << ": " << warning;
     if (!fs::exists(file)) {
       ASSERT_FALSE(everSaved) << "round " << round << ": the file vanished";
       continue;
