@@ -3,6 +3,8 @@
 // and the cross-build determinism check), with real files and a plain loop.
 #include <emscripten/emscripten.h>
 
+#include <cstdio>
+#include <exception>
 #include <memory>
 
 #include "platform/backend/backend.hpp"
@@ -10,6 +12,25 @@
 #include "platform/backend/web/web_audio.hpp"
 #include "platform/backend/web/web_display.hpp"
 #include "platform/backend/web/web_storage.hpp"
+
+// What the page shows of the run: frames drawn, and when the first one was (ms since the page
+// started loading). Tests and the curious read these.
+EM_JS(void, qf_count_frame, (), {
+    if (!Module['frames']) Module['firstFrameAt'] = performance.now();
+    Module['frames'] = (Module['frames'] || 0) + 1;
+});
+
+// The game's clock stands still while the page is hidden, so play resumes where it paused
+// instead of jumping by the time away.
+EM_JS(void, qf_start_clock, (), {
+    var clock = {away: 0, since: document.hidden ? performance.now() : -1};
+    document.addEventListener('visibilitychange', function() {
+        if (document.hidden && clock.since < 0) clock.since = performance.now();
+        else if (!document.hidden && clock.since >= 0) { clock.away += performance.now() - clock.since; clock.since = -1; }
+    });
+    Module['gameClock'] = function() { return (clock.since >= 0 ? clock.since : performance.now()) - clock.away; };
+});
+EM_JS(double, qf_game_clock, (), { return Module['gameClock'](); });
 
 EM_JS(int, qf_in_browser, (), { return typeof window === 'object' && typeof document === 'object' ? 1 : 0; });
 
@@ -36,8 +57,12 @@ namespace {
 class WebBackend final : public Backend {
 public:
     WebBackend() : browser_(qf_in_browser() != 0) {
-        if (browser_) storage_ = std::make_unique<BrowserStorage>();
-        else storage_ = std::make_unique<FileStorage>();
+        if (browser_) {
+            storage_ = std::make_unique<BrowserStorage>();
+            qf_start_clock();
+        } else {
+            storage_ = std::make_unique<FileStorage>();
+        }
     }
 
     std::unique_ptr<Display> openDisplay(const DisplayDesc& desc, std::string& error) override {
@@ -57,7 +82,7 @@ public:
         return openWebAudio(wanted, pull, user, error);
     }
 
-    double now() const override { return emscripten_get_now() / 1000.0; }
+    double now() const override { return (browser_ ? qf_game_clock() : emscripten_get_now()) / 1000.0; }
 
     Storage& storage() override { return *storage_; }
     std::string defaultPreferenceName() const override { return "preferences"; }
@@ -98,7 +123,16 @@ private:
         const double t = now();
         // A frame-rate cap below the display's, or a wait the game asked for, skips refreshes.
         if (!outOfTurn && t < nextDue_) return;
-        const FrameResult r = frame_();
+        FrameResult r;
+        try {
+            r = frame_();
+        } catch (const std::exception& e) {
+            // Nothing above us would catch it: the browser called this frame.
+            std::fprintf(stderr, "quillfen: %s\n", e.what());
+            r.keepGoing = false;
+        }
+        qf_count_frame();
+        // The callback is kept: it owns the run, and with it this backend.
         if (!r.keepGoing) {
             active = nullptr;
             emscripten_cancel_main_loop();
