@@ -104,7 +104,10 @@ class Browser:
     def wait_for(self, expression, seconds=20):
         deadline = time.time() + seconds
         while time.time() < deadline:
-            value = self.eval(expression)
+            try:
+                value = self.eval(expression)
+            except RuntimeError:  # the page is still loading
+                value = None
             if value:
                 return value
             time.sleep(0.02)
@@ -191,21 +194,25 @@ class Checks:
         return first
 
     def held_touch_lifts(self):
-        """A held touch on the start area starts the level and lifts the drone; sound starts with it."""
-        self.fresh(game_arguments(["--frames", "200", "--dump", "/tmp/dump.json"]))
+        """A held touch on the start area starts the level and lifts the drone above its route;
+        sound starts with the touch."""
+        self.fresh(game_arguments(["--frames", "100", "--dump", "/tmp/dump.json"]))
         self.b.wait_for("Module.frames >= 20")
         audio_before = self.b.eval("Module.qfAudio ? Module.qfAudio.ctx.state : 'none'")
         self.b.touch("touchStart", WIDTH / 2, HEIGHT - 350)
-        self.b.wait_for("Module.frames >= 150")
-        self.b.touch("touchEnd")
         dump = read_dump(self.b)
+        self.b.touch("touchEnd")
         game = fields(dump, "/Base/Game", "GameManager")
-        drone = position(dump, "/Carrier/Drone")
+        lift = position(dump, "/Carrier/Drone")[1] - position(dump, "/Carrier")[1]
+        try:  # the context resumes a moment after the gesture
+            self.b.wait_for("Module.qfAudio && Module.qfAudio.ctx.state === 'running'", 5)
+        except AssertionError:
+            pass
         audio = self.b.eval("Module.qfAudio ? Module.qfAudio.ctx.state + ' @' + Module.qfAudio.ctx.sampleRate : 'none'")
-        print("  held touch: page %s, drone height %.2f; sound %s before the touch, %s after" %
-              (game["page"], drone[1], audio_before, audio))
-        assert game["page"] != "Menu" and not game["gameOver"], "the level did not start: %s" % game
-        assert drone[1] > 0.5, "the drone did not lift: %s" % drone
+        print("  held touch: page %s, the drone %.2f above its route; sound %s before the touch, %s after" %
+              (game["page"], lift, audio_before, audio))
+        assert game["page"] == "Play" and not game["gameOver"], "the level did not start: %s" % game["page"]
+        assert lift > 0.5, "the drone did not lift: %.2f" % lift
         assert audio.startswith("running"), "sound did not start on the touch: " + audio
 
     def recorded_flight(self):
