@@ -1,5 +1,6 @@
 #include "platform/anim/particles.hpp"
 
+#include "platform/math/fmath.hpp"
 #include "platform/math/numeric.hpp"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ void ParticleEmitterSim::simulate(float dt, Vec3 emitterPos, Quat emitterRot, Ra
 void ParticleEmitterSim::emit(int n, Vec3 emitterPos, Quat emitterRot, Random& random) {
     const int room = static_cast<int>(particles_.capacity() - particles_.size());
     n = std::min(n, room);
-    const float cosCone = std::cos(def_.coneAngle * kDeg2Rad);
+    const float cosCone = qf::cos(def_.coneAngle * kDeg2Rad);
     for (int k = 0; k < n; ++k) {
         // Draw in a fixed order so one seed always gives the same effect.
         float lifetime = std::max(draw(def_.lifetime, random), 1e-4f);
@@ -150,7 +151,7 @@ void ParticleEmitterSim::emit(int n, Vec3 emitterPos, Quat emitterRot, Random& r
             float cosTheta = random.range(cosCone, 1.0f);
             float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
             float phi = random.range(0.0f, 2.0f * kPi);
-            dir = {sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta};
+            dir = {sinTheta * qf::cos(phi), sinTheta * qf::sin(phi), cosTheta};
             break;
         }
         }

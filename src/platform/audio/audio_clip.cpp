@@ -11,6 +11,7 @@
 
 #include "platform/backend/backend.hpp"
 #include "platform/math/float_text.hpp"
+#include "platform/math/fmath.hpp"
 
 namespace qf {
 
@@ -197,7 +198,7 @@ private:
 float waveSample(Wave wave, double phase) {
     switch (wave) {
     case Wave::Sine:
-        return static_cast<float>(std::sin(2.0 * std::numbers::pi * phase));
+        return static_cast<float>(qf::sin(2.0 * std::numbers::pi * phase));
     case Wave::Square:
         return phase < 0.5 ? 1.0f : -1.0f;
     case Wave::Triangle:
@@ -226,7 +227,7 @@ float envelope(const SynthDesc& d, float t, float duration) {
     if (d.decay > 0.0f && untilEnd < d.decay) {
         float x = 1.0f - untilEnd / d.decay; // 0 at the start of the fade, 1 at the end
         // ln(1000): the exponential fade reaches -60 dB, then the last sample is forced to silence.
-        float fade = d.release == Release::Linear ? 1.0f - x : std::exp(-6.9078f * x);
+        float fade = d.release == Release::Linear ? 1.0f - x : qf::exp(-6.9078f * x);
         gain *= untilEnd <= 0.0f ? 0.0f : fade;
     }
     return gain;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/math/fmath.hpp"
+
 namespace qf {
 
 Mat4 operator*(const Mat4& a, const Mat4& b) {
@@ -77,7 +79,7 @@ Mat4 Mat4::view(Vec3 pos, Quat rot) {
 Mat4 Mat4::lookAt(Vec3 eye, Vec3 target, Vec3 up) { return view(eye, Quat::lookRotation(target - eye, up)); }
 
 Mat4 Mat4::perspective(float fovYDegrees, float aspect, float near, float far) {
-    float f = 1.0f / std::tan(fovYDegrees * 0.5f * 3.14159265358979323846f / 180.0f);
+    float f = 1.0f / qf::tan(fovYDegrees * 0.5f * 3.14159265358979323846f / 180.0f);
     Mat4 r;
     r.m[0] = f / aspect;
     r.m[5] = f;

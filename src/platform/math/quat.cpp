@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/math/fmath.hpp"
 #include "platform/math/numeric.hpp"
 
 namespace qf {
@@ -51,16 +52,16 @@ Quat Quat::angleAxis(float degrees, Vec3 axis) {
     Vec3 n = normalized(axis);
     if (sqrLength(n) == 0.0f) return identity();
     double half = degrees * kDegToRadD * 0.5;
-    float s = static_cast<float>(std::sin(half));
-    return {n.x * s, n.y * s, n.z * s, static_cast<float>(std::cos(half))};
+    float s = static_cast<float>(qf::sin(half));
+    return {n.x * s, n.y * s, n.z * s, static_cast<float>(qf::cos(half))};
 }
 
 Quat Quat::fromEuler(Vec3 degrees) {
     // Expanded qY * qX * qZ in double so round trips through toEuler stay tight.
     double hx = degrees.x * kDegToRadD * 0.5, hy = degrees.y * kDegToRadD * 0.5, hz = degrees.z * kDegToRadD * 0.5;
-    double sx = std::sin(hx), cx = std::cos(hx);
-    double sy = std::sin(hy), cy = std::cos(hy);
-    double sz = std::sin(hz), cz = std::cos(hz);
+    double sx = qf::sin(hx), cx = qf::cos(hx);
+    double sy = qf::sin(hy), cy = qf::cos(hy);
+    double sz = qf::sin(hz), cz = qf::cos(hz);
     return {static_cast<float>(cy * sx * cz + sy * cx * sz),
             static_cast<float>(sy * cx * cz - cy * sx * sz),
             static_cast<float>(cy * cx * sz - sy * sx * cz),
@@ -78,14 +79,14 @@ Vec3 toEuler(Quat in) {
     // R12 = -sin(ax) and (R10, R11) = cos(ax) * (sin, cos)(az); atan2 keeps ax accurate near +-90.
     double sinX = -r12;
     double cosX = std::sqrt(r10 * r10 + r11 * r11);
-    double ax = std::atan2(sinX, cosX);
+    double ax = qf::atan2(sinX, cosX);
     // At gimbal lock az and ay turn about the same axis and (R10, R11) is only float noise: put the
     // whole turn into ay. Just beside the lock this costs at most cosX * 180 degrees of rotation.
-    double az = cosX < 2e-5 ? 0.0 : std::atan2(r10, r11);
+    double az = cosX < 2e-5 ? 0.0 : qf::atan2(r10, r11);
     // ay comes from the combination of ay and az that the matrix pins down well on this side of the
     // lock: R00 + R21 = (1 + sin ax) cos(ay - az), R01 - R20 = (1 + sin ax) sin(ay - az), and with
     // (1 - sin ax) for ay + az. Reading ay on its own would divide float noise by cos(ax).
-    double ay = sinX >= 0.0 ? std::atan2(r01 - r20, r00 + r21) + az : std::atan2(-(r01 + r20), r00 - r21) - az;
+    double ay = sinX >= 0.0 ? qf::atan2(r01 - r20, r00 + r21) + az : qf::atan2(-(r01 + r20), r00 - r21) - az;
     return {wrapDegrees(ax * kRadToDegD), wrapDegrees(ay * kRadToDegD), wrapDegrees(az * kRadToDegD)};
 }
 
@@ -136,10 +137,10 @@ Quat slerpUnclamped(Quat a, Quat b, float t) {
         return normalized(Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
                                a.w + (b.w - a.w) * t});
     }
-    double theta = std::acos(static_cast<double>(d));
-    double s = std::sin(theta);
-    float wa = static_cast<float>(std::sin((1.0 - t) * theta) / s);
-    float wb = static_cast<float>(std::sin(t * theta) / s);
+    double theta = qf::acos(static_cast<double>(d));
+    double s = qf::sin(theta);
+    float wa = static_cast<float>(qf::sin((1.0 - t) * theta) / s);
+    float wb = static_cast<float>(qf::sin(t * theta) / s);
     return normalized(Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb});
 }
 
@@ -157,7 +158,7 @@ float angleBetween(Quat a, Quat b) {
     Quat rel = inverse(normalized(a)) * normalized(b);
     double v = std::sqrt(static_cast<double>(rel.x) * rel.x + static_cast<double>(rel.y) * rel.y +
                          static_cast<double>(rel.z) * rel.z);
-    return static_cast<float>(2.0 * std::atan2(v, std::fabs(static_cast<double>(rel.w))) * kRadToDegD);
+    return static_cast<float>(2.0 * qf::atan2(v, std::fabs(static_cast<double>(rel.w))) * kRadToDegD);
 }
 
 Quat rotateTowards(Quat from, Quat to, float maxDegrees) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/math/fmath.hpp"
+
 namespace qf {
 
 namespace {
@@ -106,8 +108,8 @@ Quat Random::rotation() {
     double u1 = unit(), u2 = unit(), u3 = unit();
     double r1 = std::sqrt(1.0 - u1), r2 = std::sqrt(u1);
     double t2 = kTwoPi * u2, t3 = kTwoPi * u3;
-    return normalized(Quat{static_cast<float>(r1 * std::sin(t2)), static_cast<float>(r1 * std::cos(t2)),
-                           static_cast<float>(r2 * std::sin(t3)), static_cast<float>(r2 * std::cos(t3))});
+    return normalized(Quat{static_cast<float>(r1 * qf::sin(t2)), static_cast<float>(r1 * qf::cos(t2)),
+                           static_cast<float>(r2 * qf::sin(t3)), static_cast<float>(r2 * qf::cos(t3))});
 }
 
 }  // namespace qf

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/math/fmath.hpp"
+
 namespace qf {
 
 // Below this length a vector counts as having no direction.
@@ -157,12 +159,12 @@ inline Vec3 moveTowards(Vec3 current, Vec3 target, float maxStep) {
 inline float angleBetween(Vec2 a, Vec2 b) {
     float denom = std::sqrt(sqrLength(a) * sqrLength(b));
     if (denom < 1e-15f) return 0.0f;
-    return std::acos(std::clamp(dot(a, b) / denom, -1.0f, 1.0f)) * 57.29577951308232f;
+    return qf::acos(std::clamp(dot(a, b) / denom, -1.0f, 1.0f)) * 57.29577951308232f;
 }
 inline float angleBetween(Vec3 a, Vec3 b) {
     float denom = std::sqrt(sqrLength(a) * sqrLength(b));
     if (denom < 1e-15f) return 0.0f;
-    return std::acos(std::clamp(dot(a, b) / denom, -1.0f, 1.0f)) * 57.29577951308232f;
+    return qf::acos(std::clamp(dot(a, b) / denom, -1.0f, 1.0f)) * 57.29577951308232f;
 }
 
 // Projection of v onto the line along onto; zero when onto is (nearly) zero.

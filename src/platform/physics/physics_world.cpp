@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/math/fmath.hpp"
+
 namespace qf {
 namespace {
 
@@ -923,7 +925,7 @@ struct PhysicsWorld::Impl {
         if (!col.inWorld) return MoveResult{false, false, false, false, fromBt(base) - ch.def.center};
         float len = length(displacement);
         Mover m{*this, ch, col, len > 0 ? displacement / len : Vec3{}, len,
-                std::cos(ch.def.slopeLimit * 3.14159265f / 180.0f), {}};
+                qf::cos(ch.def.slopeLimit * 3.14159265f / 180.0f), {}};
         m.depenetrate(base);
         btVector3 horizontal(displacement.x, 0, displacement.z);
         bool tryStep = ch.grounded && ch.def.stepOffset > 0 && horizontal.length2() > 1e-12f && displacement.y <= 0;

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/math/fmath.hpp"
+
 namespace qf {
 
 namespace {
@@ -136,7 +138,7 @@ MeshData sphere(float radius, int segments, int rings) {
     const float theta = kPi * r / rings;
     for (int s = 0; s <= segments; ++s) {
       const float phi = 2 * kPi * s / segments;
-      Vec3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+      Vec3 n{qf::sin(theta) * qf::cos(phi), qf::cos(theta), qf::sin(theta) * qf::sin(phi)};
       addVertex(m, n * radius, n, {static_cast<float>(s) / segments, 1.0f - static_cast<float>(r) / rings});
     }
   }
@@ -154,7 +156,7 @@ MeshData cylinder(float radius, float height, int segments) {
     const float y = row == 0 ? -hh : hh;
     for (int s = 0; s <= segments; ++s) {
       const float phi = 2 * kPi * s / segments;
-      Vec3 n{std::cos(phi), 0, std::sin(phi)};
+      Vec3 n{qf::cos(phi), 0, qf::sin(phi)};
       addVertex(m, {n.x * radius, y, n.z * radius}, n, {static_cast<float>(s) / segments, static_cast<float>(row)});
     }
   }
@@ -165,10 +167,10 @@ MeshData cylinder(float radius, float height, int segments) {
     std::uint32_t centre = addVertex(m, {0, y, 0}, n, {0.5f, 0.5f});
     for (int s = 0; s < segments; ++s) {
       const float a0 = 2 * kPi * s / segments, a1 = 2 * kPi * (s + 1) / segments;
-      std::uint32_t i0 = addVertex(m, {std::cos(a0) * radius, y, std::sin(a0) * radius}, n,
-                                   {0.5f + 0.5f * std::cos(a0), 0.5f + 0.5f * std::sin(a0)});
-      std::uint32_t i1 = addVertex(m, {std::cos(a1) * radius, y, std::sin(a1) * radius}, n,
-                                   {0.5f + 0.5f * std::cos(a1), 0.5f + 0.5f * std::sin(a1)});
+      std::uint32_t i0 = addVertex(m, {qf::cos(a0) * radius, y, qf::sin(a0) * radius}, n,
+                                   {0.5f + 0.5f * qf::cos(a0), 0.5f + 0.5f * qf::sin(a0)});
+      std::uint32_t i1 = addVertex(m, {qf::cos(a1) * radius, y, qf::sin(a1) * radius}, n,
+                                   {0.5f + 0.5f * qf::cos(a1), 0.5f + 0.5f * qf::sin(a1)});
       m.indices.insert(m.indices.end(), {centre, i0, i1});
     }
   }
@@ -191,7 +193,7 @@ MeshData capsule(float radius, float height, int segments, int rings) {
       const float theta = kPi * 0.5f * (half + static_cast<float>(r) / rings);
       for (int s = 0; s <= segments; ++s) {
         const float phi = 2 * kPi * s / segments;
-        Vec3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+        Vec3 n{qf::sin(theta) * qf::cos(phi), qf::cos(theta), qf::sin(theta) * qf::sin(phi)};
         Vec3 p = n * radius + Vec3{0, yOffset, 0};
         addVertex(m, p, n, {static_cast<float>(s) / segments, total > 0 ? p.y / total + 0.5f : 0.5f});
       }
@@ -224,10 +226,10 @@ MeshData torus(float majorRadius, float minorRadius, int majorSegments, int mino
   m.name = "torus";
   for (int i = 0; i <= majorSegments; ++i) {
     const float u = 2 * kPi * i / majorSegments;
-    const Vec3 radial{std::cos(u), std::sin(u), 0};
+    const Vec3 radial{qf::cos(u), qf::sin(u), 0};
     for (int j = 0; j <= minorSegments; ++j) {
       const float v = 2 * kPi * j / minorSegments;
-      const Vec3 n = radial * std::cos(v) + Vec3{0, 0, std::sin(v)};
+      const Vec3 n = radial * qf::cos(v) + Vec3{0, 0, qf::sin(v)};
       addVertex(m, radial * majorRadius + n * minorRadius, n,
                 {static_cast<float>(i) / majorSegments, static_cast<float>(j) / minorSegments});
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/math/fmath.hpp"
 #include "platform/render/shaders.hpp"
 
 namespace qf {
@@ -170,7 +171,7 @@ void Renderer::emitFan(const QuadTransform& quad, Color colour, const Sprite& sp
                        const Vec2* local, int count) {
   const std::uint32_t first = static_cast<std::uint32_t>(uiVertices_.size());
   const float angle = quad.rotationDegrees * kDegToRad;
-  const float cs = std::cos(angle), sn = std::sin(angle);
+  const float cs = qf::cos(angle), sn = qf::sin(angle);
   const float w = quad.size.x, h = quad.size.y;
   auto emit = [&](Vec2 p) {
     const float fu = w != 0 ? p.x / w + 0.5f : 0.5f;
@@ -227,7 +228,7 @@ void Renderer::drawQuad(const QuadTransform& quad, Color colour, Sprite sprite,
     }
     const float sweep = amount * 360.0f;
     const float dir = fill.clockwise ? -1.0f : 1.0f;
-    const float c = std::atan2(hh, hw) / kDegToRad;
+    const float c = qf::atan2(hh, hw) / kDegToRad;
     const float cornerAngles[4] = {c, 180 - c, 180 + c, 360 - c};
     float along[4];
     int corners = 0;
@@ -241,7 +242,7 @@ void Renderer::drawQuad(const QuadTransform& quad, Color colour, Sprite sprite,
       for (int j = i; j > 0 && along[j] < along[j - 1]; --j) std::swap(along[j], along[j - 1]);
     auto rim = [&](float deg) {
       const float a = deg * kDegToRad;
-      const float cx = std::cos(a), sy = std::sin(a);
+      const float cx = qf::cos(a), sy = qf::sin(a);
       const float tx = std::abs(cx) > 1e-6f ? hw / std::abs(cx) : 1e30f;
       const float ty = std::abs(sy) > 1e-6f ? hh / std::abs(sy) : 1e30f;
       const float t = std::min(tx, ty);

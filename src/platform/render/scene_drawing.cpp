@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/kits/log.hpp"
+#include "platform/math/fmath.hpp"
 #include "platform/render/builtin_meshes.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/renderer.hpp"
@@ -216,8 +217,8 @@ void SceneDrawing::drawInterface(World& world) {
             const int hp = horizontalPart(d.alignment), vp = verticalPart(d.alignment);
             const Vec2 local{(hp - 1) * d.size.x * 0.5f, (1 - vp) * d.size.y * 0.5f};
             const float a = d.rotationDegrees * 0.017453292519943295f;
-            const Vec2 anchor{d.centre.x + local.x * std::cos(a) - local.y * std::sin(a),
-                              d.centre.y + local.x * std::sin(a) + local.y * std::cos(a)};
+            const Vec2 anchor{d.centre.x + local.x * qf::cos(a) - local.y * qf::sin(a),
+                              d.centre.y + local.x * qf::sin(a) + local.y * qf::cos(a)};
             constexpr HAlign hs[] = {HAlign::Left, HAlign::Center, HAlign::Right};
             constexpr VAlign vs[] = {VAlign::Top, VAlign::Middle, VAlign::Bottom};
             renderer_->drawText(d.text, anchor, d.pixelSize, d.colour, {hs[hp], vs[vp]}, d.bold);

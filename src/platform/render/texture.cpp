@@ -13,6 +13,7 @@
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
+#include "platform/math/fmath.hpp"
 #include "platform/render/gl.hpp"
 
 namespace qf {
@@ -160,7 +161,7 @@ Texture circle(int size) {
   const float r = size * 0.5f;
   // One pixel of smooth edge keeps the rim clean when scaled.
   return whiteWithAlpha(size, [r](float x, float y) {
-    return r - std::hypot(x - r, y - r) + 0.5f;
+    return r - qf::hypot(x - r, y - r) + 0.5f;
   }, {true, true, false});
 }
 
@@ -171,7 +172,7 @@ Texture roundedRect(int size, float cornerRadius) {
     // Signed distance to a rounded box.
     const float qx = std::abs(x - half) - (half - rad);
     const float qy = std::abs(y - half) - (half - rad);
-    const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    const float outside = qf::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
     const float inside = std::min(std::max(qx, qy), 0.0f);
     return 0.5f - (outside + inside - rad);
   }, {true, true, false});
@@ -180,7 +181,7 @@ Texture roundedRect(int size, float cornerRadius) {
 Texture softDot(int size) {
   const float r = size * 0.5f;
   return whiteWithAlpha(size, [r](float x, float y) {
-    const float t = std::clamp(1.0f - std::hypot(x - r, y - r) / r, 0.0f, 1.0f);
+    const float t = std::clamp(1.0f - qf::hypot(x - r, y - r) / r, 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
   }, {true, true, false});
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/math/fmath.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/services.hpp"
 
@@ -69,10 +70,10 @@ float Canvas::scaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || s.x <= 0 || s.y <= 0) return 1;
     // Blending the logarithms keeps a half-way match fair to both axes: a screen twice as
     // wide and half as tall scales by 1, not by 1.25.
-    const float logW = std::log2(s.x / referenceResolution.x);
-    const float logH = std::log2(s.y / referenceResolution.y);
+    const float logW = qf::log2(s.x / referenceResolution.x);
+    const float logH = qf::log2(s.y / referenceResolution.y);
     const float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp2(logW + (logH - logW) * t);
+    return qf::exp2(logW + (logH - logW) * t);
 }
 
 std::optional<Mat4> Canvas::viewProjection() const {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/math/fmath.hpp"
 #include "platform/ui/interface_elements.hpp"
 #include "platform/ui/rect_area.hpp"
 
@@ -18,7 +19,7 @@ void collectInterfaceDraws(World& world, std::vector<InterfaceDraw>& out) {
         const Vec2 up = d.corners[3] - d.corners[0];
         d.centre = (d.corners[0] + d.corners[2]) * 0.5f;
         d.size = {length(across), length(up)};
-        d.rotationDegrees = d.size.x > 0 ? std::atan2(across.y, across.x) * 57.29577951308232f : 0.0f;
+        d.rotationDegrees = d.size.x > 0 ? qf::atan2(across.y, across.x) * 57.29577951308232f : 0.0f;
         if (auto* image = dynamic_cast<const InterfaceImage*>(e.graphic)) {
             d.kind = InterfaceDrawKind::Image;
             d.colour = image->colour;

@@ -1,4 +1,5 @@
 #include "platform/anim/particles.hpp"
+#include "platform/math/fmath.hpp"
 #include "platform/math/numeric.hpp"
 
 #include "alloc_counter.hpp"
@@ -92,7 +93,7 @@ TEST(ParticleEmitterSim, ShapesAimAlongTheEmitterRotation) {
         ASSERT_EQ(e.sim.particles().size(), 50u);
         for (const Particle& p : e.sim.particles()) {
             Vec3 dir = normalized(p.position - kOrigin);
-            float degrees = std::acos(std::clamp(dot(dir, forward), -1.0f, 1.0f)) * kRad2Deg;
+            float degrees = qf::acos(std::clamp(dot(dir, forward), -1.0f, 1.0f)) * kRad2Deg;
             EXPECT_LE(degrees, c.maxDegrees) << int(c.shape);
         }
     }

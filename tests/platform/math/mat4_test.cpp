@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/math/fmath.hpp"
+
 namespace qf {
 namespace {
 
@@ -54,7 +56,7 @@ TEST(Mat4, PerspectiveMapsNearAndFarToGlDepthRange) {
     EXPECT_NEAR(p.transformPoint({0, 0, near}).z, -1.0f, 1e-5f);
     EXPECT_NEAR(p.transformPoint({0, 0, far}).z, 1.0f, 1e-5f);
     // The edges of the field of view land on the edges of the screen, x right and y up.
-    float halfH = near * std::tan(fov * 0.5f * 3.14159265f / 180.0f);
+    float halfH = near * qf::tan(fov * 0.5f * 3.14159265f / 180.0f);
     Vec3 topRight = p.transformPoint({halfH * aspect, halfH, near});
     EXPECT_NEAR(topRight.x, 1.0f, 1e-5f);
     EXPECT_NEAR(topRight.y, 1.0f, 1e-5f);

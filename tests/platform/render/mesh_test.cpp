@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/math/fmath.hpp"
 #include "platform/render/mesh.hpp"
 
 namespace qf {
@@ -70,8 +71,8 @@ TEST(MeshGenerators, TorusLiesInXYWithHoleAlongZ) {
     maxY = std::max(maxY, std::abs(p.y));
     maxZ = std::max(maxZ, std::abs(p.z));
     // Every surface point is `minor` away from the ring of radius `major` around Z.
-    const float ring = std::hypot(p.x, p.y) - major;
-    EXPECT_NEAR(std::hypot(ring, p.z), minor, 1e-4f);
+    const float ring = qf::hypot(p.x, p.y) - major;
+    EXPECT_NEAR(qf::hypot(ring, p.z), minor, 1e-4f);
   }
   EXPECT_NEAR(maxX, major + minor, 1e-4f);
   EXPECT_NEAR(maxY, major + minor, 1e-3f);

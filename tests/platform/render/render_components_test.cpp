@@ -7,6 +7,7 @@
 
 #include "platform/data/project_settings.hpp"
 #include "platform/data/scene_library.hpp"
+#include "platform/math/fmath.hpp"
 #include "platform/render/builtin_meshes.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/scene/data_value.hpp"
@@ -185,7 +186,7 @@ TEST_F(HeadlessDrawing, CameraProjectsAndUnprojectsScreenPoints) {
     EXPECT_NEAR(ahead.y, 480, 1e-3f);
     EXPECT_NEAR(ahead.z, 15, 1e-4f);
     // The top edge of a 60 degree view is 30 degrees up.
-    const Vec3 top = cam->worldToScreenPoint({0, 1 + 10 * std::tan(0.5235988f), 0}, screen);
+    const Vec3 top = cam->worldToScreenPoint({0, 1 + 10 * qf::tan(0.5235988f), 0}, screen);
     EXPECT_NEAR(top.y, 960, 1e-2f);
 
     for (Vec2 p : {Vec2{270, 480}, Vec2{10, 900}, Vec2{500, 30}}) {

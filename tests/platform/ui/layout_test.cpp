@@ -1,6 +1,7 @@
 // Canvas scaling, anchors and pivots, screen conversions and the drawing list.
 #include <cmath>
 
+#include "platform/math/fmath.hpp"
 #include "platform/math/mat4.hpp"
 #include "platform/ui/interface_draws.hpp"
 #include "platform/ui/text.hpp"
@@ -26,7 +27,7 @@ TEST_F(InterfaceTest, ScaleFactorFollowsTheMatchedAxis) {
         {{1080, 960}, 1, 0.5f},  // height decides
         // Twice as wide, half as tall: the logarithmic half-way blend is exactly 1.
         {{2160, 960}, 0.5f, 1},
-        {{2160, 960}, 0.25f, std::exp2(0.5f)},
+        {{2160, 960}, 0.25f, qf::exp2(0.5f)},
     };
     SceneObject& o = world.createObject("C");
     Canvas& c = world.addComponent<Canvas>(o);
