@@ -2,7 +2,7 @@
 """The native build and the wasm build under node must write byte-identical dumps for the same
 command line: every recorded flight, each scene of the build list, and random touch timelines.
 
-determinism.py --native build/release/quillfen --web build/web/quillfen.js [--random 24] [--seed 1]"""
+determinism.py --native build/release/quillfen --web build/web/node/quillfen.js [--random 24] [--seed 1]"""
 import argparse
 import concurrent.futures
 import os
@@ -76,7 +76,7 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(opts.jobs) as pool:
             results = list(pool.map(check, range(len(cases))))
     failures = [(name, why) for name, why in results if why]
-    for name, why in failures:
+    for name, why in failures[:5]:
         print("DIFFERENT  %s: %s" % (name, why))
     print("determinism: %d of %d runs byte-identical (%d recorded or idle, %d random of 6,000 frames) in %.1f s" %
           (len(results) - len(failures), len(results), len(RECORDED), opts.random, time.time() - started))
