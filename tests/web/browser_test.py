@@ -188,7 +188,9 @@ class Checks:
         first = self.b.wait_for("Module.firstFrameAt")
         self.b.wait_for("Module.frames >= 30")
         time.sleep(0.2)
-        print("  page load to the first drawn menu: %.0f ms" % first)
+        print("  page load to the first drawn menu: %.0f ms (goal 1000)" % first)
+        # Slack over the goal for a busy machine; a real regression is far beyond it.
+        assert first < 2000, "the menu took %.0f ms to appear" % first
         compare(self.b.screenshot(), native_screenshot(self.native, os.path.join(self.tmp, "menu.png"), 30), "menu",
                 self.shots)
         return first
@@ -262,7 +264,8 @@ class Checks:
         time.sleep(4.0)
         fps = (self.b.eval("Module.frames") - start_frames) / (time.time() - start)
         self.b.touch("touchEnd")
-        print("  frame rate during play: %.1f frames a second" % fps)
+        print("  frame rate during play: %.1f frames a second (goal 60)" % fps)
+        assert fps > 45, "play runs at %.1f frames a second" % fps
         return fps
 
     def failed_storage(self):
