@@ -17,6 +17,7 @@ const char* usageText() {
 
   --scene NAME|INDEX|FILE   scene to open: a build-list name or index, or a scene file
   --headless                run without window, audio or GPU, at 1/60 s a frame
+  --fixed-step              advance 1/60 s a frame in a window too (replays play as recorded)
   --frames N                stop after N frames (headless default: 600)
   --seed S                  seed of the game's random numbers (default 1)
   --input FILE              replay an input timeline
@@ -93,6 +94,8 @@ std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* con
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--fixed-step") {
+            o.fixedStep = true;
         } else if (a == "--show-fps") {
             o.showFps = true;
         } else if (a == "--scene" || a == "--input" || a == "--record" || a == "--prefs" || a == "--analytics" ||

@@ -10,8 +10,9 @@
 #include <numbers>
 
 #include "platform/backend/backend.hpp"
-#include "platform/math/fmath.hpp"
 #include "platform/kits/quote.hpp"
+#include "platform/math/float_text.hpp"
+#include "platform/math/fmath.hpp"
 
 namespace qf {
 
@@ -61,7 +62,7 @@ struct Number {
 std::optional<Number> splitNumber(std::string_view word) {
     Number n;
     const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, n.value);
+    auto [ptr, ec] = floatFromChars(word.data(), end, n.value);
     if (ec != std::errc{} || !std::isfinite(n.value))
         return std::nullopt;
     n.suffix = std::string_view(ptr, static_cast<size_t>(end - ptr));

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/kits/quote.hpp"
+#include "platform/math/float_text.hpp"
 
 namespace qf {
 
@@ -47,13 +48,13 @@ std::string_view nextToken(std::string_view& rest) {
 
 bool parseCoordinate(std::string_view token, float& out) {
     const char* last = token.data() + token.size();
-    auto [ptr, ec] = std::from_chars(token.data(), last, out);
+    auto [ptr, ec] = floatFromChars(token.data(), last, out);
     return ec == std::errc{} && ptr == last && std::isfinite(out);
 }
 
 void appendNumber(std::string& out, float value) {
     std::array<char, 32> buffer{};
-    auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    auto [ptr, ec] = floatToChars(buffer.data(), buffer.data() + buffer.size(), value);
     assert(ec == std::errc{});
     out.append(buffer.data(), ptr);
 }
@@ -229,7 +230,8 @@ std::span<const TimelineEvent> InputTimeline::eventsAt(int frame) const {
                                   [](const TimelineEvent& e, int f) { return e.frame < f; });
     auto last = std::upper_bound(first, events_.end(), frame,
                                  [](int f, const TimelineEvent& e) { return f < e.frame; });
-    return {first, last};
+    // Pointer and size: the browser build's C++ library has no iterator-pair constructor.
+    return {events_.data() + (first - events_.begin()), static_cast<std::size_t>(last - first)};
 }
 
 }  // namespace qf

@@ -31,8 +31,9 @@ Component* componentOf(uint64_t user) {
 }
 
 // Exact comparisons: poses are compared with the very values read back last time, so any real
-// change shows and an untouched object never looks moved.
-bool same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+// change shows and an untouched object never looks moved. (The builtin: the browser build's C++
+// library has no std::bit_cast.)
+bool same(float a, float b) { return __builtin_bit_cast(uint32_t, a) == __builtin_bit_cast(uint32_t, b); }
 bool same(Vec3 a, Vec3 b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
 bool same(Quat a, Quat b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z) && same(a.w, b.w); }
 
