@@ -10,6 +10,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/kits/quote.hpp"
+
 namespace qf {
 
 const char* usageText() {
@@ -127,7 +129,7 @@ std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* con
                 o.width > 8192 || o.height > 8192)
                 return "--screen needs WxH, each from 16 to 8192, like 540x960";
         } else {
-            return "unknown argument '" + std::string(a) + "' (try --help)";
+            return "unknown argument " + quoteText(a) + " (try --help)";
         }
     }
     if (o.headless && o.frames < 0) o.frames = 600;
