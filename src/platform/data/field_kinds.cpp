@@ -5,6 +5,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "platform/kits/quote.hpp"
 #include "platform/scene/asset.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/types.hpp"
@@ -253,7 +254,7 @@ const FieldKind& basicFieldKind<Actions>() {
                                 break;
                             }
                         if (!taker)
-                            throw DataError(at + "no component on '" + path + "' has an operation '" + slot.operation + "'");
+                            throw DataError(at + "no component on " + quoteText(path) + " has an operation " + quoteText(slot.operation));
                         c = taker;
                     }
                     if (c) {

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <functional>
 #include <optional>
-#include <sstream>
 
 #include "platform/data/read_file.hpp"
 #include "platform/kits/log.hpp"
@@ -42,12 +41,6 @@ int heightOf(const SceneObject& root) {
     return height;
 }
 
-std::string formatNumber(double d) {
-    std::ostringstream out;
-    out << d;
-    return out.str();
-}
-
 }  // namespace
 
 // One file being loaded: where we are in it, and the references that wait for every
@@ -67,11 +60,16 @@ public:
     // A deep place keeps its first and last steps, so the message stays short.
     std::string where() const {
         constexpr std::size_t head = 4, tail = 10;
+        std::size_t resume = places_.size();
+        if (places_.size() > head + tail + 1) {
+            resume = places_.size() - tail;
+            while (resume > head + 1 && places_[resume][0] == '[') --resume;  // "children[0]" stays whole
+        }
         std::string s;
         for (std::size_t i = 0; i < places_.size(); ++i) {
-            if (places_.size() > head + tail + 1 && i == head) {
+            if (i == head && resume < places_.size()) {
                 s += " > ...";
-                i = places_.size() - tail - 1;
+                i = resume - 1;
                 continue;
             }
             const std::string& p = places_[i];
@@ -198,10 +196,6 @@ public:
 
     void buildChildren(const DataValue& list, SceneObject* parent) {
         if (!list.isArray()) fail("expected a list of objects, got " + list.kindName());
-        // Every recursive walk of a hierarchy (building, activation, transforms) stays
-        // within the stack because data cannot nest objects deeper than this.
-        if (parent && depthOf(*parent) >= kMaxObjectDepth)
-            fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         for (std::size_t i = 0; i < list.size(); ++i) {
             Place p(*this, "[" + std::to_string(i) + "]");
             buildObject(list[i], parent, nullptr);
@@ -236,6 +230,10 @@ public:
             if (std::find(builtRoots_.begin(), builtRoots_.end(), top) == builtRoots_.end())
                 fail(quoteText(path, 120) + " was not built by this file; a parent must come earlier in it");
         }
+        // Every recursive walk of a hierarchy (building, activation, transforms) stays
+        // within the stack because data cannot nest objects deeper than this.
+        if (parent && depthOf(*parent) >= kMaxObjectDepth)
+            fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         if (auto t = v.member("template"); t && !into) {
             // Named first, so that a failing template says which object refers to it.
             std::optional<Place> named;
@@ -274,7 +272,7 @@ public:
                     // Any number, however large, is a layer number and gets that answer.
                     const double d = l->asNumber();
                     if (!l->isInteger() || d < 0 || d > 31)
-                        throw DataError("layer numbers go from 0 to 31, got " + formatNumber(d));
+                        throw DataError("layer numbers go from 0 to 31, got " + detail::numberText(d));
                     o.setLayer(static_cast<int>(d));
                 } else {
                     o.setLayer(layerByName(l->asString()));

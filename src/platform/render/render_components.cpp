@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/kits/quote.hpp"
 #include "platform/math/random.hpp"
 #include "platform/render/builtin_meshes.hpp"
 #include "platform/scene/data_value.hpp"
@@ -116,8 +117,8 @@ void MeshRenderer::describe(Fields<MeshRenderer>& f) { describeMeshFields(f); }
 
 void MeshRenderer::whenCreated() {
     if (!isBuiltinMesh(mesh))
-        throw DataError(object().path() + ": " + std::string(typeName()) + ": unknown mesh '" + mesh +
-                        "' (expected one of: " + std::string(builtinMeshNames()) + ")");
+        throw DataError(object().path() + ": " + std::string(typeName()) + ": unknown mesh " + quoteText(mesh) +
+                        " (expected one of: " + std::string(builtinMeshNames()) + ")");
 }
 
 Material& MeshRenderer::material() {

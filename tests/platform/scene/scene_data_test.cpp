@@ -146,7 +146,7 @@ TEST_F(BadScenes, EachFailureNamesTheProblemAndLeavesNothingBehind) {
          {"fields.original", "'../x.json' leads outside the data folder"}},
         {"a folder as a template", scene(R"({"name": "Bad", "template": "templates"})"),
          {"templates: is a folder, not a data file"}},
-        {"objects nested too deep", scene(nestedObjects(120)), {"objects[2] > 'A' > children > ... > children[0] > 'A'", "objects nested deeper than 100 levels"}},
+        {"objects nested too deep", scene(nestedObjects(120)), {"objects[2] > 'A' > children > ... > children[0] > 'A' > children[0] > 'A'", "objects nested deeper than 100 levels"}},
         {"a template copied too deep", scene(nestedObjects(50, R"({"name": "T", "template": "templates/tall.json"})")),
          {"'T' > template", "a copy of 'templates/tall.json' here would nest objects deeper than 100 levels"}},
         {"lists nested too deep", R"({"objects": [)" + std::string(100000, '['), {"broken.json:1:", "nested deeper than 256"}},
