@@ -53,6 +53,7 @@ void Shooting::whenEnabled() {
 
 void Shooting::whenDisabled() {
     armed_ = false;
+    wasReady_ = false;
     if (SceneObject* aim = aimPoint.get()) aim->setActive(false);
 }
 
@@ -102,12 +103,15 @@ void Shooting::everyFrame() {
     const GameManager* manager = game();
     if (shot || !manager || manager->gameOver) {
         armed_ = false;
+        wasReady_ = false;
         if (aim) aim->setActive(false);
         return;
     }
     if (aim) aim->setActive(true);
     const InputState& input = world().input();
-    if (input.pointerPressed()) armed_ = true;
+    // The press that starts the level comes in the frame play begins: not yet ready then.
+    if (input.pointerPressed() && wasReady_) armed_ = true;
+    wasReady_ = true;
     if (!armed_) return;
     if (input.pointerHeld()) {
         Aim();
@@ -123,6 +127,7 @@ void Shooting::Prepare() {
     if (SkinnedMesh* mesh = cannonMesh.get()) mesh->setBlendShapeWeight(0, 0);
     shot = false;
     armed_ = false;
+    wasReady_ = false;
 }
 
 void Shooting::Aim() {

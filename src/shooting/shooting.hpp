@@ -68,6 +68,7 @@ private:
     // A press made while ready: only its release fires, so the finger that started the
     // level, or one put down while busy, never does.
     bool armed_ = false;
+    bool wasReady_ = false;  // ready in the last frame that ran: a press now was made while ready
     // How a projectile leaves the template, restored on every launch (the border changes both).
     int projectileLayer_ = 0;
     bool projectileKinematic_ = false;
