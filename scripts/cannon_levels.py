@@ -162,7 +162,7 @@ def scene(name, order, comment):
             {"name": "Levels", "components": [{"type": "LevelPrefabs", "fields": {
                 "levelPrefabs": [f"scenes/levels/cannon_{n}.json" for n in order],
                 "videoPrefabs": [], "tutorialPrefabs": [], "player": "/Base/Game:Player"}}]},
-            {"name": "Border", "components": [
+            {"name": "Border", "layer": "Ground", "components": [
                 {"type": "BoxCollider", "fields": {"size": [80, 0.5, 90], "center": [0, 0.25, 15], "isTrigger": True}},
                 {"type": "Border", "fields": {"objectLayer": ["Projectile"]}}]},
             {"name": "Cannon", "position": [0, PIVOT_Y, 0], "components": [{"type": "Shooting", "fields": {
