@@ -88,8 +88,8 @@ def content(level, targets, bars):
             {"type": "WorldText", "fields": {"text": "SHOTS LEFT", "fontSize": 1.1, "bold": True, "colour": [1, 1, 1, 1]}}]},
         {"name": "TurnsLeft", "position": [0, 4.4, RANGE + 4], "components": [
             {"type": "WorldText", "fields": {"text": "", "fontSize": 2.4, "bold": True, "colour": [1, 0.85, 0.25, 1]}}]},
-        {"name": "Hint", "position": [0, 0.4, -2.6], "components": [
-            {"type": "WorldText", "fields": {"text": "DRAG TO AIM, LIFT TO FIRE", "fontSize": 0.55, "bold": True,
+        {"name": "Hint", "position": [0, 0.3, -1.6], "components": [
+            {"type": "WorldText", "fields": {"text": "DRAG TO AIM, LIFT TO FIRE", "fontSize": 0.38, "bold": True,
                                              "colour": [1, 1, 1, 0.9]}}]},
     ]
     return {
