@@ -421,11 +421,6 @@ def scene(name, comment, points, levels, big_dance, extra):
             "additive": True}}]},
         {"name": "Score", "components": [{"type": "ScoreCounter", "fields": {
             "scoreText": "/Base/Canvas/ProgressCanvas/Score:Text", "extraScore": ["/Base/Canvas/ProgressCanvas/Score/Extra"]}}]},
-        {"name": "Sounds", "template": "scenes/templates/sound_sources.json", "components": [{"type": "SoundManager", "fields": {
-            "levelWin": "/Sounds/Win:AudioSource", "buttonClick": "/Sounds/Click:AudioSource",
-            "shotSounds": ["/Sounds/Shot%d:AudioSource" % i for i in (1, 2, 3)],
-            "wobbleSounds": ["/Sounds/Wobble%d:AudioSource" % i for i in (1, 2)],
-            "multiplySound": ["/Sounds/Multiply%d:AudioSource" % i for i in (1, 2, 3, 4)]}}]},
     ] + interface_parts() + extra
     return {"comment": comment, "name": name, "objects": objects}
 

@@ -128,3 +128,30 @@ TEST(SteadyPlay, EnablingAListeningComponentAgainAllocatesNothing) {
 
 }  // namespace
 }  // namespace qf
+
+namespace qf {
+namespace {
+
+// Aiming back and forth with the finger down: the marker, the dots and the turn allocate nothing.
+TEST(SteadyPlay, AFrameOfCannonAimingAllocatesNothing) {
+    registerEngineTypes();
+    registerGameTypes();
+    SessionOptions so;
+    so.dataDir = QF_SOURCE_DIR;
+    so.scene = "cannon";
+    std::string timeline = "5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n100 touch-down 270 300\n";
+    for (int f = 110; f < 1000; f += 10) timeline += std::to_string(f) + " touch-move " + std::to_string(f % 20 == 0 ? 300 : 240) + " 300\n";
+    so.timeline = InputTimeline::parse(timeline, "aim.txt").timeline;
+    GameSession session(std::move(so));
+    session.runFrames(200);
+    ASSERT_TRUE(session.inputError().empty()) << session.inputError();
+    g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
+    const long before = g_allocations.load();
+    session.runFrames(600);
+    const long during = g_allocations.load() - before;
+    g_trace = false;
+    EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of aiming (QF_ALLOC_TRACE=1 shows where)";
+}
+
+}  // namespace
+}  // namespace qf

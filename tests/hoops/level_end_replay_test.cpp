@@ -74,7 +74,7 @@ TEST_F(LevelEndReplay, CoinsTheFinishTheRunwayAndTheDiamondsPay) {
     EXPECT_GT(taken, 10) << "a careful flight passes most coins";
     const json collect = fieldsOf(finish, "/Carrier/Drone", "CoinsCollect");
     EXPECT_EQ(collect["collectPool"].size(), 3u) << "three bursts, reused in turn";
-    EXPECT_EQ(fieldsOf(finish, "/Sounds/Win", "AudioSource")["plays"], 1);
+    EXPECT_EQ(fieldsOf(finish, "/Base/Sounds/Win", "AudioSource")["plays"], 1);
     const json segments = fieldsOf(finish, "/Base/Canvas/WinPage/Progress", "LevelWinPage");
     EXPECT_EQ(segments["fillIndex"], 1) << "level 1 won: on to level 2, the second of its group";
     EXPECT_TRUE((*objectAt(finish, "/Base/Canvas/WinPage/Progress/Glow1"))["active"]);
@@ -99,7 +99,7 @@ TEST_F(LevelEndReplay, CoinsTheFinishTheRunwayAndTheDiamondsPay) {
     EXPECT_EQ(paid, 10);
     EXPECT_EQ(fieldsOf(landed, "/Base/Game", "Player")["coins"], levelCoins * 10);
     EXPECT_EQ(fieldsOf(landed, "/Base/Canvas/ProgressCanvas/LevelEndingCoins", "Text")["text"], std::to_string(levelCoins * 10));
-    EXPECT_EQ(fieldsOf(landed, "/Sounds/Win", "AudioSource")["plays"], 1) << "the jingle once";
+    EXPECT_EQ(fieldsOf(landed, "/Base/Sounds/Win", "AudioSource")["plays"], 1) << "the jingle once";
     EXPECT_GT(fieldsOf(landed, "/Base/Game", "Player")["highscore"].get<int>(), 0) << "the level's score became the best";
 
     // A restart on the same preference file shows the grown balance.
