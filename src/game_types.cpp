@@ -1,6 +1,7 @@
 // Every component and asset type of the game, registered by name for scene data.
 #include "game_types.hpp"
 
+#include "ending/register.hpp"
 #include "feedback/register.hpp"
 #include "flow/register.hpp"
 #include "hoops/register.hpp"
@@ -11,6 +12,7 @@ void registerGameTypes() {
     registerFlowTypes();
     registerFeedbackTypes();
     registerHoopsTypes();
+    registerEndingTypes();
 }
 
 }  // namespace qf

@@ -1,8 +1,15 @@
 #include "feedback/register.hpp"
 
+#include "feedback/btn_pulse.hpp"
+#include "feedback/camera_shake.hpp"
+#include "feedback/fade.hpp"
 #include "feedback/particle_pool.hpp"
+#include "feedback/play_on_mouse_up.hpp"
 #include "feedback/rising_scores_pool.hpp"
 #include "feedback/rising_text.hpp"
+#include "feedback/shine_image.hpp"
+#include "feedback/sound_button.hpp"
+#include "feedback/sound_manager.hpp"
 
 namespace qf {
 
@@ -10,6 +17,13 @@ void registerFeedbackTypes() {
     registerType<RisingText>("RisingText");
     registerType<RisingScoresPool>("RisingScoresPool");
     registerType<ParticlePool>("ParticlePool");
+    registerType<SoundManager>("SoundManager");
+    registerType<SoundButton>("SoundButton");
+    registerType<PlayOnMouseUp>("PlayOnMouseUp");
+    registerType<BtnPulse>("BtnPulse");
+    registerType<Fade>("Fade");
+    registerType<ShineImage>("ShineImage");
+    registerType<CameraShake>("CameraShake");
 }
 
 }  // namespace qf

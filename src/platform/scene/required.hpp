@@ -1,0 +1,27 @@
+#pragma once
+// Checks for a component's checkLoaded(): references the data must set, and lists that must
+// hold at least one live entry. Each throws DataError naming the field, so the loader's
+// message reads "FILE: /Object:Type: fields.NAME: ...".
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/scene/data_value.hpp"
+#include "platform/scene/handle.hpp"
+
+namespace qf {
+
+template <class T>
+void requireSet(const Handle<T>& field, const char* name) {
+    if (!field.isLive()) throw DataError(std::string("fields.") + name + ": must be set");
+}
+
+template <class T>
+void requireEntries(const std::vector<Handle<T>>& list, const char* name) {
+    if (list.empty()) throw DataError(std::string("fields.") + name + ": must have at least one entry");
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!list[i].isLive())
+            throw DataError(std::string("fields.") + name + "[" + std::to_string(i) + "]: must be set");
+}
+
+}  // namespace qf
