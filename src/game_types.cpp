@@ -1,6 +1,7 @@
 // Every component and asset type of the game, registered by name for scene data.
 #include "game_types.hpp"
 
+#include "characters/register.hpp"
 #include "ending/register.hpp"
 #include "feedback/register.hpp"
 #include "flow/register.hpp"
@@ -13,6 +14,7 @@ void registerGameTypes() {
     registerFeedbackTypes();
     registerHoopsTypes();
     registerEndingTypes();
+    registerCharacterTypes();
 }
 
 }  // namespace qf
