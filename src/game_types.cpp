@@ -6,6 +6,7 @@
 #include "feedback/register.hpp"
 #include "flow/register.hpp"
 #include "hoops/register.hpp"
+#include "shooting/register.hpp"
 
 namespace qf {
 
@@ -14,7 +15,8 @@ void registerGameTypes() {
     registerFeedbackTypes();
     registerHoopsTypes();
     registerEndingTypes();
-    registerCharacterTypes();
+    registerCharactersTypes();
+    registerShootingTypes();
 }
 
 }  // namespace qf

@@ -2,14 +2,18 @@
 
 #include "characters/character.hpp"
 #include "characters/joystick.hpp"
+#include "characters/move_between_points.hpp"
+#include "characters/move_to_target.hpp"
+#include "characters/move_up.hpp"
 #include "characters/ragdoll.hpp"
+#include "characters/rotate.hpp"
 #include "characters/snake_parts.hpp"
 #include "characters/stair_climb.hpp"
 #include "characters/touch_movement.hpp"
 
 namespace qf {
 
-void registerCharacterTypes() {
+void registerCharactersTypes() {
     registerType<TouchMovement>("TouchMovement");
     registerType<Joystick>("Joystick");
     registerType<FloatingJoystick>("FloatingJoystick");
@@ -21,6 +25,10 @@ void registerCharacterTypes() {
     registerType<ArmControl>("ArmControl");
     registerType<RagdollActivator>("RagdollActivator");
     registerType<RagdollBones>("RagdollBones");
+    registerType<MoveBetweenPoints>("MoveBetweenPoints");
+    registerType<MoveToTarget>("MoveToTarget");
+    registerType<MoveUp>("MoveUp");
+    registerType<Rotate>("Rotate");
 }
 
 }  // namespace qf

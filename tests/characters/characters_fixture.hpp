@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         registerEngineTypes();
         registerFlowTypes();
-        registerCharacterTypes();
+        registerCharactersTypes();
         setHapticsBackend(std::make_unique<RecordingHaptics>());
         world.setInput(&input);
         world.setStore(&store);

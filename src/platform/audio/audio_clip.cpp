@@ -9,8 +9,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "platform/math/fmath.hpp"
 #include "platform/kits/quote.hpp"
+#include "platform/math/fmath.hpp"
 
 namespace qf {
 

@@ -254,7 +254,7 @@ const FieldKind& basicFieldKind<Actions>() {
                                 break;
                             }
                         if (!taker)
-                            throw DataError(at + "no component on '" + path + "' has an operation '" + slot.operation + "'");
+                            throw DataError(at + "no component on " + quoteText(path) + " has an operation " + quoteText(slot.operation));
                         c = taker;
                     }
                     if (c) {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/kits/log.hpp"
-#include "platform/math/fmath.hpp"
 #include "platform/kits/quote.hpp"
+#include "platform/math/fmath.hpp"
 #include "platform/render/builtin_meshes.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/renderer.hpp"

@@ -16,12 +16,18 @@ void requireSet(const Handle<T>& field, const char* name) {
     if (!field.isLive()) throw DataError(std::string("fields.") + name + ": must be set");
 }
 
+// Every entry set; the list may be empty.
 template <class T>
-void requireEntries(const std::vector<Handle<T>>& list, const char* name) {
-    if (list.empty()) throw DataError(std::string("fields.") + name + ": must have at least one entry");
+void requireEachSet(const std::vector<Handle<T>>& list, const char* name) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (!list[i].isLive())
             throw DataError(std::string("fields.") + name + "[" + std::to_string(i) + "]: must be set");
+}
+
+template <class T>
+void requireEntries(const std::vector<Handle<T>>& list, const char* name) {
+    if (list.empty()) throw DataError(std::string("fields.") + name + ": must have at least one entry");
+    requireEachSet(list, name);
 }
 
 }  // namespace qf
