@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/joystick.hpp"
+#include "flow/game_manager.hpp"
 #include "platform/input/input_state.hpp"
 #include "platform/kits/log.hpp"
 #include "platform/math/fmath.hpp"
@@ -109,9 +110,24 @@ void RigidbodyCharacter::checkLoaded() const {
     requireFeet(object());
 }
 
+void RigidbodyCharacter::whenEnabled() { listen<&RigidbodyCharacter::Prepare>(GameManager::OnPrepareLevel); }
+
 void RigidbodyCharacter::beforeFirstFrame() {
     body_ = object().component<RigidBody>();
     groundChecker_ = object().child(0);
+    startPosition_ = object().position();
+    startRotation_ = object().rotation();
+}
+
+void RigidbodyCharacter::Prepare() {
+    // The first preparation comes before the first frame, when the start is not yet taken.
+    if (!body_.isLive()) return;
+    inputs_ = {};
+    RigidBody& body = *body_;
+    body.setPosition(startPosition_);
+    body.setRotation(startRotation_);
+    body.setVelocity({});
+    body.setAngularVelocity({});
 }
 
 void RigidbodyCharacter::everyFrame() {

@@ -49,13 +49,19 @@ public:
 
     static void describe(Fields<RigidbodyCharacter>& f);
     void checkLoaded() const override;
+    void whenEnabled() override;
     void beforeFirstFrame() override;
     void everyFrame() override;
     void everyPhysicsStep() override;
 
+    /// Back to where the scene placed it, at rest, for a new attempt.
+    void Prepare();
+
 private:
     Handle<RigidBody> body_;
     Vec3 inputs_{};
+    Vec3 startPosition_{};
+    Quat startRotation_{};
     bool isGrounded_ = true;
     Handle<SceneObject> groundChecker_;
 };
