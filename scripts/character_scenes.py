@@ -33,6 +33,8 @@ BONES = [
     ("LegL", [-0.13, -0.14, 0], [0, -0.28, 0], [0.16, 0.5, 0.16]),
     ("LegR", [0.13, -0.14, 0], [0, -0.28, 0], [0.16, 0.5, 0.16]),
 ]
+# The running pose the figure is drawn in, degrees per bone.
+POSE = {"Chest": [20, 0, 0], "Head": [10, 0, 0], "ArmL": [-35, 0, 0], "ArmR": [35, 0, 0], "LegL": [25, 0, 0], "LegR": [-25, 0, 0]}
 # Which bone each hangs from, and how: the shoulders and hips swing in a cone and twist a little.
 JOINTS = {
     "Chest": ("Hips", {"type": "ConeTwistJoint", "fields": {"swing": 30, "twist": 15}}),
@@ -51,8 +53,8 @@ def colour_of(bone):
 def figure():
     return {"comment": "The runner's figure: seven bones of simple shapes, each turning about its own origin.",
             "name": "Figure",
-            "children": [{"name": n, "position": o, "children": [shape("Shape", c, s, colour_of(n))]}
-                         for n, o, c, s in BONES]}
+            "children": [{"name": n, "position": o, "euler": POSE.get(n, [0, 0, 0]),
+                          "children": [shape("Shape", c, s, colour_of(n))]} for n, o, c, s in BONES]}
 
 
 def ragdoll():
@@ -206,17 +208,18 @@ def snake_scene():
     parts = [{"name": f"Part{i}", "components": [mesh("sphere", "block_pink" if i % 2 else "block_yellow")],
               "scale": [0.6, 0.6, 0.6]} for i in range(8)]
     arm = {"name": "Arm", "position": [0, 0.5, 0], "components": [
-        {"type": "RigidBody", "fields": {"useGravity": False, "freezeRotationX": True, "freezeRotationY": True, "freezeRotationZ": True}},
+        {"type": "RigidBody", "fields": {"useGravity": False, "freezePositionY": True, "freezePositionZ": True,
+                                          "freezeRotationX": True, "freezeRotationY": True, "freezeRotationZ": True}},
         {"type": "SphereCollider", "fields": {"radius": 0.5}},
-        {"type": "ArmControl", "fields": {"minLimit": -3, "maxLimit": 3, "damping": 8}}],
+        {"type": "ArmControl", "fields": {"minLimit": -3, "maxLimit": 3, "damping": 4}}],
         "children": [{"name": "Root", "components": [mesh("cylinder", "obstacle_teal")], "scale": [0.9, 0.3, 0.9]},
                      {"name": "Target", "position": [0, 0, 9]}]}
     goal = {"name": "Goal", "layer": "Checkpoint", "position": [2, 0.5, 9], "components": [
-        mesh("box", "block_green"), {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [1.2, 1.2, 1.2]}},
+        mesh("box", "block_green"), {"type": "BoxCollider"},
         {"type": "MoveBetweenPoints", "fields": {"moveSpeed": 0.25, "leftBoundary": "/GoalLeft", "rightBoundary": "/GoalRight"}},
         {"type": "ContactActions", "fields": {"onTriggerEnter": [{"target": "/Goal:Meta", "call": "WinAnimation"}]}},
         {"type": "Meta"}]}
-    tip_body = {"type": "SphereCollider", "fields": {"radius": 0.3}}
+    tip_body = {"type": "SphereCollider", "fields": {"radius": 0.3, "isTrigger": True}}
     parts[-1]["components"] += [tip_body, {"type": "RigidBody", "fields": {"isKinematic": True, "useGravity": False}}]
     parts[-1]["layer"] = "Player"
     return {"comment": "The snake arm: drag sideways to slide the arm between its limits; the chain stretches out from its root "

@@ -110,7 +110,11 @@ void RigidbodyCharacter::checkLoaded() const {
     requireFeet(object());
 }
 
-void RigidbodyCharacter::whenEnabled() { listen<&RigidbodyCharacter::Prepare>(GameManager::OnPrepareLevel); }
+void RigidbodyCharacter::whenEnabled() {
+    listen<&RigidbodyCharacter::Prepare>(GameManager::OnPrepareLevel);
+    // Hidden during a level (the ragdoll took its place), it missed the preparation that shows it again.
+    Prepare();
+}
 
 void RigidbodyCharacter::beforeFirstFrame() {
     body_ = object().component<RigidBody>();
