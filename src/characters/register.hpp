@@ -2,7 +2,8 @@
 
 namespace qf {
 
-// Registers the character-mode components (the object movers) by name; idempotent.
+// Registers the character modes' components by name: the input readers, joystick, characters,
+// snake arm, ragdoll and the object movers; idempotent.
 void registerCharactersTypes();
 
 }  // namespace qf

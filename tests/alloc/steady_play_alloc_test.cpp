@@ -155,3 +155,38 @@ TEST(SteadyPlay, AFrameOfCannonAimingAllocatesNothing) {
 
 }  // namespace
 }  // namespace qf
+
+namespace qf {
+namespace {
+
+// A character scene started from its start area, then 600 frames of play with the given
+// input held: the runner creeping ahead on a barely pushed stick, the snake arm's chain held
+// out, the keyboard character standing.
+long characterModeAllocations(const char* scene, const char* heldInput) {
+    registerEngineTypes();
+    registerGameTypes();
+    SessionOptions so;
+    so.dataDir = QF_SOURCE_DIR;
+    so.scene = scene;
+    so.screenSize = {1080, 1920};
+    std::string text = "10 touch-down @/Base/Canvas/TapToPlay\n12 touch-up\n";
+    text += heldInput;
+    auto parsed = InputTimeline::parse(text, "held.txt");
+    EXPECT_TRUE(parsed.ok()) << parsed.error;
+    so.timeline = std::move(parsed.timeline);
+    GameSession session(std::move(so));
+    session.runFrames(300);
+    EXPECT_TRUE(session.inputError().empty()) << session.inputError();
+    const long before = g_allocations.load();
+    session.runFrames(600);
+    return g_allocations.load() - before;
+}
+
+TEST(SteadyPlay, AFrameOfEachCharacterModeAllocatesNothing) {
+    EXPECT_EQ(characterModeAllocations("runner", "20 touch-down 540 500\n21 touch-move 540 509\n"), 0);
+    EXPECT_EQ(characterModeAllocations("snake", "200 touch-down 540 700\n"), 0);
+    EXPECT_EQ(characterModeAllocations("keyboard", ""), 0);
+}
+
+}  // namespace
+}  // namespace qf
