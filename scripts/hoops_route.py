@@ -113,7 +113,9 @@ def ground(name, points, material, tree_material):
 # after it the drone glides over the multiplier runway at GLIDE_HEIGHT and drops on a release.
 FINISH_POINT = COUNT - 10       # route index of the finish line
 GLIDE_HEIGHT = 3.5              # the runway diamonds hang at this height, in the glide's path
-RUNWAY_LENGTH = 62              # side blocks are laid up to this far past the runway origin
+GLIDE_SPEED = 10                # forward speed over the runway
+GLIDE_TIME = 6.5                # a glide held this long carries the drone past the closing block
+RUNWAY_LENGTH = 50              # side blocks are laid up to this far past the runway origin
 RUNWAY_GAP = (7, 11)            # distance between consecutive blocks
 RUNWAY_SETBACK = 14           # the runway's origin lies this far before the finish
 RUNWAY_Y = 0.3                # blocks float clear of the floor, which would push them
@@ -153,8 +155,8 @@ def finish(points):
         {"name": "Banner", "children": banner}],
         "components": [{"type": "Meta", "fields": {
             "particles": ["LevelEnd/Finish/SparksL:ParticleEmitter", "LevelEnd/Finish/SparksR:ParticleEmitter"],
-            "runway": "LevelEnd/Runway:LevelEnding", "glideSpeed": 8, "glideHeight": GLIDE_HEIGHT, "climbRate": 4,
-            "glideTime": 6.5, "dropAfter": 1.0, "fallGravity": 18, "landHeight": RUNWAY_Y + 0.3, "steerRate": 12}}]}
+            "runway": "LevelEnd/Runway:LevelEnding", "glideSpeed": GLIDE_SPEED, "glideHeight": GLIDE_HEIGHT, "climbRate": 4,
+            "glideTime": GLIDE_TIME, "dropAfter": 1.0, "fallGravity": 18, "landHeight": RUNWAY_Y + 0.3, "steerRate": 15}}]}
 
 
 def runway(points):

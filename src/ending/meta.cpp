@@ -84,7 +84,8 @@ Routine Meta::PlayerMovement() {
         if (glide_ == Glide::Gliding) {
             glideClock_ += dt;
             height = moveTowards(height, glideHeight, climbRate * dt);
-            const bool released = world().input().pointerReleased() && glideClock_ >= dropAfter;
+            // A finger lifted before dropAfter drops the body then: an early release is not lost.
+            const bool released = !world().input().pointerHeld() && glideClock_ >= dropAfter;
             if (released || glideClock_ >= glideTime) glide_ = Glide::Falling;
         } else if (glide_ == Glide::Falling) {
             fallSpeed_ += fallGravity * dt;

@@ -89,14 +89,23 @@ TEST_F(FinishTest, AfterTheWinTheDroneGlidesOnUntilTheFingerLiftsAndThenLands) {
     EXPECT_EQ(finish.glide(), Meta::Glide::None) << "a new attempt lets go of the body";
 }
 
-TEST_F(FinishTest, AGlideNotEndedByTheFingerEndsByItself) {
+TEST_F(FinishTest, AGlideHeldToItsEndDropsByItselfAndAnEarlyReleaseDropsAtOnce) {
     load(kLevel);
     play();
     get<Meta>("/Finish").WinAnimation();
-    frames(50);
+    frames(50, true);
     EXPECT_EQ(get<Meta>("/Finish").glide(), Meta::Glide::Gliding);
-    frames(20);
+    frames(20, true);
     EXPECT_NE(get<Meta>("/Finish").glide(), Meta::Glide::Gliding);
+
+    // The finger already up on the line: the drop comes as soon as a release counts.
+    game().PlayAgain();
+    play();
+    get<Meta>("/Finish").WinAnimation();
+    frames(11);
+    EXPECT_EQ(get<Meta>("/Finish").glide(), Meta::Glide::Gliding) << "too early to be a drop";
+    frames(2);
+    EXPECT_EQ(get<Meta>("/Finish").glide(), Meta::Glide::Falling);
 }
 
 TEST_F(FinishTest, TheBarFillsWithTheDistanceToTheFinishOnlyInPlay) {
