@@ -170,8 +170,15 @@ def runway(points):
         "minDz": RUNWAY_GAP[0], "maxDz": RUNWAY_GAP[1], "maxZ": RUNWAY_LENGTH}}]}
 
 
+# The drone throbs from the moment it flies over the first pit until the level ends, so the
+# danger below is noticed; switched on by the pulse zones, it settles back at the level's end.
+DRONE_PULSE = {"type": "BtnPulse", "enabled": False, "fields": {
+    "forOneLevel": True, "otherScale": True, "approachSpeed": 0.015, "growthBound": 1.3, "shrinkBound": 1.0}}
+
+
 def fail_zones(points):
-    """Glowing pits under the last stretch before the finish: a drone that sinks there is lost."""
+    """Glowing pits under the last stretch before the finish: a drone that sinks there is lost.
+    The air over each pit is a pulse zone that sets the drone throbbing in warning."""
     zones = []
     for n, m in enumerate((FINISH_POINT - 10, FINISH_POINT - 4)):
         (x, y, z), yaw = line_at(points, m)
@@ -180,6 +187,10 @@ def fail_zones(points):
                           {"type": "MeshRenderer", "fields": {"mesh": "box", "materials": [mat("pit_glow")], "castShadows": False}},
                           {"type": "BoxCollider", "fields": {"isTrigger": True}},
                           {"type": "LevelFailTrigger", "fields": {"fail": True, "collisionLayer": ["Player"]}}]})
+        zones.append({"name": "Warning%d" % n, "position": [round(x, 3), 3 + CEILING, round(z, 3)], "euler": [0, round(yaw, 2), 0],
+                      "scale": [12, 2 * CEILING, 12], "components": [
+                          {"type": "BoxCollider", "fields": {"isTrigger": True}},
+                          {"type": "LevelFailTrigger", "fields": {"fail": False, "collisionLayer": ["Player"]}}]})
     return {"name": "Zones", "children": zones}
 
 
@@ -281,7 +292,9 @@ def drone(with_switch):
     comps += [
         {"type": "CoinsCollect", "fields": {"coinsLayer": ["Coin"], "collectPs": "/CoinBurst:ParticleEmitter"}},
         {"type": "UpdateProgressBar", "fields": {"progressFillbar": "/Base/Canvas/ProgressCanvas/LevelBar/Fill:Image"}},
+        DRONE_PULSE,
     ]
+    comps[comps.index({"type": "SphereCollider", "fields": {"radius": 0.45}})]["fields"]["fixedSize"] = True  # the throb is only seen
     # A wobble for every ring flown through (the sound manager spaces them out).
     comps.append({"type": "ContactActions", "fields": {"layers": ["Checkpoint"], "onTriggerEnter": [
         {"target": "/Base/Sounds:SoundManager", "call": "PlayWobbleSound"}]}})

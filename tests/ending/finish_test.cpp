@@ -5,6 +5,8 @@
 #include "ending/meta.hpp"
 #include "ending/progress.hpp"
 #include "ending_fixture.hpp"
+#include "feedback/btn_pulse.hpp"
+#include "feedback/register.hpp"
 #include "platform/ui/image.hpp"
 
 namespace qf::endingtest {
@@ -60,6 +62,42 @@ TEST_F(FinishTest, AFailZoneFailsOnlyItsLayersAndOnlyInPlay) {
     get<Meta>("/Finish").WinAnimation();
     EXPECT_EQ(game().pageState(), PageState::GameOver);
     EXPECT_TRUE(get<ParticleEmitter>("/Finish/Sparks").isPlaying());
+}
+
+TEST_F(FinishTest, APulseZoneSetsTheBodyThrobbingForTheRestOfTheLevelOnly) {
+    registerFeedbackTypes();
+    load(std::string(kLevel) + R"(,
+      {"name": "Body", "layer": "Player", "scale": [2, 2, 2], "components": [
+        {"type": "BtnPulse", "enabled": false, "fields": {"forOneLevel": true, "otherScale": true, "growthBound": 1.5,
+                                                          "shrinkBound": 1}}]},
+      {"name": "Warning", "components": [{"type": "LevelFailTrigger", "fields": {"collisionLayer": ["Player"]}}]})");
+    BtnPulse& pulse = get<BtnPulse>("/Body");
+    LevelFailTrigger& zone = get<LevelFailTrigger>("/Warning");
+    const auto size = [&] { return at("/Body").localScale().x; };
+    frames(1);
+    zone.triggerEntered(enteredBy("/Body"));
+    EXPECT_FALSE(pulse.enabled()) << "not on the main menu";
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        game().StartGame();
+        frames(5);
+        EXPECT_FLOAT_EQ(size(), 2) << "at rest until the zone";
+        zone.triggerEntered(enteredBy("/Body"));
+        ASSERT_TRUE(pulse.enabled());
+        frames(10);
+        EXPECT_NEAR(size(), 2 * (1 + 10 * 0.02f), 1e-4) << "growing from its own scale";
+        zone.triggerEntered(enteredBy("/Body"));
+        frames(1);
+        EXPECT_NEAR(size(), 2 * (1 + 11 * 0.02f), 1e-4) << "a second entry changes nothing";
+        game().LevelFinish(attempt == 0);
+        EXPECT_FALSE(pulse.enabled());
+        EXPECT_FLOAT_EQ(size(), 2) << "back to its scale at the level's end";
+        frames(5);
+        EXPECT_FLOAT_EQ(size(), 2);
+        game().PlayAgain();
+        EXPECT_FLOAT_EQ(pulse.currentRatio, 1) << "the next level starts from rest";
+    }
 }
 
 TEST_F(FinishTest, AfterTheWinTheDroneGlidesOnUntilTheFingerLiftsAndThenLands) {
