@@ -101,6 +101,8 @@ protected:
     virtual Shape shape() const = 0;
     virtual Quat shapeTurn() const { return Quat::identity(); }
     virtual Vec3 shapeScale(Vec3 lossyScale) const { return lossyScale; }
+    // Which way the shape is laid along the object: part of what a built collider depends on.
+    virtual int shapeAxis() const { return 0; }
 
 private:
     friend class PhysicsSystem;
@@ -113,6 +115,8 @@ private:
     bool builtTrigger_ = false;
     int builtLayer_ = 0;
     Vec3 builtScale_{};
+    Vec3 builtCenter_{};
+    int builtAxis_ = 0;
     // World pose when static; pose relative to the body when attached.
     Vec3 builtPos_{};
     Quat builtRot_{};
@@ -157,6 +161,7 @@ protected:
     Shape shape() const override;
     Quat shapeTurn() const override;
     Vec3 shapeScale(Vec3 lossyScale) const override;
+    int shapeAxis() const override { return static_cast<int>(direction); }
 };
 
 // What a character mover reports about an obstacle it touched while moving.
