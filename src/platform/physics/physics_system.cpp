@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -162,8 +163,8 @@ void PhysicsSystem::prepare() {
         // built with has nothing to bring over.
         const SceneObject& o = c->object();
         if (!attachmentsDirty_ && c->built_ && !c->builtAttached_ && !o.poseChanged() && o.layer() == c->builtLayer_ &&
-            c->isTrigger == c->builtTrigger_ && same(c->center, c->builtCenter_) && c->shapeAxis() == c->builtAxis_ &&
-            sameShape(c->shape(), c->builtShape_))
+            c->isTrigger == c->builtTrigger_ && same(c->center, c->builtCenter_) &&
+            std::memcmp(c->watched_, c->builtWatched_, c->watchedBytes_) == 0)
             continue;
         syncCollider(*c);
         if (!c->builtAttached_) seenPoses_.push_back(&c->object());
@@ -443,7 +444,8 @@ void PhysicsSystem::syncCollider(Collider& c) {
     c.builtPos_ = pos;
     c.builtRot_ = rot;
     c.builtCenter_ = c.center;
-    c.builtAxis_ = c.shapeAxis();
+    assert(c.watched_ && c.watchedBytes_ <= sizeof c.builtWatched_);
+    std::memcpy(c.builtWatched_, c.watched_, c.watchedBytes_);
 }
 
 // ---------------------------------------------------------------------------------------------
