@@ -107,6 +107,13 @@ protected:
         watched_ = first;
         watchedBytes_ = static_cast<unsigned>(static_cast<const char*>(end) - static_cast<const char*>(first));
     }
+    // The watched bytes as they are now and as built are the same.
+    bool shapeFieldsAsBuilt() const {
+        const auto* now = static_cast<const unsigned char*>(watched_);
+        for (unsigned i = 0; i < watchedBytes_; ++i)
+            if (now[i] != builtWatched_[i]) return false;
+        return true;
+    }
 
 private:
     friend class PhysicsSystem;

@@ -164,7 +164,7 @@ void PhysicsSystem::prepare() {
         const SceneObject& o = c->object();
         if (!attachmentsDirty_ && c->built_ && !c->builtAttached_ && !o.poseChanged() && o.layer() == c->builtLayer_ &&
             c->isTrigger == c->builtTrigger_ && same(c->center, c->builtCenter_) &&
-            std::memcmp(c->watched_, c->builtWatched_, c->watchedBytes_) == 0)
+            c->shapeFieldsAsBuilt())
             continue;
         syncCollider(*c);
         if (!c->builtAttached_) seenPoses_.push_back(&c->object());
