@@ -238,6 +238,9 @@ struct PhysicsWorld::Impl {
         filter.impl = this;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(toBt(settings.gravity));
+        // Only objects that can move get their boxes recomputed each step; a static collider's
+        // box is updated when it is given a new pose.
+        world.setForceUpdateAllAabbs(false);
         world.getSolverInfo().m_numIterations = std::max(1, settings.velocityIterations);
         queryObject.setCollisionShape(&querySphere);
         touches.reserve(256);
@@ -364,6 +367,8 @@ struct PhysicsWorld::Impl {
         if (c.body == kNoSlot && c.character == kNoSlot) {
             flags |= btCollisionObject::CF_STATIC_OBJECT;
             c.object->setWorldTransform(c.pose * c.shapeOffset());
+            // Asleep, so the step leaves its box alone; what touches it still wakes nothing.
+            c.object->forceActivationState(ISLAND_SLEEPING);
         } else {
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
             c.object->forceActivationState(DISABLE_DEACTIVATION);
