@@ -238,9 +238,9 @@ struct PhysicsWorld::Impl {
         filter.impl = this;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(toBt(settings.gravity));
-        // Only objects that can move get their boxes recomputed each step; a static collider's
-        // box is updated when it is given a new pose.
-        world.setForceUpdateAllAabbs(false);
+        // Every box is recomputed each step for now: with only moving objects updated, a
+        // character mover standing on a static floor lands 0.1 too high (a box left stale).
+        world.setForceUpdateAllAabbs(true);
         world.getSolverInfo().m_numIterations = std::max(1, settings.velocityIterations);
         queryObject.setCollisionShape(&querySphere);
         touches.reserve(256);
