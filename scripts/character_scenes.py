@@ -173,7 +173,7 @@ def runner_scene():
         {"type": "RigidbodyCharacter", "fields": {"Speed": 5, "Ground": ["Ground"], "GroundDistance": 0.15,
                                                   "joystick": "/StickCanvas/Stick:FloatingJoystick"}},
         {"type": "StairClimb", "fields": {"groundLayer": ["Ground"], "stepRayLower": "/Runner/Low", "stepRayUpper": "/Runner/High",
-                                          "maxDist": 0.6, "stepHeight": 10}},
+                                          "maxDist": 0.6, "stepHeight": 2}},
         {"type": "CoinsCollect", "fields": {"coinsLayer": ["Checkpoint"], "collectPs": "/CoinBurst:ParticleEmitter"}}],
         "children": [{"name": "Feet", "position": [0, -0.7, 0]}, {"name": "Low", "position": [0, -0.55, 0]},
                      {"name": "High", "position": [0, -0.25, 0]}, dict(figure(), template=None) if False else
