@@ -229,7 +229,7 @@ def snake_scene():
                        "towards the target, a press snaps it back. Catch the sliding green goal with the tip.",
             "name": "snake", "objects": [
                 {"name": "Base", "template": "scenes/templates/base_ui.json"},
-                camera([0, 12, -6], [55, 0, 0]), sun(),
+                camera([0, 11, -2.5], [60, 0, 0]), sun(),
                 levels([f"scenes/levels/snake_{i}.json" for i in (1, 2, 3)]),
                 arm, {"name": "Parts", "children": parts},
                 {"name": "Snake", "components": [{"type": "SnakeParts", "fields": {
