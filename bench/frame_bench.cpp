@@ -1,6 +1,7 @@
 // Whole-game benchmarks, headless: loading each scene of the build list, one frame of steady
 // play in each (after a scripted start, the finger held for 20 frames and released for 20,
-// over and over), and the two hoop-flight benchmark levels under bench/.
+// over and over), one frame of each character mode as it is played, and the two hoop-flight
+// benchmark levels under bench/.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -43,12 +44,13 @@ void BM_SceneLoad(benchmark::State& state) {
 
 // Frames of play after a scripted start; the iteration count is fixed so that every measured
 // frame is one of play, not of the page after the level's end.
-void steadyFrames(benchmark::State& state, const std::string& scene, int hold, int release) {
+void steadyFrames(benchmark::State& state, const std::string& scene, InputTimeline timeline, Vec2 screen = {540, 960}) {
     registerAll();
     SessionOptions so;
     so.dataDir = kData;
     so.scene = scene;
-    so.timeline = holdAndRelease(1'000'000, hold, release);
+    so.screenSize = screen;
+    so.timeline = std::move(timeline);
     GameSession session(std::move(so));
     session.runFrames(120);  // start the level and build the pools
     if (!session.inputError().empty()) state.SkipWithError(session.inputError().c_str());
@@ -75,7 +77,26 @@ void BM_LevelEndFrame(benchmark::State& state) {
 BENCHMARK(BM_LevelEndFrame)->Unit(benchmark::kMicrosecond)->Iterations(450);
 
 // Held a little longer than released, the drone of the hoop scenes stays clear for a while.
-void BM_SteadyFrame(benchmark::State& state) { steadyFrames(state, std::to_string(state.range(0)), 22, 18); }
+void BM_SteadyFrame(benchmark::State& state) { steadyFrames(state, std::to_string(state.range(0)), holdAndRelease(1'000'000, 22, 18)); }
+
+// The character modes as a player plays them (pixels of a 1080x1920 screen): the runner walks
+// slowly on a slightly pushed stick and weaves, the keyboard figure walks right and left by turns.
+// Neither reaches the level's end within the frames. (The snake level ends by itself too soon.)
+void BM_CharacterFrame(benchmark::State& state, const std::string& scene) {
+    std::string text = "10 touch-down @/Base/Canvas/TapToPlay\n12 touch-up\n";
+    if (scene == "runner") {
+        text += "20 touch-down 540 500\n";
+        for (int f = 21; f < 900; f += 30) text += std::to_string(f) + " touch-move " + (f % 60 == 21 ? "520" : "560") + " 530\n";
+    } else {
+        for (int f = 20; f < 900; f += 60) {
+            const char* key = f % 120 == 20 ? "right" : "left";
+            text += std::to_string(f) + " key-down " + key + "\n" + std::to_string(f + 59) + " key-up " + key + "\n";
+        }
+    }
+    auto parsed = InputTimeline::parse(text, "character.txt");
+    if (!parsed.ok()) return state.SkipWithError(parsed.error.c_str());
+    steadyFrames(state, scene, std::move(parsed.timeline), {1080, 1920});
+}
 
 void registerSceneBenchmarks() {
     const int n = sceneCount();
@@ -86,10 +107,15 @@ void registerSceneBenchmarks() {
         load->Arg(i);
         frame->Arg(i);
     }
+    for (const char* scene : {"runner", "keyboard"})
+        benchmark::RegisterBenchmark((std::string("BM_CharacterFrame/") + scene).c_str(),
+                                     [scene](benchmark::State& s) { BM_CharacterFrame(s, scene); })
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(600);
     for (const char* level : {"bench/hoops_small.json", "bench/hoops_big.json"})
         if (std::filesystem::exists(kData / level))
             benchmark::RegisterBenchmark((std::string("BM_BenchLevelFrame/") + level).c_str(),
-                                         [level](benchmark::State& s) { steadyFrames(s, level, 20, 20); })
+                                         [level](benchmark::State& s) { steadyFrames(s, level, holdAndRelease(1'000'000, 20, 20)); })
                 ->Unit(benchmark::kMicrosecond)
                 ->Iterations(4000);
 }

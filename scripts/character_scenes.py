@@ -151,9 +151,12 @@ def canvas_stick():
                  {"type": "Image", "fields": {"sprite": "circle", "colour": [1, 1, 1, 0.85]}}]}]}]}]}
 
 
-def camera(position, euler):
-    return {"name": "Main Camera", "tag": "MainCamera", "position": position, "euler": euler,
-            "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClip": 300}}]}
+def camera(position, euler, follow=None, fov=60):
+    comps = [{"type": "Camera", "fields": {"fieldOfView": fov, "farClip": 300}}]
+    if follow:
+        target, offset = follow
+        comps.append({"type": "FollowCamera", "fields": {"target": target, "offset": offset, "smoothing": 5}})
+    return {"name": "Main Camera", "tag": "MainCamera", "position": position, "euler": euler, "components": comps}
 
 
 def sun():
@@ -173,7 +176,7 @@ def runner_scene():
         {"type": "RigidbodyCharacter", "fields": {"Speed": 5, "Ground": ["Ground"], "GroundDistance": 0.15,
                                                   "joystick": "/StickCanvas/Stick:FloatingJoystick"}},
         {"type": "StairClimb", "fields": {"groundLayer": ["Ground"], "stepRayLower": "/Runner/Low", "stepRayUpper": "/Runner/High",
-                                          "maxDist": 0.6, "stepHeight": 10}},
+                                          "maxDist": 0.6, "stepHeight": 2}},
         {"type": "CoinsCollect", "fields": {"coinsLayer": ["Checkpoint"], "collectPs": "/CoinBurst:ParticleEmitter"}}],
         "children": [{"name": "Feet", "position": [0, -0.7, 0]}, {"name": "Low", "position": [0, -0.55, 0]},
                      {"name": "High", "position": [0, -0.25, 0]}, dict(figure(), template=None) if False else
@@ -190,7 +193,7 @@ def runner_scene():
                        "keep clear of the sliding red blocks and reach the green line; losing drops a ragdoll in its place.",
             "name": "runner", "objects": [
                 {"name": "Base", "template": "scenes/templates/base_ui.json"},
-                camera([0, 15, -10], [40, 0, 0]), sun(),
+                camera([0, 5.7, -5.5], [28, 0, 0], follow=("/Runner", [0, 5, -5.5])), sun(),
                 levels([f"scenes/levels/runner_{i}.json" for i in (1, 2, 3)]),
                 canvas_stick(), runner, finish,
                 {"name": "Runway", "position": [0, 0, 34], "components": [{"type": "LevelEnding", "fields": {
@@ -226,7 +229,7 @@ def snake_scene():
                        "towards the target, a press snaps it back. Catch the sliding green goal with the tip.",
             "name": "snake", "objects": [
                 {"name": "Base", "template": "scenes/templates/base_ui.json"},
-                camera([0, 12, -6], [55, 0, 0]), sun(),
+                camera([0, 11, -2.5], [60, 0, 0]), sun(),
                 levels([f"scenes/levels/snake_{i}.json" for i in (1, 2, 3)]),
                 arm, {"name": "Parts", "children": parts},
                 {"name": "Snake", "components": [{"type": "SnakeParts", "fields": {

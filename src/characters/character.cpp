@@ -151,7 +151,7 @@ void RigidbodyCharacter::everyFrame() {
 void RigidbodyCharacter::everyPhysicsStep() {
     RigidBody* body = body_.get();
     if (!body || !notZero(inputs_)) return;
-    body->movePosition(body->position() + inputs_ * Speed * time().fixedDeltaTime);
+    body->moveBy(inputs_ * Speed * time().fixedDeltaTime);
 }
 
 void RigidbodyInteraction::describe(Fields<RigidbodyInteraction>& f) { f.set("pushPower", &RigidbodyInteraction::pushPower); }

@@ -1,6 +1,7 @@
 #include "characters/register.hpp"
 
 #include "characters/character.hpp"
+#include "characters/follow_camera.hpp"
 #include "characters/joystick.hpp"
 #include "characters/move_between_points.hpp"
 #include "characters/move_to_target.hpp"
@@ -21,6 +22,7 @@ void registerCharactersTypes() {
     registerType<RigidbodyCharacter>("RigidbodyCharacter");
     registerType<RigidbodyInteraction>("RigidbodyInteraction");
     registerType<StairClimb>("StairClimb");
+    registerType<FollowCamera>("FollowCamera");
     registerType<SnakeParts>("SnakeParts");
     registerType<ArmControl>("ArmControl");
     registerType<RagdollActivator>("RagdollActivator");

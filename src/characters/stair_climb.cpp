@@ -41,7 +41,8 @@ void StairClimb::stepClimb() {
         if (!world.raycast(lower->position(), direction, maxDist, groundLayer, false)) continue;
         // Something at the upper height too: a wall, not a step.
         if (world.raycast(upper->position(), direction, maxDist, groundLayer, false)) continue;
-        body->movePosition(body->position() + Vec3::up() * stepHeight * time().fixedDeltaTime);
+        // Added to the forward move of this step, not in place of it.
+        body->moveBy(Vec3::up() * stepHeight * time().fixedDeltaTime);
         ++climbs_;
     }
 }

@@ -103,6 +103,20 @@ TEST_F(CharacterReplayTest, TheRunnerClimbsPushesFailsIntoARagdollAndRetryBrings
     EXPECT_NEAR(at(retried, "/Runner", 2), 0, 1e-3) << "back at the start";
 }
 
+TEST_F(CharacterReplayTest, TheFirstCourseIsWonWithAPauseBeforeTheSlidingBlockAndLostWithout) {
+    const auto page = [](const json& dump) { return fields(dump, "/Base/Game", "GameManager")["page"]; };
+    const json won = replay("runner", "runner_win.txt", 700);
+    EXPECT_EQ(page(won), "LevelWin");
+    EXPECT_EQ(fields(won, "/Base/Game", "Player")["level"], 2);
+    EXPECT_GT(at(won, "/Runner", 2), 30) << "over the finish line";
+    EXPECT_GT(fields(won, "/Base/Game", "GameManager")["currentLevelCoins"].get<int>(), 0);
+
+    const json lost = replay("runner", "runner_ahead.txt", 700);
+    EXPECT_EQ(page(lost), "GameOver");
+    EXPECT_EQ(fields(lost, "/Base/Game", "Player")["level"], 1);
+    EXPECT_LT(at(lost, "/Runner", 2), 17) << "stopped by the sliding block";
+}
+
 TEST_F(CharacterReplayTest, TheSnakeSettlesOnItsTargetSnapsBackOnAPressAndTheArmStopsAtItsLimit) {
     const json settled = replay("snake", "snake.txt", 299);
     for (int i = 0; i < 8; ++i)

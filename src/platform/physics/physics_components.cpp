@@ -86,6 +86,10 @@ void RigidBody::movePosition(Vec3 p) {
     if (inSimulation()) system_->sim().movePosition(id_, p);
     else object().setPosition(p);
 }
+void RigidBody::moveBy(Vec3 offset) {
+    if (inSimulation()) system_->sim().moveBy(id_, offset);
+    else object().setPosition(object().position() + offset);
+}
 void RigidBody::moveRotation(Quat r) {
     if (inSimulation()) system_->sim().moveRotation(id_, r);
     else object().setRotation(r);

@@ -49,7 +49,9 @@ public:
     void setPosition(Vec3 position);
     void setRotation(Quat rotation);
     // Kinematic: travels there during the next step, pushing what is in the way.
+    // A later target in one step replaces an earlier one; moveBy adds to it instead.
     void movePosition(Vec3 position);
+    void moveBy(Vec3 offset);
     void moveRotation(Quat rotation);
 
     void setKinematic(bool value);

@@ -1210,6 +1210,7 @@ void PhysicsWorld::movePosition(BodyId id, Vec3 position) {
     b.movePos = toBt(position);
     b.hasMovePos = true;
 }
+void PhysicsWorld::moveBy(BodyId id, Vec3 offset) { movePosition(id, position(id) + offset); }
 void PhysicsWorld::moveRotation(BodyId id, Quat rotation) {
     auto& b = impl_->body(id);
     b.moveRot = toBt(rotation);

@@ -75,7 +75,11 @@ public:
     void addVelocityChange(BodyId id, Vec3 change);
     // Kinematic: travels there during the next step, pushing what is in the way. Dynamic: placed
     // there at the start of the next step.
+    // A later target in the same step replaces an earlier one; position() answers the pending
+    // target, so moves meant to add up go through moveBy.
     void movePosition(BodyId id, Vec3 position);
+    // Adds to this step's target (or to the pose, if none yet), so two movers in one step both count.
+    void moveBy(BodyId id, Vec3 offset);
     void moveRotation(BodyId id, Quat rotation);
     void setKinematic(BodyId id, bool kinematic);
     bool isKinematic(BodyId id) const;

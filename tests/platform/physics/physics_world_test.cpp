@@ -259,6 +259,29 @@ TEST(PhysicsWorldTest, KinematicMovePositionArrivesAndPushes) {
     EXPECT_NEAR(w.position(ball).x, 10, 0.2f);
 }
 
+TEST(PhysicsWorldTest, MovesByInOneStepAddUpOnATargetOrThePose) {
+    for (const bool kinematic : {false, true}) {
+        PhysicsWorld w;
+        w.setGravity({0, 0, 0});
+        BodyDef d;
+        d.kinematic = kinematic;
+        BodyId b = w.addBody(d);
+        w.addCollider(sphereOn(b, 0.5f));
+        // A walk forward and a lift in the same step: both count.
+        w.moveBy(b, {0, 0, 0.1f});
+        w.moveBy(b, {0, 0.05f, 0});
+        w.step(kDt);
+        EXPECT_NEAR(w.position(b).z, 0.1f, 1e-5f) << kinematic;
+        EXPECT_NEAR(w.position(b).y, 0.05f, 1e-5f) << kinematic;
+        // A relative move after an absolute target adds to the target.
+        w.movePosition(b, {3, 0, 0});
+        w.moveBy(b, {0, 1, 0});
+        w.step(kDt);
+        EXPECT_NEAR(w.position(b).x, 3, 1e-4f) << kinematic;
+        EXPECT_NEAR(w.position(b).y, 1, 1e-4f) << kinematic;
+    }
+}
+
 TEST(PhysicsWorldTest, QueriesHonourMasksAndTriggers) {
     PhysicsWorld w;
     ColliderId near = w.addCollider(staticBox({3, 0, 0}, {0.5f, 0.5f, 0.5f}, 2, 20));
