@@ -222,6 +222,10 @@ void ParticleEmitter::describe(Fields<ParticleEmitter>& f) {
     f.set("maxParticles", &ParticleEmitter::maxParticles);
     f.set("playOnStart", &ParticleEmitter::playOnStart);
     f.set("additive", &ParticleEmitter::additive);
+    f.set("simulationSpace", &ParticleEmitter::simulationSpace);
+    f.set("renderMode", &ParticleEmitter::renderMode);
+    f.set("segmentWidth", &ParticleEmitter::segmentWidth);
+    f.set("material", &ParticleEmitter::material);
     f.state("playing", &ParticleEmitter::isPlaying);
     f.state("particleCount", &ParticleEmitter::particleCount);
     f.operation("Play", &ParticleEmitter::play);
@@ -278,8 +282,21 @@ std::span<const Particle> ParticleEmitter::particles() const {
 
 void ParticleEmitter::everyFrame() {
     if (!sim_ || !sim_->isPlaying()) return;
-    sim_->simulate(time().deltaTime, object().position(), object().rotation(), gameRandom());
+    if (simulationSpace == SimulationSpace::Local)
+        sim_->simulate(time().deltaTime, Vec3{}, Quat{}, gameRandom());
+    else
+        sim_->simulate(time().deltaTime, object().position(), object().rotation(), gameRandom());
 }
+
+Material& ParticleEmitter::ownMaterial() {
+    if (!instance_) {
+        const Material* shared = material.get();
+        instance_ = shared ? shared->instance() : std::make_unique<Material>();
+    }
+    return *instance_;
+}
+
+const Material* ParticleEmitter::drawnMaterial() const { return instance_ ? instance_.get() : material.get(); }
 
 // ---- global textures ----
 
@@ -314,6 +331,7 @@ void clearGlobalTextures() { globalTextures().clear(); }
 // ---- registration ----
 
 void registerRenderTypes() {
+    registerType<Shader>("Shader");
     registerType<Material>("Material");
     registerType<Camera>("Camera");
     registerType<MeshRenderer>("MeshRenderer");

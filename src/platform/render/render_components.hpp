@@ -167,8 +167,31 @@ template <>
 inline constexpr std::span<const EnumMember<EmitShape>> enumMembers<EmitShape> =
     std::span<const EnumMember<EmitShape>>(kEmitShapeMembers);
 
+// Where an emitter's particles live: World leaves them where they were emitted; Local keeps
+// them in the emitter's own space, so they move with it.
+enum class SimulationSpace { World, Local };
+inline constexpr EnumMember<SimulationSpace> kSimulationSpaceMembers[] = {
+    {"World", SimulationSpace::World},
+    {"Local", SimulationSpace::Local},
+};
+template <>
+inline constexpr std::span<const EnumMember<SimulationSpace>> enumMembers<SimulationSpace> =
+    std::span<const EnumMember<SimulationSpace>>(kSimulationSpaceMembers);
+
+// How particles are drawn: Billboard faces the camera with the particle's width and height;
+// Stretched is a segment of the particle's length along its direction of travel (the
+// emitter's forward axis while it does not move), turned about that axis to face the camera.
+enum class ParticleRenderMode { Billboard, Stretched };
+inline constexpr EnumMember<ParticleRenderMode> kParticleRenderModeMembers[] = {
+    {"Billboard", ParticleRenderMode::Billboard},
+    {"Stretched", ParticleRenderMode::Stretched},
+};
+template <>
+inline constexpr std::span<const EnumMember<ParticleRenderMode>> enumMembers<ParticleRenderMode> =
+    std::span<const EnumMember<ParticleRenderMode>>(kParticleRenderModeMembers);
+
 // A particle emitter on a scene object; simulated every frame, drawn by the scene drawing.
-// Its scene-set fields are those of a ParticleBurstDef, flattened.
+// Its scene-set fields are those of a ParticleBurstDef, flattened, and how it is drawn.
 class ParticleEmitter : public Component {
 public:
     int count = 10;
@@ -187,7 +210,16 @@ public:
     int maxParticles = 256;
     bool playOnStart = false;
     bool additive = false;
+    SimulationSpace simulationSpace = SimulationSpace::World;
+    ParticleRenderMode renderMode = ParticleRenderMode::Billboard;
+    float segmentWidth = 0;        // Stretched: the drawn width when above 0, else the particle's
+    Handle<Material> material;     // drawn with its shader; none: soft dots
     static void describe(Fields<ParticleEmitter>& f);
+
+    // The emitter's own material instance, made on first use from `material` (else a plain one).
+    Material& ownMaterial();
+    // What drawing uses: the own instance when made, else the shared material (or nullptr).
+    const Material* drawnMaterial() const;
 
     // Rebuilds the simulation from the fields, dropping live particles; whenCreated does it,
     // and code that changes the fields afterwards calls it. Throws DataError naming the
@@ -210,6 +242,7 @@ public:
 private:
     ParticleBurstDef def_;
     std::unique_ptr<ParticleEmitterSim> sim_;
+    std::unique_ptr<Material> instance_;
 };
 
 // Global shader textures: a name such as "_CameraNormalsTexture" standing for a camera's
