@@ -4,5 +4,7 @@ namespace qf {
 
 // Registers the feedback components (floating texts, particle pool) by name; idempotent.
 void registerFeedbackTypes();
+// The water jet and the camera and water effects; registerFeedbackTypes() calls it.
+void registerWaterTypes();
 
 }  // namespace qf

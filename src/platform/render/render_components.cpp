@@ -34,6 +34,17 @@ void Camera::describe(Fields<Camera>& f) {
     f.set("depthTexture", &Camera::depthTexture);
     f.set("normalsTexture", &Camera::normalsTexture);
     f.set("replacementTag", &Camera::replacementTag);
+    f.set("replacementShader", &Camera::replacementShader);
+}
+
+void Camera::setDepthTextureMode(DepthTextureMode mode) {
+    depthTexture = mode != DepthTextureMode::None;
+    normalsTexture = mode == DepthTextureMode::DepthNormals;
+}
+
+DepthTextureMode Camera::depthTextureMode() const {
+    if (normalsTexture) return DepthTextureMode::DepthNormals;
+    return depthTexture ? DepthTextureMode::Depth : DepthTextureMode::None;
 }
 
 void Camera::whenEnabled() {

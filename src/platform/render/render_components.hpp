@@ -29,6 +29,20 @@ template <>
 inline constexpr std::span<const EnumMember<CameraClear>> enumMembers<CameraClear> =
     std::span<const EnumMember<CameraClear>>(kCameraClearMembers);
 
+// What a camera produces besides its picture, for shaders to sample: None; Depth (the
+// global "_CameraDepthTexture" while its objects are drawn); DepthNormals and MotionVectors
+// also give the depth texture (normals come from a normals camera; motion is not drawn).
+enum class DepthTextureMode { None, Depth, DepthNormals, MotionVectors };
+inline constexpr EnumMember<DepthTextureMode> kDepthTextureModeMembers[] = {
+    {"None", DepthTextureMode::None},
+    {"Depth", DepthTextureMode::Depth},
+    {"DepthNormals", DepthTextureMode::DepthNormals},
+    {"MotionVectors", DepthTextureMode::MotionVectors},
+};
+template <>
+inline constexpr std::span<const EnumMember<DepthTextureMode>> enumMembers<DepthTextureMode> =
+    std::span<const EnumMember<DepthTextureMode>>(kDepthTextureModeMembers);
+
 class Camera : public Component {
 public:
     float fieldOfView = 60;  // vertical, degrees
@@ -48,14 +62,20 @@ public:
     std::string globalTextureName;   // when set, the target is published under this name
     bool depthTexture = false;       // asked to produce a depth texture (kept for shaders)
     bool normalsTexture = false;     // asked to produce depth and normals
-    // "Normals" (or "RenderType", the replacement tag of a normals shader): opaque objects
-    // are drawn as view-space normals instead of their materials.
+    // With a replacement shader, every object is drawn with it when the object's material has
+    // the same value of this tag ("RenderType": Opaque, Transparent, ...) and left out when not.
+    // Without one, "Normals" (or "RenderType") draws opaque objects as view-space normals.
     std::string replacementTag;
+    Handle<Shader> replacementShader;
     static void describe(Fields<Camera>& f);
 
     void whenEnabled() override;  // publishes the target under globalTextureName
 
-    bool drawsNormals() const { return replacementTag == "Normals" || replacementTag == "RenderType"; }
+    void setDepthTextureMode(DepthTextureMode mode);
+    DepthTextureMode depthTextureMode() const;
+    bool drawsNormals() const {
+        return !replacementShader.get() && (replacementTag == "Normals" || replacementTag == "RenderType");
+    }
     // Pixels the camera draws into: its target's (or the screen's) size times its viewport.
     Vec2 pixelSize(Vec2 screenSize) const;
     Mat4 viewMatrix() const;
