@@ -160,8 +160,10 @@ void WaterLaser::everyFrame() {
                 startIdle(Flash);
             }
         } else {
-            const Vec3 end = start + forward * std::max(MaxLength, 0.0f);
-            const float length = qf::length(end - start);
+            const float reach = std::max(MaxLength, 0.0f);
+            const Vec3 end = start + forward * reach;
+            // The distance to the end without squaring it, which overflows for a huge length.
+            const float length = reach * qf::length(forward);
             particleCount = segmentCount(length);
             AddParticles();
             if (laserMat) {
