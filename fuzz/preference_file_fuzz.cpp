@@ -8,7 +8,12 @@
 #include <fstream>
 #include <string>
 
+#include "platform/backend/file_storage.hpp"
 #include "platform/store/preference_store.hpp"
+
+namespace {
+qf::FileStorage files;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     namespace fs = std::filesystem;
@@ -26,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     qf::PreferenceStore store;
     std::string warning;
-    const bool loaded = store.load(file, warning);
+    const bool loaded = store.load(files, file, warning);
     if (!warning.empty() && !store.entries().empty()) std::abort();  // damaged, yet not empty
     if (loaded && warning.empty() && !store.entries().empty()) {
         auto before = store.entries();
@@ -35,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (!store.save()) std::abort();
         qf::PreferenceStore again;
         std::string w2;
-        again.load(file, w2);
+        again.load(files, file, w2);
         if (!w2.empty() || again.entries() != before) std::abort();
     }
     return 0;

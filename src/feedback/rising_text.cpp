@@ -8,6 +8,7 @@
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
 #include "platform/ui/text.hpp"
+#include "platform/scene/services.hpp"
 
 namespace qf {
 

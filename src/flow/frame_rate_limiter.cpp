@@ -1,9 +1,6 @@
 #include "flow/frame_rate_limiter.hpp"
 
-#include <chrono>
-#include <thread>
-
-#include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -32,7 +29,8 @@ void FrameRateLimiter::everyFrame() {
     const int wait = waitMilliseconds(cap, lastFrame);
     if (wait < 1) return;
     lastWait_ = wait;
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(wait));
+    // The loop that drives the frames waits; a frame itself never sleeps.
+    world().time().waitBeforeNextFrame = wait / 1000.0;
 }
 
 }  // namespace qf

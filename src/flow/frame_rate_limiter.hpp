@@ -1,6 +1,6 @@
 #pragma once
-// An optional cap on the frame rate below 60 frames a second: blocks the main thread at
-// the end of each frame's update for what is left of the frame's share.
+// An optional cap on the frame rate below 60 frames a second: asks the loop that drives the
+// frames to wait, after this frame, for what is left of the frame's share.
 #include "platform/scene/component.hpp"
 #include "platform/scene/types.hpp"
 
@@ -17,7 +17,7 @@ public:
 
     /// The wait in milliseconds for a cap and the previous frame's duration; below 1: none.
     static int waitMilliseconds(float cap, float lastFrameSeconds);
-    /// The last wait this limiter asked for (0 when it did not block), for dumps and tests.
+    /// The last wait this limiter asked for (0 when it asked for none), for dumps and tests.
     int lastWait() const { return lastWait_; }
 
 private:

@@ -3,6 +3,7 @@
 #include "flow/game_manager.hpp"
 #include "flow/player.hpp"
 #include "platform/math/random.hpp"
+#include "platform/scene/services.hpp"
 
 namespace qf {
 

@@ -10,6 +10,7 @@
 #include "platform/render/render_components.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
+#include "platform/scene/services.hpp"
 
 namespace qf {
 

@@ -8,6 +8,7 @@
 #include "feedback_fixture.hpp"
 #include "feedback/register.hpp"
 #include "feedback/water_laser.hpp"
+#include "platform/app/engine.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/data/scene_library.hpp"
 #include "platform/math/quat.hpp"
@@ -27,10 +28,11 @@ protected:
     }
     void load(const std::string& objects) {
         drop();
-        worldPtr = std::make_unique<World>();
+        engine = std::make_unique<Engine>(nullptr);
+        worldPtr = std::make_unique<World>(engine->services());
         worldPtr->setInput(&input);
         ProjectSettings settings = ProjectSettings::loadFile(std::string(QF_SOURCE_DIR) + "/scenes/project.json");
-        systems = std::make_unique<EngineSystems>(*worldPtr, settings, QF_SOURCE_DIR, Vec2{540, 960}, false);
+        systems = std::make_unique<EngineSystems>(*engine, *worldPtr, settings, QF_SOURCE_DIR, Vec2{540, 960}, false);
         library = std::make_unique<SceneLibrary>(*worldPtr, std::move(settings), QF_SOURCE_DIR);
         library->attach();
         library->loadSceneText(R"({"name": "water", "objects": [)" + objects + "]}", "water_test.json");
@@ -39,6 +41,7 @@ protected:
         library.reset();
         systems.reset();
         worldPtr.reset();
+        engine.reset();
     }
     void TearDown() override { drop(); }
     void frames(int count) {
@@ -57,6 +60,7 @@ protected:
     }
 
     InputState input;
+    std::unique_ptr<Engine> engine;
     std::unique_ptr<World> worldPtr;
     std::unique_ptr<EngineSystems> systems;
     std::unique_ptr<SceneLibrary> library;

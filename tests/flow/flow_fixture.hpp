@@ -45,23 +45,16 @@ protected:
     void SetUp() override {
         registerEngineTypes();
         registerFlowTypes();
-        setHapticsBackend(std::make_unique<RecordingHaptics>());
-        setAnalyticsBackend(nullptr);
-        setListenerVolume(1);
-        Canvas::setScreenSize(screen);
         Canvas::setCameraProjector({});
-        Canvas::setDefaults({1080, 1920}, 0);
         makeWorld();
     }
-    void TearDown() override {
-        dropWorld();
-        setHapticsBackend(nullptr);
-        setAnalyticsBackend(nullptr);
-        Canvas::setScreenSize({540, 960});
-    }
+    void TearDown() override { dropWorld(); }
 
+    // Each world comes with fresh services: kits, sound, the interface screen.
     void makeWorld() {
         world = std::make_unique<World>();
+        Canvas::setScreenSize(screen);
+        Canvas::setDefaults({1080, 1920}, 0);
         world->setInput(&input);
         world->setStore(&store);
         world->addSystem(&ui);

@@ -5,6 +5,7 @@
 
 #include "../support/temp_folder.hpp"
 #include "flow/change_scene.hpp"
+#include "platform/backend/file_storage.hpp"
 
 namespace qf::flowtest {
 namespace {
@@ -71,7 +72,6 @@ TEST_F(GameManagerTest, HoldingOnTheStartAreaStartsUnlessSomethingLiesOverIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         store.deleteAll();
-        setAnalyticsBackend(nullptr);
         restart();
         const Vec2 at = c.path ? centreOf(c.path) : openArea;
         press(at);
@@ -244,13 +244,14 @@ TEST_F(GameManagerTest, StoredLevelsOutsideThePlayableRangeAreHeldToIt) {
     };
     testing_support::TempFolder folder("qf-levels");
     const std::filesystem::path file = folder.path() / "prefs.txt";
+    FileStorage files;
     for (const auto& [stored, held] : cases) {
         SCOPED_TRACE(stored);
-        PreferenceStore writer = PreferenceStore::openFile(file);
+        PreferenceStore writer = PreferenceStore::openFile(files, file);
         writer.setInt("level", stored);
         ASSERT_TRUE(writer.save());
         std::string warning;
-        ASSERT_TRUE(store.load(file, warning)) << warning;
+        ASSERT_TRUE(store.load(files, file, warning)) << warning;
 
         restart();
         EXPECT_EQ(player().level, held);

@@ -17,12 +17,7 @@ class LevelPrefabsTest : public FlowTest {
 protected:
     void SetUp() override {
         FlowTest::SetUp();
-        renderSettings() = RenderSettings{};
         renderSettings().fogMode = FogMode::Exponential;
-    }
-    void TearDown() override {
-        FlowTest::TearDown();
-        renderSettings() = RenderSettings{};
     }
     // A catalogue of the five test entries, or of the given lists.
     void load(const std::string& lists = R"("levelPrefabs": [")" + levels + R"(red_fog.json", ")" + levels +

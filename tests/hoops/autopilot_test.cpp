@@ -22,6 +22,7 @@
 #include "platform/app/game_session.hpp"
 #include "platform/math/random.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/backend/file_storage.hpp"
 #include "platform/store/preference_store.hpp"
 
 namespace qf {
@@ -155,13 +156,14 @@ Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
     registerGameTypes();
     testing_support::TempFolder folder("qf-autopilot");
     {
-        PreferenceStore prefs = PreferenceStore::openFile(folder.path() / "prefs.txt");
+        FileStorage files;
+        PreferenceStore prefs = PreferenceStore::openFile(files, folder.path() / "prefs.txt");
         prefs.setInt("level", level);
         prefs.setInt("tutorialPlayed", 1);
         prefs.save();
     }
-    gameRandom().seed(seed);
     SessionOptions so;
+    so.seed = seed;
     so.dataDir = QF_SOURCE_DIR;
     so.scene = "hoops";
     so.prefs = folder.path() / "prefs.txt";

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "hoops_fixture.hpp"
+#include "platform/scene/services.hpp"
 
 namespace qf::hoopstest {
 namespace {

@@ -92,7 +92,6 @@ int main(int argc, char** argv) {
     }
     registerEngineTypes();
     registerGameTypes();
-    gameRandom().seed(seed);
     Random rng(seed);
 
     int scenes = 0;
@@ -112,6 +111,7 @@ int main(int argc, char** argv) {
         SessionOptions so;
         so.scene = std::to_string(scene);
         so.prefs = prefs;
+        so.seed = seed + static_cast<uint64_t>(scene);
         so.timeline = randomTimeline(perScene, rng, so.screenSize);
         GameSession session(std::move(so));
         const std::string startName = session.world().sceneName();
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         }
         PreferenceStore reloaded;
         std::string warning;
-        if (!session.saveStore() || !reloaded.load(prefs, warning) || reloaded.entries() != session.store().entries()) {
+        if (!session.saveStore() || !reloaded.load(session.engine().storage(), prefs, warning) || reloaded.entries() != session.store().entries()) {
             std::fprintf(stderr, "soak: scene %d: the preference file did not load back as saved %s\n", scene,
                          warning.c_str());
             return 1;

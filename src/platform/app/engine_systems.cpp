@@ -1,6 +1,7 @@
 #include "platform/app/engine_systems.hpp"
 
 #include "platform/anim/animator_component.hpp"
+#include "platform/app/engine.hpp"
 #include "platform/audio/audio_components.hpp"
 #include "platform/kits/log.hpp"
 #include "platform/physics/physics_components.hpp"
@@ -20,15 +21,16 @@ void registerEngineTypes() {
     registerAnimationTypes();
 }
 
-EngineSystems::EngineSystems(World& world, const ProjectSettings& settings, const std::filesystem::path& dataDir,
-                             Vec2 screenSize, bool withSound)
-    : world_(world),
+EngineSystems::EngineSystems(Engine& engine, World& world, const ProjectSettings& settings,
+                             const std::filesystem::path& dataDir, Vec2 screenSize, bool withSound)
+    : engine_(engine),
+      world_(world),
       interface_(std::make_unique<InterfaceSystem>()),
       physics_(std::make_unique<PhysicsSystem>(world, settings)) {
-    setSoundFolder(dataDir / "scenes");
+    engine_.audio().soundFolder = dataDir / "scenes";
     if (withSound) {
         std::string why;
-        if (!openAudioDevice(why)) logWarning("no sound: " + why);
+        if (!engine_.openSound(why)) logWarning("no sound: " + why);
     }
     world_.time().fixedDeltaTime = settings.fixedStep;
     Canvas::setScreenSize(screenSize);
@@ -36,13 +38,13 @@ EngineSystems::EngineSystems(World& world, const ProjectSettings& settings, cons
     // After the input system, which the app adds first: pointer events read this frame's input.
     world_.addSystem(interface_.get());
     world_.addSystem(physics_.get());
-    world_.addSystem(&audioSystem());
+    world_.addSystem(&engine_.audio().system);
 }
 
 EngineSystems::~EngineSystems() {
-    world_.removeSystem(&audioSystem());
+    world_.removeSystem(&engine_.audio().system);
     world_.removeSystem(interface_.get());
-    closeAudioDevice();
+    engine_.audio().device.reset();
 }
 
 std::optional<Vec2> elementCentre(World& world, std::string_view path) { return elementScreenCentre(world, path); }

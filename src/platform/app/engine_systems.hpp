@@ -13,6 +13,7 @@
 
 namespace qf {
 
+class Engine;
 class InterfaceSystem;
 class PhysicsSystem;
 
@@ -21,13 +22,14 @@ void registerEngineTypes();
 
 class EngineSystems {
 public:
-    EngineSystems(World& world, const ProjectSettings& settings, const std::filesystem::path& dataDir,
+    EngineSystems(Engine& engine, World& world, const ProjectSettings& settings, const std::filesystem::path& dataDir,
                   Vec2 screenSize, bool withSound);
     ~EngineSystems();
     EngineSystems(const EngineSystems&) = delete;
     EngineSystems& operator=(const EngineSystems&) = delete;
 
 private:
+    Engine& engine_;
     World& world_;
     std::unique_ptr<InterfaceSystem> interface_;
     std::unique_ptr<PhysicsSystem> physics_;  // adds itself to the world and leaves it when destroyed

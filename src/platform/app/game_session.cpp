@@ -2,11 +2,11 @@
 
 #include "platform/app/dump.hpp"
 #include "platform/app/engine_systems.hpp"
-#include "platform/app/presenter.hpp"
 #include "platform/audio/audio_components.hpp"
 #include "platform/input/timeline_player.hpp"
 #include "platform/kits/analytics.hpp"
 #include "platform/kits/haptics.hpp"
+#include "platform/render/scene_drawing.hpp"
 
 #ifndef QF_DATA_DIR
 #define QF_DATA_DIR "."
@@ -42,8 +42,8 @@ std::filesystem::path defaultDataDir() {
 // Feeds the input state each frame, from a timeline or a window, and records it if asked.
 class GameSession::InputSystem final : public WorldSystem {
 public:
-    InputSystem(InputState& state, const std::optional<InputTimeline>& timeline, Presenter* presenter, bool record)
-        : state_(state), presenter_(presenter), recorder_(state), record_(record) {
+    InputSystem(InputState& state, const std::optional<InputTimeline>& timeline, Display* display, bool record)
+        : state_(state), display_(display), recorder_(state), record_(record) {
         if (timeline) {
             timeline_ = *timeline;
             player_.emplace(timeline_, [this](std::string_view path) { return elementCentre(*world_, path); });
@@ -58,18 +58,23 @@ public:
         if (player_ && error_.empty()) {
             if (auto err = player_->feedFrame(frame, feed)) error_ = *err;
         }
-        if (presenter_ && !presenter_->pumpEvents(feed)) quit_ = true;
+        if (display_) {
+            const DisplayEvents events = display_->pumpEvents(feed);
+            quit_ = quit_ || events.closed;
+            suspending_ = events.suspending;
+        }
         state_.endFeed(world.time().unscaledDeltaTime);
     }
 
     InputState& state_;
-    Presenter* presenter_;
+    Display* display_;
     TimelineRecorder recorder_;
     InputTimeline timeline_;
     std::optional<TimelinePlayer> player_;
     World* world_ = nullptr;
     bool record_ = false;
     bool quit_ = false;
+    bool suspending_ = false;  // the platform may end the process soon
     std::string error_;
 };
 
@@ -101,8 +106,30 @@ private:
     uint64_t closedAt_ = ~uint64_t{0};
 };
 
-GameSession::GameSession(SessionOptions options) {
-    if (!options.prefs.empty()) store_ = PreferenceStore::openFile(options.prefs);
+// Draws the world into the display at the frame's drawing moment, so routines waiting for the
+// end of the frame run after the picture and a scene loaded at the frame's end is not drawn
+// before its first frame.
+class GameSession::DrawingSystem final : public WorldSystem {
+public:
+    DrawingSystem(Display& display, const std::filesystem::path& dataDir) : display_(display), drawing_(display) {
+        drawing_.setDataRoot(dataDir);
+    }
+    void render(World& world) override {
+        int w = 0, h = 0;
+        display_.drawableSize(w, h);
+        drawing_.draw(world, {float(w), float(h)});
+        display_.swap();
+    }
+
+private:
+    Display& display_;
+    SceneDrawing drawing_;
+};
+
+GameSession::GameSession(SessionOptions options)
+    : engine_(options.platform, options.seed), options_(options), world_(engine_.services()) {
+    engine_.writeAnalyticsTo(options.analytics);
+    if (!options.prefs.empty()) store_ = PreferenceStore::openFile(engine_.storage(), options.prefs);
     world_.setInput(&input_);
     world_.setStore(&store_);
     const std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
@@ -113,12 +140,26 @@ GameSession::GameSession(SessionOptions options) {
     library_->attach();
 
     // Input first, so that the interface and everything after it see this frame's input.
-    inputSystem_ = std::make_unique<InputSystem>(input_, options.timeline, options.presenter, options.recordInput);
+    inputSystem_ = std::make_unique<InputSystem>(input_, options.timeline, options.display, options.recordInput);
     world_.addSystem(inputSystem_.get());
-    engine_ = std::make_unique<EngineSystems>(world_, library_->settings(), dataDir, options.screenSize,
-                                              options.presenter != nullptr);
+    Vec2 screen = options.screenSize;
+    if (options.display) {
+        int w = 0, h = 0;
+        options.display->drawableSize(w, h);
+        screen = {float(w), float(h)};
+    }
+    systems_ = std::make_unique<EngineSystems>(engine_, world_, library_->settings(), dataDir, screen, options.sound);
+    if (options.display) {
+        drawingSystem_ = std::make_unique<DrawingSystem>(*options.display, dataDir);
+        world_.addSystem(drawingSystem_.get());
+    }
     storeSystem_ = std::make_unique<StoreSystem>(store_);
     world_.addSystem(storeSystem_.get());
+    if (options.realTime && options.platform) lastStep_ = options.platform->now();
+    if (options.realTime && options.platform)
+        world_.setRealClock([platform = options.platform, start = options.platform->now()] {
+            return platform->now() - start;
+        });
 
     std::string file;
     const int index = library_->resolveScene(options.scene, file);
@@ -128,9 +169,34 @@ GameSession::GameSession(SessionOptions options) {
 
 GameSession::~GameSession() {
     if (!storeSystem_->closed()) storeSystem_->closingSave();
+    if (drawingSystem_) world_.removeSystem(drawingSystem_.get());
     world_.removeSystem(storeSystem_.get());
     world_.removeSystem(inputSystem_.get());
-    engine_.reset();
+    systems_.reset();
+}
+
+FrameResult GameSession::step() {
+    float seconds = 1.0f / 60.0f;
+    if (options_.realTime && options_.platform) {
+        // A window's frame lasts what the last one took.
+        const double now = options_.platform->now();
+        seconds = float(now - lastStep_);
+        lastStep_ = now;
+        world_.time().lastFrameDuration = seconds;
+    }
+    world_.time().waitBeforeNextFrame = 0;
+    world_.runFrame(seconds);
+    // The platform may end the process without warning: keep the progress.
+    if (inputSystem_->suspending_) storeSystem_->save();
+
+    FrameResult r;
+    r.keepGoing = !quitRequested() && inputError().empty();
+    // A fixed-step run goes as fast as it can; only a real-time one is paced.
+    if (options_.realTime) {
+        r.targetFrameRate = world_.time().targetFrameRate;
+        r.waitSeconds = world_.time().waitBeforeNextFrame;
+    }
+    return r;
 }
 
 void GameSession::runFrame(float seconds) { world_.runFrame(seconds); }
@@ -147,9 +213,11 @@ bool GameSession::saveStore() { return storeSystem_->closingSave(); }
 std::string GameSession::dump() const {
     DumpExtras extras;
     extras.store = &store_;
-    if (auto* rec = dynamic_cast<RecordingHaptics*>(&haptics())) extras.haptics = rec->played();
-    if (auto* fa = dynamic_cast<FileAnalytics*>(&analytics())) extras.analytics = fa->events();
-    extras.listenerVolume = listenerVolume();
+    auto& engine = const_cast<Engine&>(engine_);
+    extras.haptics = engine.haptics().played();
+    extras.analytics = engine.analytics().events();
+    // Only the main thread sets the volume, so reading it needs no lock.
+    extras.listenerVolume = engine.audio().mixer.listenerVolume();
     return dumpState(world_, extras);
 }
 

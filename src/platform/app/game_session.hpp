@@ -1,12 +1,16 @@
 #pragma once
-// One running game without any window: the world, the project's scene library, the
-// preference store, the input (from a timeline, a window, or code) and the engine's
-// systems. The app, benchmarks, soak runs and end-to-end tests all drive one of these.
+// One running game: its engine (the services), the world, the project's scene library, the
+// preference store, the input (from a timeline, a window, or code), the engine's systems and,
+// when there is a display, the drawing. The app, benchmarks, soak runs and end-to-end tests
+// all drive one of these, a frame a call.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/app/engine.hpp"
+#include "platform/backend/backend.hpp"
 #include "platform/data/scene_library.hpp"
 #include "platform/input/input_state.hpp"
 #include "platform/input/input_timeline.hpp"
@@ -17,16 +21,23 @@
 namespace qf {
 
 class EngineSystems;
-class Presenter;
 
 struct SessionOptions {
     std::filesystem::path dataDir;     // the folder holding scenes/
     std::string scene;                 // NAME, INDEX or FILE; empty: build index 0
     std::optional<InputTimeline> timeline;
     std::filesystem::path prefs;       // empty: a store that lives in memory only
+    std::filesystem::path analytics;   // where analytics lines go; empty: memory only
     bool recordInput = false;
     Vec2 screenSize{540, 960};
-    Presenter* presenter = nullptr;    // window events come from it when set
+    std::uint64_t seed = 1;            // of the game's random generator
+    Backend* platform = nullptr;       // null: files, no sound, no vibration
+    // Window events come from it and each frame is drawn into it, at the frame's drawing
+    // moment; it must outlive the session. The screen size is then the display's.
+    Display* display = nullptr;
+    bool sound = false;                // open the platform's sound output
+    // Frames take the platform clock's measured time (a window) instead of a fixed 1/60 s.
+    bool realTime = false;
 };
 
 // The data folder the game was built with, or $QUILLFEN_DATA.
@@ -40,9 +51,13 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
+    // One frame: input, simulation, drawing, the store's write. Never blocks or sleeps: the
+    // answer says how long the caller should wait before the next one.
+    FrameResult step();
     void runFrame(float seconds = 1.0f / 60.0f);
     void runFrames(int count, float seconds = 1.0f / 60.0f);
 
+    Engine& engine() { return engine_; }
     World& world() { return world_; }
     InputState& input() { return input_; }
     PreferenceStore& store() { return store_; }
@@ -60,13 +75,18 @@ public:
 private:
     class InputSystem;
     class StoreSystem;
+    class DrawingSystem;
+    Engine engine_;  // first: the world and everything in it use its services
+    SessionOptions options_;
+    double lastStep_ = -1;
     PreferenceStore store_;
     InputState input_;
     World world_;
     std::unique_ptr<SceneLibrary> library_;
     std::unique_ptr<InputSystem> inputSystem_;
-    std::unique_ptr<EngineSystems> engine_;
+    std::unique_ptr<EngineSystems> systems_;
     std::unique_ptr<StoreSystem> storeSystem_;
+    std::unique_ptr<DrawingSystem> drawingSystem_;
 };
 
 }  // namespace qf

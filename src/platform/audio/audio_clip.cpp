@@ -1,14 +1,15 @@
 #include "platform/audio/audio_clip.hpp"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
+#include "platform/backend/backend.hpp"
 #include "platform/math/fmath.hpp"
 
 namespace qf {
@@ -316,35 +317,21 @@ AudioClip AudioClip::synthesize(const SynthSound& sound) {
     return AudioClip(std::move(out));
 }
 
-std::optional<AudioClip> AudioClip::loadWav(const std::string& path, std::string* error) {
+std::optional<AudioClip> AudioClip::loadWav(const std::string& path, std::string* error, Backend* decoder) {
     auto fail = [&](const std::string& what) -> std::optional<AudioClip> {
         if (error)
             *error = path + ": " + what;
         return std::nullopt;
     };
-
-    SDL_AudioSpec source{};
-    Uint8* data = nullptr;
-    Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &source, &data, &length))
-        return fail(std::string("cannot load WAV: ") + SDL_GetError());
-    std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(data, &SDL_FreeWAV);
-
-    SDL_AudioCVT cvt;
-    int built = SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_F32SYS, 1, kAudioSampleRate);
-    if (built < 0)
-        return fail(std::string("cannot convert its format: ") + SDL_GetError());
-    // SDL converts in place, so the buffer must hold the larger of the input and the output.
-    std::vector<Uint8> buffer(static_cast<size_t>(length) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
-    std::copy(data, data + length, buffer.begin());
-    cvt.buf = buffer.data();
-    cvt.len = static_cast<int>(length);
-    if (built > 0 && SDL_ConvertAudio(&cvt) != 0)
-        return fail(std::string("conversion failed: ") + SDL_GetError());
-    const int bytes = built > 0 ? cvt.len_cvt : cvt.len;
-    std::vector<float> samples(static_cast<size_t>(bytes) / sizeof(float));
-    std::memcpy(samples.data(), buffer.data(), samples.size() * sizeof(float));
-    return AudioClip(std::move(samples));
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail("cannot load WAV: cannot open the file");
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    auto samples = decoder ? decoder->decodeClip(bytes, kAudioSampleRate, why) : decodeWav(bytes, kAudioSampleRate, why);
+    if (!samples)
+        return fail("cannot load WAV: " + why);
+    return AudioClip(std::move(*samples));
 }
 
 } // namespace qf

@@ -10,6 +10,8 @@
 
 namespace qf {
 
+class Backend;
+
 /// Every clip and the mixer run at this rate; loading converts to it.
 inline constexpr int kAudioSampleRate = 48000;
 
@@ -74,9 +76,11 @@ public:
     AudioClip() = default;
     explicit AudioClip(std::vector<float> samples);
 
-    /// Loads any WAV file SDL understands and converts it to mono float at kAudioSampleRate. On failure
-    /// returns nothing and stores a message naming the file in `error` when given.
-    static std::optional<AudioClip> loadWav(const std::string& path, std::string* error = nullptr);
+    /// Loads a sound file and converts it to mono float at kAudioSampleRate, through the platform's
+    /// decoder when given, else the PCM WAV reader. On failure returns nothing and stores a message
+    /// naming the file in `error` when given.
+    static std::optional<AudioClip> loadWav(const std::string& path, std::string* error = nullptr,
+                                            Backend* decoder = nullptr);
 
     /// Renders the description; out-of-range values are clamped rather than refused.
     static AudioClip synthesize(const SynthDesc& desc);

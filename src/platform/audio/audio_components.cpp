@@ -5,24 +5,13 @@
 #include <memory>
 
 #include "platform/audio/audio_device.hpp"
+#include "platform/scene/services.hpp"
 
 namespace qf {
 
 namespace {
 
-// One mixer for the process and the device that may pull it; the device is declared
-// after the mixer so that it closes before the mixer goes.
-struct AudioOutput {
-    AudioMixer mixer;
-    std::unique_ptr<AudioDevice> device;
-    double pendingFrames = 0;  // fraction of a frame carried between headless steps
-    std::filesystem::path soundFolder = "scenes";
-};
-
-AudioOutput& output() {
-    static AudioOutput out;
-    return out;
-}
+AudioOutput& output() { return services().get<AudioOutput>(); }
 
 // Holds the audio thread off the mixer while a device is open.
 struct MixerLock {
@@ -35,6 +24,8 @@ struct MixerLock {
 }  // namespace
 
 // ---- the mixer and its device --------------------------------------------------------
+
+AudioOutput& audioOutput() { return output(); }
 
 AudioMixer& audioMixer() { return output().mixer; }
 
@@ -63,11 +54,10 @@ void setListenerVolume(float volume) {
     output().mixer.setListenerVolume(volume);
 }
 
-bool openAudioDevice(std::string& error) {
-    AudioOutput& out = output();
+bool openAudioDevice(AudioOutput& out, Backend& platform, std::string& error) {
     if (out.device) return true;
     auto device = std::make_unique<AudioDevice>(out.mixer);
-    if (!device->open(&error)) return false;
+    if (!device->open(platform, &error)) return false;
     out.device = std::move(device);
     return true;
 }
@@ -83,20 +73,16 @@ void stepAudioWithoutDevice(float seconds) {
     out.pendingFrames += static_cast<double>(seconds) * kAudioSampleRate;
     auto frames = static_cast<int64_t>(out.pendingFrames);
     out.pendingFrames -= static_cast<double>(frames);
-    static std::array<float, 1024> scratch;  // mixed and dropped: nobody listens
     while (frames > 0) {
-        const int n = static_cast<int>(std::min<int64_t>(frames, scratch.size()));
-        out.mixer.mix(scratch.data(), n, 1);
+        const int n = static_cast<int>(std::min<int64_t>(frames, out.scratch.size()));
+        out.mixer.mix(out.scratch.data(), n, 1);
         frames -= n;
     }
 }
 
 void AudioSystem::endFrame(World& world) { stepAudioWithoutDevice(world.time().unscaledDeltaTime); }
 
-AudioSystem& audioSystem() {
-    static AudioSystem system;
-    return system;
-}
+AudioSystem& audioSystem() { return output().system; }
 
 void setSoundFolder(std::filesystem::path folder) { output().soundFolder = std::move(folder); }
 
@@ -124,7 +110,7 @@ void Sound::whenLoaded() {
     const std::filesystem::path path = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file)
                                                                                  : soundFolder() / file;
     std::string error;
-    auto loaded = AudioClip::loadWav(path.string(), &error);
+    auto loaded = AudioClip::loadWav(path.string(), &error, output().decoder);
     if (!loaded) throw DataError(where + "fields.file: " + error);
     clip_ = std::move(*loaded);
 }

@@ -1,16 +1,19 @@
 #pragma once
 // Scene components of sound: clips as assets, audio sources, and the listener volume.
 //
-// There is one mixer per process. In window mode the app opens the sound device, whose
-// audio thread pulls the mixer. Headless runs open no device; there the audio system (a
+// There is one mixer per session (in its services). In window mode the session opens the
+// platform's sound output, which pulls the mixer (on its own thread on the desktop). Headless runs open no device; there the audio system (a
 // world system) advances the voices by each frame's unscaled time, so a sound still ends
 // on time and isPlaying() reads the same as with a device.
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/audio/audio_clip.hpp"
+#include "platform/audio/audio_device.hpp"
 #include "platform/audio/audio_mixer.hpp"
 #include "platform/scene/asset.hpp"
 #include "platform/scene/component.hpp"
@@ -64,16 +67,17 @@ private:
 float listenerVolume();
 void setListenerVolume(float volume);
 
-// The process-wide mixer. While a device is open the audio thread reads it: change it
-// only through the functions here, which take the device's lock.
+// The running session's mixer. While a device is open the audio thread reads it: change
+// it only through the functions here, which take the device's lock.
 AudioMixer& audioMixer();
 VoiceId playSound(const AudioClip& clip, float volume = 1, float pitch = 1);
 void stopSound(VoiceId voice);
 bool isSoundPlaying(VoiceId voice);
 
-// Window mode: opens the default output on the mixer. False with a message when there is
-// no usable device; the game then runs silent, as headless.
-bool openAudioDevice(std::string& error);
+struct AudioOutput;
+// Window mode: opens the platform's default output on a session's mixer. False with a
+// message when there is no usable device; the game then runs silent, as headless.
+bool openAudioDevice(AudioOutput& output, Backend& platform, std::string& error);
 void closeAudioDevice();
 bool audioDeviceOpen();
 
@@ -85,6 +89,19 @@ class AudioSystem final : public WorldSystem {
 public:
     void endFrame(World& world) override;
 };
+
+// A session's sound: the mixer and the device that may pull it; the device is declared
+// after the mixer so that it closes before the mixer goes.
+struct AudioOutput {
+    AudioMixer mixer;
+    std::unique_ptr<AudioDevice> device;
+    AudioSystem system;
+    Backend* decoder = nullptr;  // the platform's clip decoding; the WAV reader without one
+    double pendingFrames = 0;    // fraction of a frame carried between headless steps
+    std::array<float, 1024> scratch{};  // mixed and dropped when nobody listens
+    std::filesystem::path soundFolder = "scenes";
+};
+AudioOutput& audioOutput();
 AudioSystem& audioSystem();
 
 // Relative Sound files are found here; by default "scenes" under the working directory.

@@ -1,65 +1,49 @@
 #include "platform/audio/audio_device.hpp"
 
-#include <SDL.h>
+#include <algorithm>
 
 namespace qf {
 
-AudioDevice::Lock::Lock(const AudioDevice& device) : id_(device.id_) {
-    if (id_ != 0)
-        SDL_LockAudioDevice(id_);
+AudioDevice::Lock::Lock(const AudioDevice& device) : stream_(device.stream_.get()) {
+    if (stream_) stream_->lock();
 }
 
 AudioDevice::Lock::~Lock() {
-    if (id_ != 0)
-        SDL_UnlockAudioDevice(id_);
+    if (stream_) stream_->unlock();
 }
 
-AudioDevice::~AudioDevice() {
-    close();
-}
+AudioDevice::AudioDevice(AudioMixer& mixer) : mixer_(mixer) {}
 
-bool AudioDevice::open(std::string* error) {
-    if (isOpen())
-        return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (error)
-            *error = std::string("audio: cannot start SDL audio: ") + SDL_GetError();
-        return false;
-    }
-    SDL_AudioSpec want{};
-    want.freq = kAudioSampleRate;
-    want.format = AUDIO_F32SYS;
+AudioDevice::~AudioDevice() { close(); }
+
+bool AudioDevice::open(Backend& platform, std::string* error) {
+    if (isOpen()) return true;
+    AudioFormat want;
+    want.sampleRate = kAudioSampleRate;
     want.channels = 2;
-    want.samples = 512; // about 11 ms: short enough for taps to feel immediate
-    want.callback = &AudioDevice::pull;
-    want.userdata = this;
-    SDL_AudioSpec got{};
-    // No allowed changes: SDL converts to whatever the hardware wants, so the mixer always sees 48k stereo.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
-    if (id == 0) {
-        if (error)
-            *error = std::string("audio: cannot open output device: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    id_ = id;
-    channels_ = got.channels;
-    SDL_PauseAudioDevice(id_, 0);
-    return true;
+    std::string why;
+    stream_ = platform.openAudio(want, &AudioDevice::pull, this, why);
+    if (!stream_ && error) *error = "audio: " + why;
+    return stream_ != nullptr;
 }
 
-void AudioDevice::close() {
-    if (!isOpen())
-        return;
-    SDL_CloseAudioDevice(id_);
-    id_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+void AudioDevice::close() { stream_.reset(); }
 
-void AudioDevice::pull(void* self, uint8_t* stream, int bytes) {
+void AudioDevice::pull(void* self, const AudioBlock& block) {
     auto* device = static_cast<AudioDevice*>(self);
-    int frames = bytes / static_cast<int>(sizeof(float)) / device->channels_;
-    device->mixer_.mix(reinterpret_cast<float*>(stream), frames, device->channels_);
+    if (block.format == SampleFormat::Float32) {
+        device->mixer_.mix(static_cast<float*>(block.data), block.frames, block.channels);
+        return;
+    }
+    auto* out = static_cast<int16_t*>(block.data);
+    const int piece = static_cast<int>(device->scratch_.size()) / std::max(block.channels, 1);
+    for (int done = 0; done < block.frames;) {
+        const int n = std::min(piece, block.frames - done);
+        device->mixer_.mix(device->scratch_.data(), n, block.channels);
+        for (int i = 0; i < n * block.channels; ++i)
+            *out++ = static_cast<int16_t>(std::clamp(device->scratch_[size_t(i)], -1.0f, 1.0f) * 32767.0f);
+        done += n;
+    }
 }
 
 VoiceId AudioDevice::play(const AudioClip& clip, float volume, float pitch) {

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "platform/audio/audio_mixer.hpp"
+#include "platform/backend/backend.hpp"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qf {
 
-/// Sound output: pulls 48 kHz stereo float from a mixer on the audio thread. When it is not open
-/// (headless, or no sound card) the mixer keeps working and nothing is heard.
+/// Sound output: the platform's audio stream pulls 48 kHz stereo from a mixer (on its own audio
+/// thread on the desktop). When it is not open (headless, or no sound card) the mixer keeps
+/// working and nothing is heard.
 class AudioDevice {
 public:
-    /// Holds the audio thread off the mixer while it is alive; does nothing while the device is closed.
+    /// Holds the audio pull off the mixer while it is alive; does nothing while the device is closed.
     class Lock {
     public:
         explicit Lock(const AudioDevice& device);
@@ -20,20 +24,20 @@ public:
         Lock& operator=(const Lock&) = delete;
 
     private:
-        uint32_t id_;
+        AudioStream* stream_;
     };
 
     /// The mixer must outlive the device.
-    explicit AudioDevice(AudioMixer& mixer) : mixer_(mixer) {}
+    explicit AudioDevice(AudioMixer& mixer);
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    /// Opens the default output and starts pulling. On failure stays closed and returns false, with
-    /// SDL's reason in `error` when given.
-    bool open(std::string* error = nullptr);
+    /// Opens the platform's default output and starts pulling. On failure stays closed and returns
+    /// false, with the platform's reason in `error` when given.
+    bool open(Backend& platform, std::string* error = nullptr);
     void close();
-    bool isOpen() const { return id_ != 0; }
+    bool isOpen() const { return stream_ != nullptr; }
 
     // Locked shortcuts for the calls the game makes from the main thread.
     VoiceId play(const AudioClip& clip, float volume = 1.0f, float pitch = 1.0f);
@@ -45,11 +49,12 @@ public:
     AudioMixer& mixer() { return mixer_; }
 
 private:
-    static void pull(void* self, uint8_t* stream, int bytes);
+    static void pull(void* self, const AudioBlock& block);
 
     AudioMixer& mixer_;
-    uint32_t id_ = 0;
-    int channels_ = 2;
+    std::unique_ptr<AudioStream> stream_;
+    // A 16-bit output is mixed here in float first, a piece at a time.
+    std::array<float, 2048> scratch_{};
 };
 
 } // namespace qf

@@ -2,12 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <string>
-#include <system_error>
 
 #include "platform/kits/data_folder.hpp"
 #include "platform/kits/log.hpp"
@@ -15,11 +12,6 @@
 namespace qf {
 
 namespace {
-
-std::unique_ptr<AnalyticsKit>& backendSlot() {
-  static std::unique_ptr<AnalyticsKit> backend = std::make_unique<FileAnalytics>();
-  return backend;
-}
 
 // A float widened to double prints as 0.10000000149011612; going through the float's own
 // shortest text gives the double a reader would expect (0.1).
@@ -51,17 +43,8 @@ std::string analyticsJson(const AnalyticsEvent& event) {
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-FileAnalytics::FileAnalytics(std::filesystem::path path) : path_(std::move(path)) {
-  if (path_.empty()) return;
-  std::error_code ec;
-  if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
-  file_ = std::fopen(path_.c_str(), "ae");
-  if (file_ == nullptr) fail("cannot open", errno);
-}
-
-FileAnalytics::~FileAnalytics() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+FileAnalytics::FileAnalytics(Storage& storage, std::filesystem::path path)
+    : path_(std::move(path)), storage_(path_.empty() ? nullptr : &storage) {}
 
 void FileAnalytics::setClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
@@ -86,33 +69,13 @@ void FileAnalytics::levelEnd(bool completed, float score, std::string_view level
 void FileAnalytics::record(AnalyticsEvent event) {
   event.time = clock_ ? clock_() : 0.0;
   events_.push_back(std::move(event));
-  if (file_ == nullptr) return;
-  std::string line = analyticsJson(events_.back());
-  line += '\n';
-  errno = 0;
-  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
-    fail("cannot write", errno);
-}
-
-void FileAnalytics::fail(std::string_view what, int error) {
-  std::string message = "analytics: ";
-  message += what;
-  message += ' ';
-  message += path_.string();
-  message += ": ";
-  message += error != 0 ? std::strerror(error) : "unknown error";
-  message += "; events are kept in memory only";
-  logWarning(message);
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  if (storage_ == nullptr) return;
+  std::string error;
+  if (storage_->appendLine(path_.string(), analyticsJson(events_.back()), error)) return;
+  logWarning("analytics: " + path_.string() + ": " + error + "; events are kept in memory only");
+  storage_ = nullptr;
 }
 
 std::filesystem::path defaultAnalyticsPath() { return userDataFolder() / "analytics.jsonl"; }
-
-AnalyticsKit& analytics() { return *backendSlot(); }
-
-void setAnalyticsBackend(std::unique_ptr<AnalyticsKit> backend) {
-  backendSlot() = backend ? std::move(backend) : std::make_unique<FileAnalytics>();
-}
 
 }  // namespace qf

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -8,6 +7,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/backend/backend.hpp"
 
 namespace qf {
 
@@ -42,13 +43,14 @@ struct AnalyticsEvent {
 /// The score is written as the shortest decimal that reads back as the same float.
 std::string analyticsJson(const AnalyticsEvent& event);
 
-/// Default backend: keeps every event in memory and appends each as one JSON line to a file,
-/// flushed per line. A file that cannot be opened or written is reported by one warning and then
-/// left alone; the events still collect in memory. An empty path means memory only.
+/// Default backend: keeps every event in memory and appends each as one JSON line to a file of
+/// a storage. A file that cannot be written is reported by one warning and then left alone; the
+/// events still collect in memory. No storage or an empty path means memory only.
 class FileAnalytics final : public AnalyticsKit {
 public:
-  explicit FileAnalytics(std::filesystem::path path = {});
-  ~FileAnalytics() override;
+  FileAnalytics() = default;
+  /// The storage must outlive the kit.
+  FileAnalytics(Storage& storage, std::filesystem::path path);
   FileAnalytics(const FileAnalytics&) = delete;
   FileAnalytics& operator=(const FileAnalytics&) = delete;
 
@@ -63,14 +65,13 @@ public:
   const std::vector<AnalyticsEvent>& events() const { return events_; }
   const std::filesystem::path& path() const { return path_; }
   /// False once the file failed (or when there is none).
-  bool writingFile() const { return file_ != nullptr; }
+  bool writingFile() const { return storage_ != nullptr; }
 
 private:
   void record(AnalyticsEvent event);
-  void fail(std::string_view what, int error);
 
   std::filesystem::path path_;
-  std::FILE* file_ = nullptr;
+  Storage* storage_ = nullptr;  // null once writing failed
   std::function<double()> clock_;
   std::vector<AnalyticsEvent> events_;
 };
@@ -78,11 +79,8 @@ private:
 /// userDataFolder() / "analytics.jsonl".
 std::filesystem::path defaultAnalyticsPath();
 
-/// The process-wide backend; a memory-only FileAnalytics until another one is set, so tests
-/// and tools never write into the player's folder by accident.
+/// The running session's kit (see Engine); a memory-only FileAnalytics unless the session set
+/// another, so tests and tools never write into the player's folder by accident.
 AnalyticsKit& analytics();
-
-/// Replaces the process-wide backend; null restores a fresh memory-only one.
-void setAnalyticsBackend(std::unique_ptr<AnalyticsKit> backend);
 
 }  // namespace qf

@@ -2,16 +2,18 @@
 
 #include <string>
 
+#include "platform/backend/backend.hpp"
 #include "platform/kits/log.hpp"
 
 namespace qf {
 
 namespace {
 
-std::unique_ptr<HapticsKit>& backendSlot() {
-  static std::unique_ptr<HapticsKit> backend = std::make_unique<RecordingHaptics>();
-  return backend;
-}
+// Short taps for impacts, a double pulse for a win, a long buzz for a loss.
+constexpr int kSuccess[] = {40, 60, 40};
+constexpr int kFailure[] = {250};
+constexpr int kRigid[] = {20};
+constexpr int kSoft[] = {10};
 
 }  // namespace
 
@@ -25,17 +27,22 @@ std::string_view hapticName(HapticPattern pattern) {
   return "unknown";
 }
 
+std::span<const int> hapticMillis(HapticPattern pattern) {
+  switch (pattern) {
+    case HapticPattern::Success: return kSuccess;
+    case HapticPattern::Failure: return kFailure;
+    case HapticPattern::RigidImpact: return kRigid;
+    case HapticPattern::SoftImpact: return kSoft;
+  }
+  return {};
+}
+
 void RecordingHaptics::play(HapticPattern pattern) {
   if (!enabled()) return;
   played_.push_back(pattern);
   // Skip building the text when nobody would see it: play() runs during gameplay.
   if (logWanted(LogLevel::Debug)) logDebug(std::string("haptic ") += hapticName(pattern));
-}
-
-HapticsKit& haptics() { return *backendSlot(); }
-
-void setHapticsBackend(std::unique_ptr<HapticsKit> backend) {
-  backendSlot() = backend ? std::move(backend) : std::make_unique<RecordingHaptics>();
+  if (platform_) platform_->vibrate(hapticName(pattern), hapticMillis(pattern));
 }
 
 }  // namespace qf

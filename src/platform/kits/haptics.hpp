@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,10 @@ enum class HapticPattern { Success, Failure, RigidImpact, SoftImpact };
 
 /// "success", "failure", "rigid" or "soft".
 std::string_view hapticName(HapticPattern pattern);
+/// The pattern as alternating vibration and pause lengths in milliseconds.
+std::span<const int> hapticMillis(HapticPattern pattern);
+
+class Backend;
 
 /// What a haptics backend supplies. Haptics start switched on. Main thread only.
 class HapticsKit {
@@ -25,11 +30,15 @@ private:
   bool enabled_ = true;
 };
 
-/// Backend for headless runs and the desktop: remembers what was played, logs it at debug level.
+/// The session's kit: remembers what was played (for the dump), logs it at debug level and
+/// starts it on the platform's motor when there is a platform.
 class RecordingHaptics final : public HapticsKit {
 public:
-  // Room for a long session up front: recording happens during play.
-  RecordingHaptics() { played_.reserve(4096); }
+  /// The platform, when given, must outlive the kit.
+  explicit RecordingHaptics(Backend* platform = nullptr) : platform_(platform) {
+    // Room for a long session up front: recording happens during play.
+    played_.reserve(4096);
+  }
   void play(HapticPattern pattern) override;
 
   /// Patterns played while switched on, oldest first.
@@ -37,13 +46,12 @@ public:
   void clearPlayed() { played_.clear(); }
 
 private:
+  Backend* platform_;
   std::vector<HapticPattern> played_;
 };
 
-/// The process-wide backend; a RecordingHaptics until another one is set.
+/// The running session's kit (see Engine); a RecordingHaptics without a platform unless the
+/// session set another.
 HapticsKit& haptics();
-
-/// Replaces the process-wide backend; null restores a fresh RecordingHaptics.
-void setHapticsBackend(std::unique_ptr<HapticsKit> backend);
 
 }  // namespace qf

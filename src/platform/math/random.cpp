@@ -112,9 +112,4 @@ Quat Random::rotation() {
                            static_cast<float>(r2 * qf::sin(t3)), static_cast<float>(r2 * qf::cos(t3))});
 }
 
-Random& gameRandom() {
-    static Random instance;
-    return instance;
-}
-
 }  // namespace qf

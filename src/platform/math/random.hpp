@@ -45,7 +45,4 @@ private:
     uint32_t s_[4] = {};
 };
 
-// The one generator game code draws from; the app seeds it from --seed at start-up.
-Random& gameRandom();
-
 }  // namespace qf

@@ -1,6 +1,6 @@
 #include "platform/render/image.hpp"
 
-#include <GL/glcorearb.h>
+#include "platform/render/gl.hpp"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "platform/render/mesh.hpp"
 
-#include <GL/glcorearb.h>
+#include "platform/render/gl.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -11,6 +11,7 @@
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/world.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/scene/services.hpp"
 
 namespace qf {
 
@@ -187,10 +188,7 @@ void DirectionalLight::describe(Fields<DirectionalLight>& f) {
     f.set("ambient", &DirectionalLight::ambient);
 }
 
-RenderSettings& renderSettings() {
-    static RenderSettings settings;
-    return settings;
-}
+RenderSettings& renderSettings() { return services().get<RenderSettings>(); }
 
 void SceneRenderSettings::describe(Fields<SceneRenderSettings>& f) {
     f.set("skybox", &SceneRenderSettings::skybox);
@@ -313,10 +311,12 @@ const Material* ParticleEmitter::drawnMaterial() const { return instance_ ? inst
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>>& globalTextures() {
-    static std::vector<std::pair<std::string, std::string>> table;
-    return table;
-}
+// Global texture name -> render target name, for the running session.
+struct GlobalTextures {
+    std::vector<std::pair<std::string, std::string>> table;
+};
+
+std::vector<std::pair<std::string, std::string>>& globalTextures() { return services().get<GlobalTextures>().table; }
 
 }  // namespace
 
@@ -336,8 +336,6 @@ std::string_view globalTextureTarget(std::string_view name) {
 }
 
 bool hasGlobalTexture(std::string_view name) { return !globalTextureTarget(name).empty(); }
-
-void clearGlobalTextures() { globalTextures().clear(); }
 
 // ---- registration ----
 

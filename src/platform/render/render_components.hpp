@@ -164,6 +164,7 @@ struct RenderSettings {
     float fogEndDistance = 300;
     Color fogColor{0.5f, 0.5f, 0.5f, 1};
 };
+// The running session's settings.
 RenderSettings& renderSettings();
 
 class SceneRenderSettings : public Component {
@@ -266,12 +267,11 @@ private:
 };
 
 // Global shader textures: a name such as "_CameraNormalsTexture" standing for a camera's
-// offscreen target. Process-wide, as shader globals are.
+// offscreen target. One table per session, as shader globals are per context.
 void publishGlobalTexture(std::string_view globalName, std::string_view targetName);
 bool hasGlobalTexture(std::string_view name);
 // The target a global texture stands for; empty when none is published under the name.
 std::string_view globalTextureTarget(std::string_view name);
-void clearGlobalTextures();
 
 // Registers the drawing components and the material asset, and gives the interface its
 // camera projector; safe to call again.

@@ -1,6 +1,6 @@
 #include "platform/render/renderer.hpp"
 
-#include <GL/glcorearb.h>
+#include "platform/render/gl.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -60,8 +60,8 @@ bool layerVisible(std::uint32_t mask, int layer) {
 
 }  // namespace
 
-Renderer::Renderer(GlContext& context, const RendererOptions& options)
-    : context_(context),
+Renderer::Renderer(Display& display, const RendererOptions& options)
+    : display_(display),
       regularFont_(FontAtlas::load(options.fontPath, options.fontBakeSize)),
       boldFont_(FontAtlas::load(options.boldFontPath, options.fontBakeSize)),
       white_(sprites::whiteSquare()),
@@ -362,7 +362,7 @@ void Renderer::uploadStream(const std::vector<StreamVertex>& vertices) {
 void Renderer::endFrame(std::span<const CameraView> cameras) {
   drawCalls_ = 0;
   int screenW = 0, screenH = 0;
-  context_.drawableSize(screenW, screenH);
+  display_.drawableSize(screenW, screenH);
 
   cameraOrder_.clear();
   for (std::uint32_t i = 0; i < cameras.size(); ++i) cameraOrder_.push_back(i);
@@ -373,7 +373,7 @@ void Renderer::endFrame(std::span<const CameraView> cameras) {
   for (std::uint32_t i : cameraOrder_) renderCamera(cameras[i], screenW, screenH);
 
   drawInterface(screenW, screenH);
-  glBindFramebuffer(GL_FRAMEBUFFER, context_.screenFramebuffer());
+  glBindFramebuffer(GL_FRAMEBUFFER, display_.screenFramebuffer());
   checkGlError("Renderer::endFrame");
 }
 
@@ -398,7 +398,7 @@ void Renderer::drawDepth(const CameraView& camera) {
 
 void Renderer::renderCamera(const CameraView& camera, int screenWidth, int screenHeight) {
   if (camera.depthTarget) drawDepth(camera);
-  const GLuint fbo = camera.target ? camera.target->framebuffer() : context_.screenFramebuffer();
+  const GLuint fbo = camera.target ? camera.target->framebuffer() : display_.screenFramebuffer();
   const int tw = camera.target ? camera.target->width() : screenWidth;
   const int th = camera.target ? camera.target->height() : screenHeight;
   const int vx = static_cast<int>(std::lround(camera.viewport.x * tw));
@@ -783,7 +783,7 @@ void Renderer::drawInterface(int screenWidth, int screenHeight) {
   uploadStream(uiVertices_);
   const Mat4 proj = Mat4::ortho(0, static_cast<float>(screenWidth), 0,
                                 static_cast<float>(screenHeight), -1, 1);
-  glBindFramebuffer(GL_FRAMEBUFFER, context_.screenFramebuffer());
+  glBindFramebuffer(GL_FRAMEBUFFER, display_.screenFramebuffer());
   glViewport(0, 0, screenWidth, screenHeight);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);

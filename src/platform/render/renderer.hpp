@@ -12,7 +12,8 @@
 #include "platform/math/mat4.hpp"
 #include "platform/math/vec.hpp"
 #include "platform/render/font.hpp"
-#include "platform/render/gl_context.hpp"
+#include "platform/backend/backend.hpp"
+#include "platform/render/image.hpp"
 #include "platform/render/mesh.hpp"
 #include "platform/render/texture.hpp"
 
@@ -176,7 +177,7 @@ struct RendererOptions {
 class Renderer {
 public:
   /// Compiles shaders and bakes the fonts; throws std::runtime_error naming what failed.
-  explicit Renderer(GlContext& context, const RendererOptions& options = {});
+  explicit Renderer(Display& display, const RendererOptions& options = {});
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -278,7 +279,7 @@ private:
   void addInterfaceVertices(std::uint32_t texture, std::uint32_t first);
   void uploadStream(const std::vector<StreamVertex>& vertices);
 
-  GlContext& context_;
+  Display& display_;
   FontAtlas regularFont_;
   FontAtlas boldFont_;
   Texture white_, circle_, rounded_, softDot_;

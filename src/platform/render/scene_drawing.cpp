@@ -109,7 +109,7 @@ TextAlign textAlign(TextAlignment a) {
 
 }  // namespace
 
-SceneDrawing::SceneDrawing(GlContext& context)
+SceneDrawing::SceneDrawing(Display& context)
     : renderer_(std::make_unique<Renderer>(context)),
       spriteQuad_(std::make_unique<GpuMesh>(meshes::quad(1, 1))) {
     renderer_->setTextureLookup([this](std::string_view name) { return materialTexture(name); });

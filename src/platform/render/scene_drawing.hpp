@@ -13,7 +13,7 @@
 namespace qf {
 
 class Camera;
-class GlContext;
+class Display;
 class GpuMesh;
 class MeshRenderer;
 class ParticleEmitter;
@@ -31,7 +31,7 @@ struct Sprite;
 
 class SceneDrawing {
 public:
-    explicit SceneDrawing(GlContext& context);
+    explicit SceneDrawing(Display& display);
     ~SceneDrawing();
     SceneDrawing(const SceneDrawing&) = delete;
     SceneDrawing& operator=(const SceneDrawing&) = delete;

@@ -1,6 +1,6 @@
 #include "platform/render/shader_program.hpp"
 
-#include <GL/glcorearb.h>
+#include "platform/render/gl.hpp"
 
 #include <string_view>
 

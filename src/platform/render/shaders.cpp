@@ -1,6 +1,6 @@
 #include "platform/render/shaders.hpp"
 
-#include <GL/glcorearb.h>
+#include "platform/render/gl.hpp"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/render/texture.hpp"
 
-#include <GL/glcorearb.h>
+#include "platform/render/gl.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include <stb/stb_image.h>
 
 #include "platform/math/fmath.hpp"
-#include "platform/render/gl_context.hpp"
+#include "platform/render/gl.hpp"
 
 namespace qf {
 

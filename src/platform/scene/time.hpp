@@ -14,6 +14,9 @@ struct Time {
     float timeScale = 1;
     int targetFrameRate = -1;     // -1: as fast as the display allows
     float lastFrameDuration = 0;  // measured wall-clock duration of the previous frame
+    // Wall-clock seconds a frame-rate cap asks to pass before the next frame; the loop that
+    // drives the frames waits, never the frame itself. Cleared at the start of each frame.
+    double waitBeforeNextFrame = 0;
     float maximumDeltaTime = 1.0f / 3.0f;
     int64_t frameCount = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/kits/log.hpp"
 
@@ -14,11 +15,31 @@ std::vector<World*>& liveWorlds() {
     static std::vector<World*> worlds;
     return worlds;
 }
+// The world whose frame or load is under way; game code inside it belongs to it even when a
+// newer world exists.
+World* runningWorld = nullptr;
+
+// Makes a world the running one for a scope; nests.
+class Running {
+public:
+    explicit Running(World& world) : previous_(std::exchange(runningWorld, &world)) {}
+    ~Running() { runningWorld = previous_; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    World* previous_;
+};
 }
 
-World::World() { liveWorlds().push_back(this); }
+World::World() : ownServices_(std::make_unique<Services>()), services_(ownServices_.get()) {
+    liveWorlds().push_back(this);
+}
+
+World::World(Services& services) : services_(&services) { liveWorlds().push_back(this); }
 
 World::~World() {
+    const Running running(*this);
     // Tear down as a scene unload would, so every component sees its disable and destroy.
     destroyTrees(std::vector<SceneObject*>(roots_));
     for (auto& e : routines_)
@@ -29,6 +50,7 @@ World::~World() {
 }
 
 World& World::current() {
+    if (runningWorld) return *runningWorld;
     assert(!liveWorlds().empty() && "no world is running");
     return *liveWorlds().back();
 }
@@ -38,6 +60,7 @@ bool World::hasCurrent() { return !liveWorlds().empty(); }
 // The frame loop.
 
 void World::runFrame(float frameSeconds) {
+    const Running running(*this);
     inFrame_ = true;
     // Clock: the frame's time is fixed headless and measured in a window.
     time_.unscaledDeltaTime = std::min(frameSeconds, time_.maximumDeltaTime);
@@ -439,6 +462,7 @@ void World::unloadScene() {
 }
 
 void World::loadScene(int buildIndex) {
+    const Running running(*this);
     if (!builder_) throw std::logic_error("no scene builder set");
     if (buildIndex < 0 || buildIndex >= sceneCount_)
         throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));

@@ -10,6 +10,7 @@
 
 #include "platform/scene/component.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/services.hpp"
 #include "platform/scene/time.hpp"
 #include "platform/scene/types.hpp"
 
@@ -38,12 +39,16 @@ using SceneBuilder = std::function<void(World&, int buildIndex)>;
 
 class World {
 public:
+    // A world with a fresh set of services of its own.
     World();
+    // A world on the services of the engine that runs it; they must outlive the world.
+    explicit World(Services& services);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world the running game code belongs to: the most recently constructed live one.
+    // The world the running game code belongs to: the one inside runFrame or loadScene, else
+    // the most recently constructed live one.
     static World& current();
     static bool hasCurrent();
 
@@ -97,6 +102,7 @@ public:
     void abandonBulkLoad(const std::vector<SceneObject*>& before);
 
     // Systems and services.
+    Services& services() { return *services_; }
     void addSystem(WorldSystem* system);
     void removeSystem(WorldSystem* system);
     const std::vector<WorldSystem*>& systems() const { return systems_; }
@@ -147,6 +153,9 @@ private:
     SceneObject& copyTree(const SceneObject& original, SceneObject* parent,
                           std::vector<std::pair<Live*, Live*>>& map);
 
+    // Declared first so that they outlive everything the world holds.
+    std::unique_ptr<Services> ownServices_;
+    Services* services_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;

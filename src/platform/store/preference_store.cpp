@@ -2,14 +2,10 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <optional>
-#include <system_error>
 #include <vector>
 
-#include "platform/kits/data_folder.hpp"
 #include "platform/kits/log.hpp"
-#include "platform/store/store_file.hpp"
 
 namespace qf {
 
@@ -18,8 +14,6 @@ namespace {
 constexpr std::string_view kHeader = "quillfen-preferences 1";
 constexpr std::string_view kMagic = "quillfen-preferences ";
 constexpr std::string_view kEnd = "end ";
-// Far beyond any real preference file; stops a stray huge file from eating memory.
-constexpr std::size_t kMaxFileBytes = 16u << 20;
 
 bool plainKeyByte(unsigned char c) { return c > ' ' && c <= '~' && c != '%'; }
 
@@ -146,19 +140,6 @@ std::optional<ParseError> parse(std::string_view data, PreferenceStore::Entries&
   return std::nullopt;
 }
 
-// Reads and checks the file. A problem is given only for a regular file that is there.
-std::optional<ParseError> examine(const std::filesystem::path& file, storefile::ReadResult& read,
-                                  PreferenceStore::Entries& entries) {
-  entries.clear();
-  read = storefile::readFile(file, kMaxFileBytes);
-  if (read.status == storefile::ReadStatus::TooBig)
-    return ParseError{0, "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB, too big for a preference file"};
-  if (read.status != storefile::ReadStatus::Read) return std::nullopt;
-  std::optional<ParseError> problem = parse(read.data, entries);
-  if (problem) entries.clear();
-  return problem;
-}
-
 }  // namespace
 
 std::uint64_t preferenceChecksum(std::string_view bytes) {
@@ -170,72 +151,66 @@ std::uint64_t preferenceChecksum(std::string_view bytes) {
   return hash;
 }
 
-std::filesystem::path defaultPreferencePath() { return userDataFolder() / "prefs.txt"; }
-
-PreferenceStore PreferenceStore::openFile(std::filesystem::path path) {
+PreferenceStore PreferenceStore::openFile(Storage& storage, std::filesystem::path path) {
   PreferenceStore store;
   std::string warning;
-  if (!store.load(std::move(path), warning)) logWarning(warning);
+  if (!store.load(storage, std::move(path), warning)) logWarning(warning);
   return store;
 }
 
-bool PreferenceStore::load(std::filesystem::path path, std::string& warning) {
+bool PreferenceStore::load(Storage& storage, std::filesystem::path path, std::string& warning) {
+  storage_ = &storage;
   path_ = std::move(path);
   entries_.clear();
   changed_ = false;
   refusal_.clear();
   warning.clear();
-  const std::string named = "preferences " + path_.string();
+  const std::string name = path_.string();
+  const std::string named = "preferences " + name;
 
-  storefile::Failure failure;
-  const std::optional<std::filesystem::path> file = storefile::followLinks(path_, failure);
-  if (!file) {
-    refusal_ = failure.step + ": " + std::strerror(failure.error);
-    warning = named + ": " + refusal_ + "; left as it is and not written; starting with empty preferences";
+  // Another copy of the game may replace the file between our read and setting it aside; then
+  // its new contents are read again. A file that keeps changing is left to its writer.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    const StoredFile file = storage.read(name);
+    std::optional<ParseError> problem;
+    switch (file.status) {
+    case StoredFile::Status::Missing:
+      return true;
+    case StoredFile::Status::NotAFile:
+      // Not ours to move or replace: a device, a FIFO or a folder stays exactly as it is.
+      refusal_ = file.error + ", and is left as it is";
+      warning = named + ": " + refusal_ + "; nothing is saved there; starting with empty preferences";
+      return false;
+    case StoredFile::Status::Unreadable:
+      // An unreadable file may still hold the player's progress: leave it, and never save over it.
+      refusal_ = "it could not be read (" + file.error + "), so it is not written over";
+      warning = named + ": cannot read: " + file.error + "; left as it is and not written; starting with empty preferences";
+      return false;
+    case StoredFile::Status::TooBig:
+      problem = ParseError{0, "larger than " + std::to_string(Storage::kMaxFileBytes >> 20) +
+                                  " MiB, too big for a preference file"};
+      break;
+    case StoredFile::Status::Found:
+      problem = parse(file.bytes, entries_);
+      break;
+    }
+    if (!problem) return true;
+    entries_.clear();
+
+    warning = named;
+    if (problem->line > 0) warning += ":" + std::to_string(problem->line);
+    warning += ": " + problem->problem;
+    const SetAsideResult aside = storage.setAside(name, file);
+    if (aside.status == SetAsideResult::Status::Changed && attempt < kAttempts) continue;
+    switch (aside.status) {
+    case SetAsideResult::Status::Moved: warning += "; kept aside as " + aside.name; break;
+    case SetAsideResult::Status::Changed: warning += "; it keeps changing, so it is left as it is"; break;
+    case SetAsideResult::Status::Failed: warning += "; could not keep it aside (" + aside.error + ")"; break;
+    }
+    warning += "; starting with empty preferences";
     return false;
   }
-
-  storefile::ReadResult read;
-  std::optional<ParseError> problem = examine(*file, read, entries_);
-  std::optional<storefile::FileLock> lock;
-  if (problem) {
-    // Another copy of the game may have put this file aside and saved a sound one since it was
-    // read: look again under the lock before moving anything.
-    lock.emplace(*file);
-    problem = examine(*file, read, entries_);
-  }
-  switch (read.status) {
-  case storefile::ReadStatus::Missing:
-    return true;
-  case storefile::ReadStatus::NotRegular:
-    // Not ours to move or replace: a device, a FIFO or a folder stays exactly as it is.
-    refusal_ = "it is " + read.kind + ", not a regular file, and is left as it is";
-    warning = named + ": " + refusal_ + "; nothing is saved there; starting with empty preferences";
-    return false;
-  case storefile::ReadStatus::Failed:
-    // An unreadable file may still hold the player's progress: leave it, and never save over it.
-    refusal_ = std::string("it could not be read (") + std::strerror(read.error) + "), so it is not written over";
-    warning = named + ": cannot read: " + std::strerror(read.error) +
-              "; left as it is and not written; starting with empty preferences";
-    return false;
-  case storefile::ReadStatus::Read:
-  case storefile::ReadStatus::TooBig:
-    break;
-  }
-  if (!problem) return true;
-
-  warning = named;
-  if (*file != path_) warning += " (a link to " + file->string() + ")";
-  if (problem->line > 0) warning += ":" + std::to_string(problem->line);
-  warning += ": " + problem->problem;
-  int asideError = 0;
-  if (const auto aside = storefile::keepAside(*file, asideError)) {
-    warning += "; kept aside as " + aside->string();
-  } else {
-    warning += std::string("; could not keep it aside (") + std::strerror(asideError) + ")";
-  }
-  warning += "; starting with empty preferences";
-  return false;
 }
 
 bool PreferenceStore::hasKey(std::string_view key) const { return entries_.find(key) != entries_.end(); }
@@ -299,40 +274,18 @@ void PreferenceStore::serialize(std::string& out) const {
 }
 
 bool PreferenceStore::save() {
-  if (!changed_ || path_.empty()) return true;
+  if (!changed_ || path_.empty() || !storage_) return true;
   const auto failed = [this](std::string_view why) {
     logError("preferences: cannot save " + path_.string() + ": " + std::string(why) + "; changes are kept in memory");
     return false;
   };
-  const auto failedAt = [&](const storefile::Failure& failure) {
-    return failed(failure.step + ": " + std::strerror(failure.error));
-  };
   if (!refusal_.empty()) return failed(refusal_);
-
-  const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return failed("cannot create folder " + folder.string() + ": " + ec.message());
-
-  // Looked at again on every save: something else may have taken the file's place since loading.
-  storefile::Failure failure;
-  const std::optional<std::filesystem::path> file = storefile::followLinks(path_, failure);
-  if (!file) return failedAt(failure);
-  if (const auto kind = storefile::nonRegularKind(*file))
-    return failed("it is " + *kind + ", not a regular file, and is left as it is");
-
   serialize(buffer_);
   // Never write what the next start would refuse to read.
-  if (buffer_.size() > kMaxFileBytes)
-    return failed("the file would be larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
-
-  storefile::FileLock lock(*file);
-  if (lock.failure()) return failedAt(*lock.failure());
-  if (!leftoversRemoved_) {
-    storefile::removeLeftovers(*file);
-    leftoversRemoved_ = true;
-  }
-  if (const auto replaced = storefile::replaceFile(*file, buffer_)) return failedAt(*replaced);
+  if (buffer_.size() > Storage::kMaxFileBytes)
+    return failed("the file would be larger than " + std::to_string(Storage::kMaxFileBytes >> 20) + " MiB");
+  std::string error;
+  if (!storage_->writeAtomically(path_.string(), buffer_, error)) return failed(error);
   changed_ = false;
   return true;
 }

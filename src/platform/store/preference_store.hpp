@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend/backend.hpp"
+
 namespace qf {
 
 /// The player's small persistent key-value store of 32-bit signed integers, kept in one text
-/// file that is replaced atomically on save.
+/// file of a Storage (by name: a path on the desktop) that is replaced atomically on save.
 ///
 /// File format (UTF-8 agnostic, one '\n' after every line, entries sorted by key):
 ///
@@ -25,10 +27,9 @@ namespace qf {
 /// written as %XX (upper-case hex); so every non-empty key round-trips. Empty keys are refused.
 /// Values are plain decimal.
 ///
-/// The path may be a symbolic link: the file it names is read and replaced, and the link stays.
-/// Anything at the path that is not a regular file (a folder, FIFO, device, socket) is left
-/// untouched and the store lives in memory only. Saves hold an advisory lock on a file beside the
-/// store, so two running copies of the game take turns and the last one to save wins.
+/// Whatever the storage finds in the file's place that is not a file is left untouched, and the
+/// store then lives in memory only. Two running copies of the game take turns in the storage, and
+/// the last one to save wins.
 ///
 /// Main thread only. getInt, setInt and hasKey allocate nothing once a key exists.
 class PreferenceStore {
@@ -39,15 +40,16 @@ public:
   PreferenceStore() = default;
 
   /// Loads the file (a missing one gives an empty store) and logs a warning when it was damaged.
-  static PreferenceStore openFile(std::filesystem::path path);
+  /// The storage must outlive the store.
+  static PreferenceStore openFile(Storage& storage, std::filesystem::path path);
 
   /// Replaces the contents with the file's and remembers the path for save(). Returns false when
   /// the file was damaged, unreadable or not a regular file: `warning` then says which file and
-  /// what is wrong, and the store is empty. A damaged file (including one over 16 MiB) has been
-  /// renamed aside (path + ".damaged-N", never overwriting an earlier copy); an unreadable one or
-  /// one that is not a regular file is left in place and never saved over. A missing file is no
-  /// damage.
-  bool load(std::filesystem::path path, std::string& warning);
+  /// what is wrong, and the store is empty. A damaged file (including one too big for its storage)
+  /// has been set aside (path + ".damaged-N", never overwriting an earlier copy); an unreadable
+  /// one or one that is not a regular file is left in place and never saved over. A missing file
+  /// is no damage. The storage must outlive the store.
+  bool load(Storage& storage, std::filesystem::path path, std::string& warning);
 
   bool hasKey(std::string_view key) const;
   std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const;
@@ -63,28 +65,24 @@ public:
   const Entries& entries() const { return entries_; }
   const std::filesystem::path& path() const { return path_; }
 
-  /// Writes the file if anything changed: under the lock, a temporary file with its own name in
-  /// the same folder, synced, renamed over the target, then the folder synced. On failure logs an
-  /// error, keeps everything in memory (still marked changed, so a later save retries) and
-  /// returns false; the file on disk is then the last complete save.
+  /// Writes the file if anything changed, in one step (see Storage::writeAtomically). On failure
+  /// logs an error, keeps everything in memory (still marked changed, so a later save retries)
+  /// and returns false; the stored file is then the last complete save.
   bool save();
 
 private:
   void serialize(std::string& out) const;
 
   Entries entries_;
+  Storage* storage_ = nullptr;
   std::filesystem::path path_;
   bool changed_ = false;
   std::uint64_t revision_ = 0;
   std::string refusal_;  // why the file found at load time must never be written over
-  bool leftoversRemoved_ = false;  // temporaries of killed writers are cleared at the first save
   std::string buffer_;  // reused between saves
 };
 
 /// FNV-1a, 64-bit: the checksum of a preference file's body.
 std::uint64_t preferenceChecksum(std::string_view bytes);
-
-/// userDataFolder() / "prefs.txt".
-std::filesystem::path defaultPreferencePath();
 
 }  // namespace qf

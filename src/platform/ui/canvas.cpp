@@ -5,21 +5,25 @@
 
 #include "platform/math/fmath.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/services.hpp"
 
 namespace qf {
 
 namespace {
 
+// The screen every canvas of a session lays out on.
 struct InterfaceScreen {
     Vec2 size{540, 960};
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0;
-    CameraProjector projector;
 };
 
-InterfaceScreen& screen() {
-    static InterfaceScreen s;
-    return s;
+InterfaceScreen& screen() { return services().get<InterfaceScreen>(); }
+
+// Set once by the renderer when it registers its types: a function, not state.
+CameraProjector& projector() {
+    static CameraProjector p;
+    return p;
 }
 
 // Avoids bumping transform stamps (and waking physics) when the layout is unchanged.
@@ -57,7 +61,7 @@ void Canvas::describe(Fields<Canvas>& f) {
 
 void Canvas::setScreenSize(Vec2 pixels) { screen().size = pixels; }
 Vec2 Canvas::screenSize() { return screen().size; }
-void Canvas::setCameraProjector(CameraProjector projector) { screen().projector = std::move(projector); }
+void Canvas::setCameraProjector(CameraProjector p) { projector() = std::move(p); }
 void Canvas::setDefaults(Vec2 referenceResolution, float matchWidthOrHeight) {
     screen().referenceResolution = referenceResolution;
     screen().matchWidthOrHeight = matchWidthOrHeight;
@@ -78,9 +82,9 @@ float Canvas::scaleFactor() const {
 std::optional<Mat4> Canvas::viewProjection() const {
     if (renderMode != RenderMode::Camera) return std::nullopt;
     const SceneObject* cam = camera.get();
-    const CameraProjector& projector = screen().projector;
-    if (!cam || !projector) return std::nullopt;
-    return projector(*cam, screenSize());
+    const CameraProjector& project = projector();
+    if (!cam || !project) return std::nullopt;
+    return project(*cam, screenSize());
 }
 
 bool Canvas::drawsThroughCamera() const { return viewProjection().has_value(); }

@@ -44,7 +44,8 @@ public:
     Canvas();
     static void describe(Fields<Canvas>& f);
 
-    // Shared by every canvas: set by the app when the window or the project is known.
+    // Shared by every canvas of the running session: set by it when the window or the project
+    // is known. The projector is the renderer's, the same for every session.
     static void setScreenSize(Vec2 pixels);
     static Vec2 screenSize();
     static void setCameraProjector(CameraProjector projector);

@@ -6,6 +6,7 @@
 #include "../scene/scene_fixture.hpp"
 #include "../../support/temp_folder.hpp"
 #include "platform/app/dump.hpp"
+#include "platform/app/engine.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/options.hpp"
 #include "platform/audio/audio_components.hpp"
@@ -119,10 +120,11 @@ TEST(EngineDump, RunTimeStateOfEngineComponents) {
     testing_support::TempFolder data;
     std::filesystem::create_directories(data.path() / "scenes");
     std::ofstream(data.path() / "scenes/beep.json") << R"({"type": "Sound", "fields": {"synth": "sine 880 0.05s"}})";
-    World world;
+    Engine engine(nullptr);
+    World world(engine.services());
     InputState input;
     world.setInput(&input);
-    EngineSystems systems(world, ProjectSettings{}, data.path(), {540, 960}, false);
+    EngineSystems systems(engine, world, ProjectSettings{}, data.path(), {540, 960}, false);
     SceneLibrary library(world, ProjectSettings{}, data.path());
     library.loadSceneText(R"({"objects": [
         {"name": "Ball", "position": [0, 10, 0], "components": [{"type": "RigidBody"}, {"type": "SphereCollider"}]},

@@ -1,15 +1,17 @@
 #include "platform/audio/audio_components.hpp"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
+#include "platform/backend/backend.hpp"
 #include "platform/data/scene_library.hpp"
 #include "platform/scene/world.hpp"
 
@@ -23,11 +25,8 @@ protected:
     AudioScene() : library(world, ProjectSettings{}, std::filesystem::path(QF_SOURCE_DIR) / "tests/platform/audio/data") {}
     void SetUp() override {
         registerAudioTypes();
-        audioMixer().stopAll();
-        setListenerVolume(1);
         world.addSystem(&audioSystem());
     }
-    void TearDown() override { setSoundFolder("scenes"); }
 
     AudioSource& loadSource(const std::string& fields) {
         library.loadSceneText(R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource", "fields": )" +
@@ -131,17 +130,18 @@ TEST_F(AudioScene, BadSoundsNameTheirFile) {
 }
 
 TEST(ListenerVolume, SetsAndClamps) {
+    World world;
     for (const auto& [set, got] : {std::pair{0.25f, 0.25f}, {0.0f, 0.0f}, {3.0f, 1.0f}, {-1.0f, 0.0f}}) {
         setListenerVolume(set);
         EXPECT_FLOAT_EQ(listenerVolume(), got) << "set " << set;
     }
-    setListenerVolume(1);
 }
 
 TEST_F(AudioScene, DummyDeviceDrainsASourceOnItsThread) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::unique_ptr<Backend> platform = makePlatformBackend();
     std::string error;
-    ASSERT_TRUE(openAudioDevice(error)) << error;
+    ASSERT_TRUE(openAudioDevice(audioOutput(), *platform, error)) << error;
     EXPECT_TRUE(audioDeviceOpen());
     setListenerVolume(0.5f);
     EXPECT_FLOAT_EQ(listenerVolume(), 0.5f);
@@ -149,13 +149,12 @@ TEST_F(AudioScene, DummyDeviceDrainsASourceOnItsThread) {
     AudioSource& source = loadSource(R"({"clip": "sounds/beep.json"})");
     source.play();
     ASSERT_TRUE(source.isPlaying());
-    for (int waited = 0; waited < 3000 && source.isPlaying(); waited += 5) SDL_Delay(5);
+    for (int waited = 0; waited < 3000 && source.isPlaying(); waited += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(source.isPlaying()) << "the audio thread drains the sound";
 
     closeAudioDevice();
     EXPECT_FALSE(audioDeviceOpen());
     EXPECT_FLOAT_EQ(listenerVolume(), 0.5f) << "the mixer keeps its state without a device";
-    setListenerVolume(1);
 }
 
 // The game's own sounds: each loads, is short, loud enough to hear over play and not

@@ -1,13 +1,13 @@
 #include "platform/audio/audio_device.hpp"
 #include "platform/audio/audio_mixer.hpp"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 namespace qf {
@@ -173,8 +173,9 @@ TEST(AudioDevice, DummyDriverPullsFromTheMixer) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     AudioMixer mixer;
     AudioDevice device(mixer);
+    const std::unique_ptr<Backend> platform = makePlatformBackend();
     std::string err;
-    ASSERT_TRUE(device.open(&err)) << err;
+    ASSERT_TRUE(device.open(*platform, &err)) << err;
 
     auto desc = parseSynthDesc("sine 440 30ms");
     ASSERT_TRUE(desc);
@@ -182,7 +183,7 @@ TEST(AudioDevice, DummyDriverPullsFromTheMixer) {
     ASSERT_TRUE(device.isPlaying(id));
     // The audio thread must drain the 30 ms clip; allow generous slack for a loaded machine.
     for (int waited = 0; waited < 2000 && device.isPlaying(id); waited += 5)
-        SDL_Delay(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(device.isPlaying(id));
 
     device.setListenerVolume(0.0f);

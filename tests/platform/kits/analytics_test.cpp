@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../support/temp_folder.hpp"
+#include "platform/backend/file_storage.hpp"
 #include "platform/kits/log.hpp"
 
 namespace qf {
@@ -29,10 +30,11 @@ std::vector<std::string> readLines(const fs::path& path) {
 
 TEST(Analytics, EventsAreAppendedAsOneJsonLineEach) {
   TempFolder folder("qf-kits");
+  FileStorage files;
   const fs::path file = folder.path() / "deeper" / "analytics.jsonl";
   double now = 12.5;
   {
-    FileAnalytics kit(file);
+    FileAnalytics kit(files, file);
     kit.setClock([&now] { return now; });
     kit.levelStart("3");
     now = 20.0;
@@ -42,7 +44,7 @@ TEST(Analytics, EventsAreAppendedAsOneJsonLineEach) {
     ASSERT_EQ(kit.events().size(), 2u);
     EXPECT_EQ(kit.events()[1].extra.size(), 2u);
   }
-  FileAnalytics(file).levelEnd(false, 3.0f, "4");  // a new run appends
+  FileAnalytics(files, file).levelEnd(false, 3.0f, "4");  // a new run appends
 
   const std::vector<std::string> lines = readLines(file);
   ASSERT_EQ(lines.size(), 3u);
@@ -59,6 +61,7 @@ TEST(Analytics, EventsAreAppendedAsOneJsonLineEach) {
 
 TEST(Analytics, UnwritableFileWarnsOnceAndKeepsEventsInMemory) {
   TempFolder folder("qf-kits");
+  FileStorage files;
   std::ofstream(folder.path() / "plain-file") << "x";
   const std::vector<std::pair<const char*, fs::path>> targets = {
       {"cannot open", folder.path() / "plain-file" / "analytics.jsonl"},
@@ -67,7 +70,7 @@ TEST(Analytics, UnwritableFileWarnsOnceAndKeepsEventsInMemory) {
   for (const auto& [name, target] : targets) {
     SCOPED_TRACE(name);
     LogCapture log;
-    FileAnalytics kit(target);
+    FileAnalytics kit(files, target);
     kit.levelStart("1");
     kit.levelEnd(true, 1.0f, "1");
     kit.levelStart("2");
@@ -79,14 +82,12 @@ TEST(Analytics, UnwritableFileWarnsOnceAndKeepsEventsInMemory) {
   }
 }
 
-TEST(Analytics, ProcessWideDefaultStaysInMemory) {
-  setAnalyticsBackend(nullptr);
-  auto* kit = dynamic_cast<FileAnalytics*>(&analytics());
-  ASSERT_NE(kit, nullptr);
-  analytics().levelStart("1");
-  EXPECT_EQ(kit->events().size(), 1u);
-  EXPECT_TRUE(kit->path().empty());
-  EXPECT_FALSE(kit->writingFile());
+TEST(Analytics, WithoutAFileEventsStayInMemory) {
+  FileAnalytics kit;
+  kit.levelStart("1");
+  EXPECT_EQ(kit.events().size(), 1u);
+  EXPECT_TRUE(kit.path().empty());
+  EXPECT_FALSE(kit.writingFile());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kits/log.hpp"
+#include "../../support/fake_backend.hpp"
 
 namespace qf {
 namespace {
@@ -28,23 +29,18 @@ TEST(Haptics, RecordsWhileEnabledOnly) {
   EXPECT_TRUE(log.contains(LogLevel::Debug, "soft"));
 }
 
-TEST(Haptics, ProcessWideBackendCanBeReplacedAndRestored) {
-  struct Counting final : HapticsKit {
-    int* plays;
-    explicit Counting(int* counter) : plays(counter) {}
-    void play(HapticPattern) override { ++*plays; }
-  };
-  int plays = 0;
-  setHapticsBackend(std::make_unique<Counting>(&plays));
-  haptics().play(HapticPattern::RigidImpact);
-  EXPECT_EQ(plays, 1);
-
-  setHapticsBackend(nullptr);
-  auto* recording = dynamic_cast<RecordingHaptics*>(&haptics());
-  ASSERT_NE(recording, nullptr);
-  haptics().play(HapticPattern::RigidImpact);
-  EXPECT_EQ(recording->played().size(), 1u);
-  EXPECT_EQ(plays, 1);
+TEST(Haptics, PlayedPatternsReachThePlatformWhileEnabled) {
+  test::FakeBackend platform;
+  RecordingHaptics kit(&platform);
+  kit.play(HapticPattern::RigidImpact);
+  kit.setEnabled(false);
+  kit.play(HapticPattern::Failure);
+  kit.setEnabled(true);
+  kit.play(HapticPattern::Success);
+  EXPECT_EQ(platform.vibrations, (std::vector<std::string>{"rigid", "success"}));
+  for (HapticPattern p : {HapticPattern::Success, HapticPattern::Failure, HapticPattern::RigidImpact,
+                          HapticPattern::SoftImpact})
+    EXPECT_FALSE(hapticMillis(p).empty()) << hapticName(p);
 }
 
 }  // namespace

@@ -106,12 +106,5 @@ TEST(Random, GeometricDraws) {
     EXPECT_LT(length(sum / 20000.0f), 0.03f);
 }
 
-TEST(Random, GameGeneratorIsOneInstance) {
-    EXPECT_EQ(&gameRandom(), &gameRandom());
-    gameRandom().seed(99);
-    Random local(99);
-    EXPECT_EQ(gameRandom().nextU32(), local.nextU32());
-}
-
 }  // namespace
 }  // namespace qf

@@ -12,7 +12,8 @@
 #include <string>
 
 #include "platform/math/mat4.hpp"
-#include "platform/render/gl_context.hpp"
+#include "platform/backend/backend.hpp"
+#include "platform/render/gl.hpp"
 #include "platform/render/renderer.hpp"
 
 namespace qf::test {
@@ -21,7 +22,8 @@ inline constexpr int kScreenW = 360;
 inline constexpr int kScreenH = 640;
 
 struct SharedGl {
-  std::unique_ptr<GlContext> context;
+  std::unique_ptr<Backend> platform;
+  std::unique_ptr<Display> context;
   std::unique_ptr<Renderer> renderer;
   std::string failure;
 };
@@ -37,16 +39,13 @@ inline SharedGl& sharedGl() {
       std::filesystem::create_directories(dir);
       setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
     }
-    ContextDesc desc;
-    desc.kind = ContextKind::Offscreen;
+    DisplayDesc desc;
+    desc.offscreen = true;
     desc.width = kScreenW;
     desc.height = kScreenH;
-    try {
-      s.context = GlContext::create(desc);
-    } catch (const std::exception& e) {
-      s.failure = e.what();
-      return heap;
-    }
+    s.platform = makePlatformBackend();
+    s.context = s.platform->openDisplay(desc, s.failure);
+    if (!s.context) return heap;
     // Past this point a failure is a real fault, not a missing GL, so let it throw.
     s.renderer = std::make_unique<Renderer>(*s.context);
     return heap;
@@ -62,7 +61,7 @@ protected:
     context = gl.context.get();
     renderer = gl.renderer.get();
   }
-  GlContext* context = nullptr;
+  Display* context = nullptr;
   Renderer* renderer = nullptr;
 };
 

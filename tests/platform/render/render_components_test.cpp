@@ -30,8 +30,6 @@ protected:
     void SetUp() override {
         registerInterfaceTypes();
         registerRenderTypes();
-        renderSettings() = {};
-        clearGlobalTextures();
     }
     void load(const std::string& objects) {
         library.loadSceneText(R"({"name": "t", "objects": )" + objects + "}", "test.json");

@@ -60,8 +60,6 @@ protected:
         if (IsSkipped()) return;
         registerInterfaceTypes();
         registerRenderTypes();
-        renderSettings() = {};
-        clearGlobalTextures();
     }
     static ProjectSettings settings() {
         ProjectSettings s;

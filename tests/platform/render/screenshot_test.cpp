@@ -17,7 +17,7 @@ class Screenshot : public GlTest {};
 
 TEST_F(Screenshot, HeadlessContextNeedsNoDisplayServer) {
   // SDL's offscreen driver is only the fallback; on Mesa the surfaceless path must work.
-  EXPECT_EQ(context->backendName(), "egl-surfaceless") << context->fallbackReason();
+  EXPECT_EQ(context->kind(), "egl-surfaceless");
 }
 
 TEST_F(Screenshot, FoggedSceneWithInterface) {

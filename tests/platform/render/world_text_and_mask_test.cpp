@@ -59,7 +59,6 @@ protected:
         if (IsSkipped()) return;
         registerInterfaceTypes();
         registerRenderTypes();
-        renderSettings() = {};
     }
 };
 

@@ -29,10 +29,14 @@
 #include <vector>
 
 #include "../../support/temp_folder.hpp"
+#include "platform/backend/file_storage.hpp"
 #include "platform/kits/log.hpp"
 
 // Counts heap allocations so the no-allocation promise of get/set can be checked.
 namespace {
+
+// The store's files live on the real file system here, as on the desktop.
+qf::FileStorage gFiles;
 std::atomic<long> gAllocations{0};
 }
 
@@ -83,14 +87,14 @@ TEST(PreferenceStore, RoundTripKeepsEveryKeyAndValue) {
       {"with space", -1},    {"per%cent", 0},      {"tab\tand\nnewline", 42},
       {"\xC3\xBC" "ber", 3}, {"end", 5},
   };
-  PreferenceStore store = PreferenceStore::openFile(file);
+  PreferenceStore store = PreferenceStore::openFile(gFiles, file);
   for (const auto& [key, value] : values) store.setInt(key, value);
   ASSERT_TRUE(store.save());
   EXPECT_FALSE(store.changed());
 
   PreferenceStore loaded;
   std::string warning;
-  ASSERT_TRUE(loaded.load(file, warning)) << warning;
+  ASSERT_TRUE(loaded.load(gFiles, file, warning)) << warning;
   EXPECT_EQ(loaded.entries(), store.entries());
   EXPECT_FALSE(loaded.changed());
   std::vector<std::string> names;
@@ -101,7 +105,7 @@ TEST(PreferenceStore, RoundTripKeepsEveryKeyAndValue) {
 TEST(PreferenceStore, FileIsSortedPlainTextWithCountAndChecksum) {
   TempFolder folder("qf-store");
   const fs::path file = folder.path() / "prefs.txt";
-  PreferenceStore store = PreferenceStore::openFile(file);
+  PreferenceStore store = PreferenceStore::openFile(gFiles, file);
   store.setInt("level", 7);
   store.setInt("coins", 120);
   ASSERT_TRUE(store.save());
@@ -111,7 +115,7 @@ TEST(PreferenceStore, FileIsSortedPlainTextWithCountAndChecksum) {
 TEST(PreferenceStore, GetHasAndChangedFlag) {
   TempFolder folder("qf-store");
   const fs::path file = folder.path() / "prefs.txt";
-  PreferenceStore store = PreferenceStore::openFile(file);
+  PreferenceStore store = PreferenceStore::openFile(gFiles, file);
   EXPECT_FALSE(store.changed());
   EXPECT_FALSE(store.hasKey("coins"));
   EXPECT_EQ(store.getInt("coins"), 0);
@@ -170,7 +174,7 @@ TEST(PreferenceStore, MissingFileIsAnEmptyStore) {
   TempFolder folder("qf-store");
   PreferenceStore store;
   std::string warning = "stale";
-  EXPECT_TRUE(store.load(folder.path() / "prefs.txt", warning));
+  EXPECT_TRUE(store.load(gFiles, folder.path() / "prefs.txt", warning));
   EXPECT_TRUE(warning.empty());
   EXPECT_TRUE(store.entries().empty());
 }
@@ -212,7 +216,7 @@ TEST(PreferenceStore, DamagedFileIsReportedKeptAsideAndIgnored) {
 
     PreferenceStore store;
     std::string warning;
-    EXPECT_FALSE(store.load(file, warning));
+    EXPECT_FALSE(store.load(gFiles, file, warning));
     EXPECT_NE(warning.find(file.string()), std::string::npos) << warning;
     EXPECT_NE(warning.find(c.problem), std::string::npos) << warning;
     EXPECT_NE(warning.find("prefs.txt.damaged-1"), std::string::npos) << warning;
@@ -222,7 +226,58 @@ TEST(PreferenceStore, DamagedFileIsReportedKeptAsideAndIgnored) {
 
     store.setInt("level", 2);
     EXPECT_TRUE(store.save());
-    EXPECT_EQ(PreferenceStore::openFile(file).getInt("level"), 2);
+    EXPECT_EQ(PreferenceStore::openFile(gFiles, file).getInt("level"), 2);
+  }
+}
+
+// Another copy of the game replaces the damaged file between this copy's read and its setting
+// the file aside. What it wrote is read again: a sound file is loaded and stays, and a file that
+// keeps changing is left to its writer.
+TEST(PreferenceStore, AFileReplacedWhileBeingSetAsideIsReadAgain) {
+  // Writes `next(n)` at the n-th attempt to set the file aside, just before it is made.
+  struct RacingStorage final : Storage {
+    std::function<std::string(int)> next;
+    int attempts = 0;
+    StoredFile read(std::string_view name) override { return gFiles.read(name); }
+    bool writeAtomically(std::string_view name, std::string_view bytes, std::string& error) override {
+      return gFiles.writeAtomically(name, bytes, error);
+    }
+    bool appendLine(std::string_view name, std::string_view line, std::string& error) override {
+      return gFiles.appendLine(name, line, error);
+    }
+    SetAsideResult setAside(std::string_view name, const StoredFile& seen) override {
+      std::string error;
+      EXPECT_TRUE(gFiles.writeAtomically(name, next(++attempts), error)) << error;
+      return gFiles.setAside(name, seen);
+    }
+  };
+  const std::string sound = sealed("level 7\n", 1);
+  struct RaceCase {
+    const char* name;
+    std::function<std::string(int)> next;
+    bool loads;
+    std::string left;  // what stays at the path
+  };
+  const std::vector<RaceCase> cases = {
+      {"repaired", [&](int) { return sound; }, true, sound},
+      {"damaged anew each time", [](int n) { return "garbage " + std::to_string(n); }, false, "garbage 3"},
+  };
+  for (const RaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder("qf-store");
+    const fs::path file = folder.path() / "prefs.txt";
+    writeText(file, "garbage");
+    RacingStorage storage;
+    storage.next = c.next;
+    PreferenceStore store;
+    std::string warning;
+    EXPECT_EQ(store.load(storage, file, warning), c.loads) << warning;
+    EXPECT_EQ(store.getInt("level"), c.loads ? 7 : 0);
+    if (!c.loads) {
+      EXPECT_NE(warning.find("left as it is"), std::string::npos) << warning;
+    }
+    EXPECT_EQ(readText(file), c.left);
+    EXPECT_FALSE(fs::exists(file.string() + ".damaged-1")) << "a file another copy wrote was set aside";
   }
 }
 
@@ -232,9 +287,9 @@ TEST(PreferenceStore, SecondDamagedFileDoesNotReplaceTheFirst) {
   writeText(file, "first");
   writeText(file.string() + ".damaged-2", "older");
   LogCapture log;
-  PreferenceStore::openFile(file);
+  PreferenceStore::openFile(gFiles, file);
   writeText(file, "second");
-  PreferenceStore store = PreferenceStore::openFile(file);
+  PreferenceStore store = PreferenceStore::openFile(gFiles, file);
 
   EXPECT_EQ(readText(file.string() + ".damaged-1"), "first");
   EXPECT_EQ(readText(file.string() + ".damaged-2"), "older");
@@ -244,7 +299,7 @@ TEST(PreferenceStore, SecondDamagedFileDoesNotReplaceTheFirst) {
   // The store stays usable after damage.
   store.setInt("level", 2);
   ASSERT_TRUE(store.save());
-  EXPECT_EQ(PreferenceStore::openFile(file).getInt("level"), 2);
+  EXPECT_EQ(PreferenceStore::openFile(gFiles, file).getInt("level"), 2);
 }
 
 TEST(PreferenceStore, FailedSaveKeepsDataAndReportsThePath) {
@@ -259,7 +314,7 @@ TEST(PreferenceStore, FailedSaveKeepsDataAndReportsThePath) {
     SCOPED_TRACE(name);
     LogCapture log;
     const auto before = contentsOf(folder.path());
-    PreferenceStore store = PreferenceStore::openFile(target);
+    PreferenceStore store = PreferenceStore::openFile(gFiles, target);
     store.setInt("coins", 9);
     EXPECT_FALSE(store.save());
     EXPECT_TRUE(store.changed()) << "a later save must retry";
@@ -285,7 +340,7 @@ TEST(PreferenceStore, KilledWriterAlwaysLeavesACompleteSnapshot) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      PreferenceStore store = PreferenceStore::openFile(file);
+      PreferenceStore store = PreferenceStore::openFile(gFiles, file);
       std::int32_t counter = store.getInt(keys[0]);
       for (;;) {
         ++counter;
@@ -301,7 +356,7 @@ TEST(PreferenceStore, KilledWriterAlwaysLeavesACompleteSnapshot) {
 
     PreferenceStore loaded;
     std::string warning;
-    ASSERT_TRUE(loaded.load(file, warning)) << "round " << round << ": " << warning;
+    ASSERT_TRUE(loaded.load(gFiles, file, warning)) << "round " << round << ": " << warning;
     if (!fs::exists(file)) {
       ASSERT_FALSE(everSaved) << "round " << round << ": the file vanished";
       continue;
@@ -364,7 +419,7 @@ TEST(PreferenceStore, OnlyARegularFileIsEverReplaced) {
       LogCapture log;
       PreferenceStore store;
       std::string warning;
-      EXPECT_EQ(store.load(file, warning), !atLoad);
+      EXPECT_EQ(store.load(gFiles, file, warning), !atLoad);
       if (atLoad) {
         EXPECT_NE(warning.find(file.string()), std::string::npos) << warning;
         EXPECT_NE(warning.find(c.kind), std::string::npos) << warning;
@@ -412,7 +467,7 @@ TEST(PreferenceStore, LinksAreFollowedAndKept) {
 
     PreferenceStore store;
     std::string warning;
-    EXPECT_EQ(store.load(file, warning), c.targetText != "garbage") << warning;
+    EXPECT_EQ(store.load(gFiles, file, warning), c.targetText != "garbage") << warning;
     EXPECT_EQ(store.getInt("level"), c.targetText == good ? 7 : 0);
     store.setInt("level", 8);
     ASSERT_TRUE(store.save());
@@ -421,8 +476,8 @@ TEST(PreferenceStore, LinksAreFollowedAndKept) {
       ASSERT_TRUE(fs::is_symlink(folder.path() / name)) << name << " is no longer a link";
       EXPECT_EQ(fs::read_symlink(folder.path() / name), to);
     }
-    EXPECT_EQ(PreferenceStore::openFile(target).getInt("level"), 8);
-    EXPECT_EQ(PreferenceStore::openFile(file).getInt("level"), 8);
+    EXPECT_EQ(PreferenceStore::openFile(gFiles, target).getInt("level"), 8);
+    EXPECT_EQ(PreferenceStore::openFile(gFiles, file).getInt("level"), 8);
     if (c.targetText == "garbage") {
       EXPECT_EQ(readText(target.string() + ".damaged-1"), "garbage");
     }
@@ -438,7 +493,7 @@ TEST(PreferenceStore, LinksAreFollowedAndKept) {
   LogCapture log;
   PreferenceStore store;
   std::string warning;
-  EXPECT_FALSE(store.load(file, warning));
+  EXPECT_FALSE(store.load(gFiles, file, warning));
   EXPECT_NE(warning.find(std::strerror(ELOOP)), std::string::npos) << warning;
   store.setInt("level", 2);
   EXPECT_FALSE(store.save());
@@ -449,7 +504,7 @@ TEST(PreferenceStore, LinksAreFollowedAndKept) {
 TEST(PreferenceStore, NeverWritesAFileTooBigToReadBack) {
   TempFolder folder("qf-store");
   const fs::path file = folder.path() / "prefs.txt";
-  PreferenceStore store = PreferenceStore::openFile(file);
+  PreferenceStore store = PreferenceStore::openFile(gFiles, file);
   const std::string stem(90, 'k');
   for (std::int32_t i = 0; i < 200000; ++i) store.setInt(stem + std::to_string(i), i);
   LogCapture log;
@@ -470,7 +525,7 @@ TEST(PreferenceStore, TwoCopiesKilledAtRandomAlwaysLeaveACompleteFile) {
   const auto startCopy = [&](std::int32_t id) {
     const pid_t child = ::fork();
     if (child != 0) return child;
-    PreferenceStore store = PreferenceStore::openFile(file);
+    PreferenceStore store = PreferenceStore::openFile(gFiles, file);
     for (std::int32_t counter = 1;; ++counter) {
       for (const std::string& key : keys) store.setInt(key, counter);
       store.setInt("copy", id);
@@ -499,7 +554,7 @@ TEST(PreferenceStore, TwoCopiesKilledAtRandomAlwaysLeaveACompleteFile) {
 
     PreferenceStore loaded;
     std::string warning;
-    ASSERT_TRUE(loaded.load(file, warning)) << "round " << round << ": " << warning;
+    ASSERT_TRUE(loaded.load(gFiles, file, warning)) << "round " << round << ": " << warning;
     if (!fs::exists(file)) continue;  // killed before either copy's first save
     ASSERT_EQ(loaded.entries().size(), keys.size() + 1) << "round " << round;
     const std::int32_t value = loaded.getInt(keys[0]);
@@ -509,7 +564,7 @@ TEST(PreferenceStore, TwoCopiesKilledAtRandomAlwaysLeaveACompleteFile) {
   ASSERT_TRUE(fs::exists(file));
 
   // Temporaries of killed copies are cleared by the next save, and nothing was ever put aside.
-  PreferenceStore last = PreferenceStore::openFile(file);
+  PreferenceStore last = PreferenceStore::openFile(gFiles, file);
   last.setInt("copy", 3);
   ASSERT_TRUE(last.save());
   std::vector<std::string> names;

@@ -27,7 +27,6 @@ protected:
         world.setInput(&input);
         world.addSystem(&system);
     }
-    void TearDown() override { Canvas::setScreenSize({540, 960}); }
 
     void load(const std::string& objectsJson) {
         library.loadSceneText(R"({"name": "t", "objects": )" + objectsJson + "}", "test.json");

@@ -8,14 +8,16 @@
 
 namespace qf::storefile {
 
-/// Every file-system step of the preference store, so that a platform without POSIX files can
-/// supply its own. Failures carry the step that failed and errno, for a message.
+// The POSIX file steps behind FileStorage: the player's small files survive whatever else is at
+// their path and two copies of the game writing them at once.
+
+/// Failures carry the step that failed and errno, for a message.
 struct Failure {
   std::string step;
   int error = 0;
 };
 
-/// The file that a store path stands for. A symbolic link is followed to the file it names, even
+/// The file that a stored name stands for. A symbolic link is followed to the file it names, even
 /// when that file does not exist yet: a player who linked the preferences elsewhere (a synced
 /// folder, another disk) means that file, and replacing the link would leave the progress behind
 /// in the target while the link vanished. Links are resolved only in the last name of the path;
@@ -40,7 +42,7 @@ ReadResult readFile(const std::filesystem::path& path, std::size_t maxBytes);
 std::optional<std::string> nonRegularKind(const std::filesystem::path& path);
 
 /// Holds an advisory lock on `<file>.lock` beside the file while alive. The lock file is never
-/// replaced or removed: the store file itself is renamed over on every save, so a lock on it would
+/// replaced or removed: the file itself is renamed over on every save, so a lock on it would
 /// protect an inode that the next writer no longer uses. Waits for another holder up to a few
 /// seconds, then gives up.
 class FileLock {
@@ -63,6 +65,10 @@ private:
 /// The caller holds the file's lock. On failure nothing at the path has changed and no temporary
 /// file is left.
 std::optional<Failure> replaceFile(const std::filesystem::path& path, std::string_view bytes);
+
+/// Appends `bytes` to the file (created if missing) in one write, so that the lines of two
+/// writers never interleave. A FIFO without a reader is an error, not a wait.
+std::optional<Failure> appendToFile(const std::filesystem::path& path, std::string_view bytes);
 
 /// Removes temporary files of replaceFile that a killed writer left beside the file. Only
 /// safe while holding the file's lock, which every writer holds while its temporary exists.

@@ -1,4 +1,4 @@
-#include "platform/store/store_file.hpp"
+#include "platform/backend/store_file.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -221,6 +221,16 @@ std::optional<Failure> replaceFile(const fs::path& path, std::string_view bytes)
   return std::nullopt;
 }
 
+std::optional<Failure> appendToFile(const fs::path& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) return Failure{"cannot open", errno};
+  const bool written = writeAll(fd, bytes);
+  const int writeError = errno;
+  if (::close(fd) != 0 && written) return Failure{"cannot write", errno};
+  if (!written) return Failure{"cannot write", writeError};
+  return std::nullopt;
+}
+
 void removeLeftovers(const fs::path& path) {
   const std::string prefix = path.filename().string() + std::string(kTemporaryMark);
   std::error_code ec;
@@ -237,10 +247,15 @@ std::optional<fs::path> keepAside(const fs::path& path, int& error) {
   constexpr int kMaxCopies = 10000;
   for (int n = 1; n <= kMaxCopies; ++n) {
     const fs::path aside = withSuffix(path, ".damaged-" + std::to_string(n));
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
     if (errno == EEXIST) continue;
+    const bool noFlag = errno == EINVAL || errno == ENOSYS;
+#else
+    const bool noFlag = true;
+#endif
     // Some file systems lack the no-replace flag; checking first is then the best we can do.
-    if (errno == EINVAL || errno == ENOSYS) {
+    if (noFlag) {
       std::error_code ec;
       if (fs::exists(aside, ec) || ec) continue;
       if (::rename(path.c_str(), aside.c_str()) == 0) return aside;

@@ -1,14 +1,16 @@
-#include "platform/render/gl_context.hpp"
+#include "platform/backend/desktop/desktop_display.hpp"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GL/glcorearb.h>
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include "platform/input/keys.hpp"
+#include "platform/render/gl.hpp"
+#include "platform/render/image.hpp"
 
 namespace qf {
 
@@ -20,35 +22,109 @@ bool softwareRasteriser() {
   return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast"));
 }
 
-}  // namespace
-
-void checkGlError(const char* where) {
-#ifndef NDEBUG
-  GLenum err = glGetError();
-  if (err == GL_NO_ERROR) return;
-  std::string codes;
-  while (err != GL_NO_ERROR) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, " 0x%04X", err);
-    codes += buf;
-    err = glGetError();
+std::optional<Key> keyFromSdl(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return keyFromName(std::string(1, static_cast<char>(k)));
+  if (k >= SDLK_0 && k <= SDLK_9) return keyFromName(std::string(1, static_cast<char>(k)));
+  switch (k) {
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_RETURN: return Key::Enter;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_LSHIFT: return Key::LeftShift;
+    case SDLK_RSHIFT: return Key::RightShift;
+    case SDLK_LCTRL: return Key::LeftCtrl;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    default: break;
   }
-  throw std::runtime_error(std::string("GL error after ") + where + ":" + codes);
-#else
-  (void)where;
-#endif
+  if (k >= SDLK_F1 && k <= SDLK_F12) return keyFromName("f" + std::to_string(k - SDLK_F1 + 1));
+  return std::nullopt;
 }
 
-std::unique_ptr<GlContext> GlContext::create(const ContextDesc& desc) {
+}  // namespace
+
+DisplayEvents DesktopDisplay::pumpEvents(InputFeed& input) {
+  DisplayEvents events;
+  if (!window_ || offscreen_) return events;
+  int w = 0, h = 0;
+  drawableSize(w, h);
+  SDL_Window* window = static_cast<SDL_Window*>(window_);
+  int ww = w, wh = h;
+  SDL_GetWindowSize(window, &ww, &wh);
+  // Window coordinates are top-down in points; the game's are bottom-up in pixels.
+  auto toScreen = [&](float x, float y) {
+    const float sx = ww > 0 ? float(w) / float(ww) : 1.f, sy = wh > 0 ? float(h) / float(wh) : 1.f;
+    return Vec2{x * sx, float(h) - y * sy};
+  };
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: events.closed = true; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) hidden_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) hidden_ = false;
+        break;
+      case SDL_APP_WILLENTERBACKGROUND: events.suspending = true; break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+          mouseDown_ = true;
+          input.touchDown(toScreen(float(e.button.x), float(e.button.y)));
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
+          input.touchMove(toScreen(float(e.motion.x), float(e.motion.y)));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+          mouseDown_ = false;
+          input.touchUp();
+        }
+        break;
+      // Touch screens: the first finger is the primary pointer.
+      case SDL_FINGERDOWN:
+        if (finger_ < 0) {
+          finger_ = static_cast<long long>(e.tfinger.fingerId);
+          input.touchDown({e.tfinger.x * float(w), float(h) - e.tfinger.y * float(h)});
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (finger_ == static_cast<long long>(e.tfinger.fingerId))
+          input.touchMove({e.tfinger.x * float(w), float(h) - e.tfinger.y * float(h)});
+        break;
+      case SDL_FINGERUP:
+        if (finger_ == static_cast<long long>(e.tfinger.fingerId)) {
+          finger_ = -1;
+          input.touchUp();
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat)
+          if (auto k = keyFromSdl(e.key.keysym.sym)) input.keyDown(*k);
+        break;
+      case SDL_KEYUP:
+        if (auto k = keyFromSdl(e.key.keysym.sym)) input.keyUp(*k);
+        break;
+      default: break;
+    }
+  }
+  events.hidden = hidden_;
+  return events;
+}
+
+std::unique_ptr<DesktopDisplay> DesktopDisplay::create(const DisplayDesc& desc) {
   if (desc.width <= 0 || desc.height <= 0) {
-    throw std::runtime_error("GlContext: size " + std::to_string(desc.width) + "x" +
+    throw std::runtime_error("display: size " + std::to_string(desc.width) + "x" +
                              std::to_string(desc.height) + " is not positive");
   }
-  std::unique_ptr<GlContext> ctx(new GlContext());
-  ctx->kind_ = desc.kind;
+  std::unique_ptr<DesktopDisplay> ctx(new DesktopDisplay());
+  ctx->offscreen_ = desc.offscreen;
   std::string why;
-  if (desc.kind == ContextKind::Window) {
-    if (!ctx->trySdl(desc, false, why)) throw std::runtime_error("GlContext: window: " + why);
+  if (!desc.offscreen) {
+    if (!ctx->trySdl(desc, false, why)) throw std::runtime_error("display: window: " + why);
     return ctx;
   }
   std::string eglWhy;
@@ -58,13 +134,13 @@ std::unique_ptr<GlContext> GlContext::create(const ContextDesc& desc) {
     ctx->fallbackReason_ = "EGL surfaceless: " + eglWhy;
     return ctx;
   }
-  throw std::runtime_error("GlContext: offscreen: EGL surfaceless failed (" + eglWhy +
+  throw std::runtime_error("display: offscreen: EGL surfaceless failed (" + eglWhy +
                            "), SDL offscreen failed (" + why + ")");
 }
 
-GlContext::~GlContext() { destroy(); }
+DesktopDisplay::~DesktopDisplay() { destroy(); }
 
-bool GlContext::tryEgl(const ContextDesc& desc, std::string& why) {
+bool DesktopDisplay::tryEgl(const DisplayDesc& desc, std::string& why) {
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
       eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!getPlatformDisplay) {
@@ -113,7 +189,7 @@ bool GlContext::tryEgl(const ContextDesc& desc, std::string& why) {
   return true;
 }
 
-bool GlContext::trySdl(const ContextDesc& desc, bool offscreen, std::string& why) {
+bool DesktopDisplay::trySdl(const DisplayDesc& desc, bool offscreen, std::string& why) {
   if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = std::string("SDL video: ") + SDL_GetError();
@@ -174,7 +250,7 @@ bool GlContext::trySdl(const ContextDesc& desc, bool offscreen, std::string& why
   return true;
 }
 
-void GlContext::makeFramebuffers(int width, int height, int samples) {
+void DesktopDisplay::makeFramebuffers(int width, int height, int samples) {
   width_ = width;
   height_ = height;
   GLint maxSamples = 0;
@@ -193,7 +269,7 @@ void GlContext::makeFramebuffers(int width, int height, int samples) {
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width, height);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    throw std::runtime_error("GlContext: offscreen framebuffer " + std::to_string(width) + "x" +
+    throw std::runtime_error("display: offscreen framebuffer " + std::to_string(width) + "x" +
                              std::to_string(height) + " is incomplete");
   }
   if (samples_ > 0) {
@@ -209,16 +285,16 @@ void GlContext::makeFramebuffers(int width, int height, int samples) {
   checkGlError("offscreen framebuffer set-up");
 }
 
-void GlContext::swap() {
-  if (kind_ == ContextKind::Window) {
+void DesktopDisplay::swap() {
+  if (!offscreen_) {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
   } else {
     glFlush();
   }
 }
 
-void GlContext::drawableSize(int& width, int& height) const {
-  if (kind_ == ContextKind::Window && window_) {
+void DesktopDisplay::drawableSize(int& width, int& height) const {
+  if (!offscreen_ && window_) {
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
     return;
   }
@@ -226,7 +302,7 @@ void GlContext::drawableSize(int& width, int& height) const {
   height = height_;
 }
 
-Image GlContext::readPixels() const {
+Image DesktopDisplay::readPixels() const {
   int w = 0, h = 0;
   drawableSize(w, h);
   GLuint source = screenFbo_;
@@ -239,11 +315,11 @@ Image GlContext::readPixels() const {
     source = resolveFbo_;
   }
   Image img = readFramebuffer(source, w, h);
-  checkGlError("GlContext::readPixels");
+  checkGlError("DesktopDisplay::readPixels");
   return img;
 }
 
-void GlContext::destroy() {
+void DesktopDisplay::destroy() {
   bool current = eglContext_ != nullptr || sdlContext_ != nullptr;
   if (current) {
     GLuint fbos[] = {screenFbo_, resolveFbo_};
