@@ -617,12 +617,7 @@ void Renderer::useProgram(const ShaderProgram& program, const CameraView& camera
       }
       case R::Time: glUniform1f(u.location, environment_.time); break;
       case R::ScreenSize: glUniform2f(u.location, cameraPixels_.x, cameraPixels_.y); break;
-      case R::ClipPlanes: {
-        // Near and far from the projection: z_clip = a z + b, w = z for a perspective one.
-        const float a = camera.proj.at(2, 2), b = camera.proj.at(2, 3);
-        glUniform2f(u.location, b / (a - 1.0f), b / (a + 1.0f));
-        break;
-      }
+      case R::ClipPlanes: glUniform2f(u.location, camera.nearClip, camera.farClip); break;
       case R::LightDir: {
         const Vec3 d = normalized(light.direction);
         glUniform3f(u.location, d.x, d.y, d.z);

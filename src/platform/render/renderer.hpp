@@ -53,6 +53,7 @@ struct CameraView {
   /// program instead of its own, and every other item is left out.
   const ShaderProgram* replacement = nullptr;
   std::string_view replacementType;
+  float nearClip = 0.3f, farClip = 1000.0f;  ///< for shaders' "uClipPlanes"
 };
 
 /// The one directional light of a frame (the scene's light component supplies it).

@@ -238,6 +238,8 @@ void SceneDrawing::addCamera(const Camera& c, Vec2 screenSize) {
     v.viewport = {c.viewport.x, c.viewport.y, c.viewport.z, c.viewport.w};
     v.layerMask = c.cullingMask.bits;
     v.mode = c.drawsNormals() ? ShadingMode::Normals : ShadingMode::Lit;
+    v.nearClip = c.nearClip;
+    v.farClip = c.farClip;
     if (const Shader* replacement = c.replacementShader.get()) {
         v.replacement = programFor(replacement);
         v.replacementType = replacement->renderType;
