@@ -82,7 +82,7 @@ void NormalsReplacementShader::beforeFirstFrame() {
     normals.replacementShader = normalsShader;
     normals.replacementTag = "RenderType";
     normals.clear = CameraClear::SolidColour;
-    normals.background = {0.5f, 0.5f, 1.0f, 1};  // a normal facing the camera, where nothing is drawn
+    normals.background = {0.5f, 0.5f, 0.0f, 1};  // where nothing is drawn: a normal facing the camera
     normals.setDepthTextureMode(DepthTextureMode::None);
     normals.depth = main->depth - 1;
     publishGlobalTexture(kGlobalName, renderTexture);

@@ -133,6 +133,12 @@ const ShaderProgram* SceneDrawing::programFor(const Shader* shader) {
     return programs_.back()->program.get();
 }
 
+RenderTarget* SceneDrawing::depthTarget(const Camera& camera) const {
+    for (const auto& e : depthTargets_)
+        if (e->camera == &camera) return e->target.get();
+    return nullptr;
+}
+
 RenderTarget& SceneDrawing::depthTargetFor(const Camera& camera, int width, int height) {
     for (const auto& e : depthTargets_) {
         if (e->camera != &camera) continue;

@@ -43,6 +43,8 @@ public:
     Renderer& renderer() { return *renderer_; }
     /// The offscreen target cameras name, or nullptr before any camera drew into it.
     RenderTarget* target(std::string_view name) const;
+    /// The depth target of a camera that asked for a depth texture, or nullptr before it drew.
+    RenderTarget* depthTarget(const Camera& camera) const;
     /// The target a global texture name stands for, or nullptr.
     RenderTarget* globalTexture(std::string_view name) const;
 
