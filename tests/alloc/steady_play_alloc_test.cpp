@@ -14,6 +14,10 @@
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/game_session.hpp"
 #include "platform/app/scripted_input.hpp"
+#include "platform/backend/backend.hpp"
+
+#include <memory>
+#include <string>
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -89,6 +93,50 @@ TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
             stillPlaying = f && !*static_cast<bool*>(f->access(*c));
         }
     EXPECT_TRUE(stillPlaying) << "the count must cover steady play, not a level's end";
+}
+
+// Frames of the session after a warm-up, counted; the trace shows where when asked for.
+long allocationsOver(GameSession& session, int frames) {
+    g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
+    const long before = g_allocations.load();
+    session.runFrames(frames);
+    const long during = g_allocations.load() - before;
+    g_trace = false;
+    return during;
+}
+
+TEST(SteadyPlay, AFrameOfTheWaterJetAllocatesNothing) {
+    // The fountain yard sweeps its jet over targets, the pool and open ground: every length of
+    // jet, hit and no hit, within the counted frames.
+    SessionOptions so = hoopFlight();
+    so.scene = "water";
+    so.timeline = holdAndRelease(2000, 22, 18);
+    GameSession session(std::move(so));
+    session.runFrames(300);
+    ASSERT_NE(session.world().find("/Turret/Nozzle"), nullptr);
+    const long during = allocationsOver(session, 600);
+    EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of the jet (QF_ALLOC_TRACE=1 shows where)";
+}
+
+TEST(SteadyPlay, DrawingTheWaterJetAllocatesNothing) {
+    // The same, drawn offscreen: the depth pass, the normals camera, the water and the jet.
+    if (!std::getenv("MESA_SHADER_CACHE_DIR")) setenv("MESA_SHADER_CACHE_DIR", "/tmp/qf-alloc-mesa-cache", 1);
+    std::unique_ptr<Backend> platform = makePlatformBackend();
+    DisplayDesc desc;
+    desc.offscreen = true;
+    desc.width = 270;
+    desc.height = 480;
+    std::string failure;
+    std::unique_ptr<Display> display = platform->openDisplay(desc, failure);
+    if (!display) GTEST_SKIP() << "no GL: " << failure;
+    SessionOptions so = hoopFlight();
+    so.scene = "water";
+    so.timeline = holdAndRelease(2000, 22, 18);
+    so.display = display.get();
+    GameSession session(std::move(so));
+    session.runFrames(180);
+    const long during = allocationsOver(session, 120);
+    EXPECT_EQ(during, 0) << during << " heap allocations in 120 drawn frames of the jet (QF_ALLOC_TRACE=1 shows where)";
 }
 
 TEST(SteadyPlay, EnablingAListeningComponentAgainAllocatesNothing) {
