@@ -397,7 +397,7 @@ void Renderer::drawDepth(const CameraView& camera) {
 }
 
 void Renderer::renderCamera(const CameraView& camera, int screenWidth, int screenHeight) {
-  if (camera.depthTarget) drawDepth(camera);
+  if (camera.depthTarget && !camera.depthReady) drawDepth(camera);
   const GLuint fbo = camera.target ? camera.target->framebuffer() : display_.screenFramebuffer();
   const int tw = camera.target ? camera.target->width() : screenWidth;
   const int th = camera.target ? camera.target->height() : screenHeight;

@@ -47,8 +47,10 @@ struct CameraView {
   ViewportRect viewport;
   std::uint32_t layerMask = 0xFFFFFFFFu;  ///< bit n set draws items of layer n
   ShadingMode mode = ShadingMode::Lit;
-  /// When set, its opaque objects' depth is drawn here first, for "_CameraDepthTexture".
+  /// When set, its opaque objects' depth is drawn here first, for "_CameraDepthTexture"; with
+  /// `depthReady`, an earlier camera of the same view already left it there.
   RenderTarget* depthTarget = nullptr;
+  bool depthReady = false;
   /// When set, every item whose render type equals `replacementType` is drawn with this
   /// program instead of its own, and every other item is left out.
   const ShaderProgram* replacement = nullptr;

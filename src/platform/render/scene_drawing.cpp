@@ -1,6 +1,7 @@
 #include "platform/render/scene_drawing.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -133,7 +134,39 @@ const ShaderProgram* SceneDrawing::programFor(const Shader* shader) {
     return programs_.back()->program.get();
 }
 
+namespace {
+
+bool sameMatrix(const Mat4& a, const Mat4& b) { return std::equal(std::begin(a.m), std::end(a.m), std::begin(b.m)); }
+
+}  // namespace
+
+void SceneDrawing::giveDepthTextures(Vec2 screenSize) {
+    for (std::size_t i = 0; i < cameras_.size(); ++i) {
+        const Camera& c = *cameraComponents_[i];
+        if (!c.depthTexture && !c.normalsTexture) continue;
+        CameraView& v = cameras_[i];
+        const Vec2 px = c.pixelSize(screenSize);
+        const int w = std::max(1, static_cast<int>(std::lround(px.x))), h = std::max(1, static_cast<int>(std::lround(px.y)));
+        // A camera of the same view that draws the opaque objects earlier into a target of this
+        // size (the normals camera) leaves just this depth behind: no pass of its own.
+        for (const CameraView& other : cameras_) {
+            if (!other.target || other.order >= v.order || other.target->width() != w || other.target->height() != h)
+                continue;
+            const bool opaqueAll = other.replacement ? other.replacementType == "Opaque" : true;
+            if (opaqueAll && other.layerMask == v.layerMask && sameMatrix(other.view, v.view) &&
+                sameMatrix(other.proj, v.proj)) {
+                v.depthTarget = other.target;
+                v.depthReady = true;
+                break;
+            }
+        }
+        if (!v.depthTarget) v.depthTarget = &depthTargetFor(c, w, h);
+    }
+}
+
 RenderTarget* SceneDrawing::depthTarget(const Camera& camera) const {
+    for (std::size_t i = 0; i < cameraComponents_.size() && i < cameras_.size(); ++i)
+        if (cameraComponents_[i] == &camera && cameras_[i].depthReady) return cameras_[i].depthTarget;
     for (const auto& e : depthTargets_)
         if (e->camera == &camera) return e->target.get();
     return nullptr;
@@ -250,8 +283,6 @@ void SceneDrawing::addCamera(const Camera& c, Vec2 screenSize) {
         v.replacement = programFor(replacement);
         v.replacementType = replacement->renderType;
     }
-    if (c.depthTexture || c.normalsTexture)
-        v.depthTarget = &depthTargetFor(c, std::max(1, static_cast<int>(std::lround(w))), std::max(1, static_cast<int>(std::lround(h))));
     cameras_.push_back(v);
 }
 
@@ -354,6 +385,7 @@ void SceneDrawing::draw(World& world, Vec2 screenSize) {
     renderer_->beginFrame(env);
 
     for (const Camera* c : cameraComponents_) addCamera(*c, screenSize);
+    giveDepthTextures(screenSize);
 
     for (const MeshRenderer* r : meshRenderers_) {
         const GpuMesh* mesh = meshFor(*r);

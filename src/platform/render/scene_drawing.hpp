@@ -62,6 +62,8 @@ private:
     Sprite spriteFor(std::string_view name, Vec4 rect);
     RenderTarget& targetFor(const Camera& camera, Vec2 screenSize);
     RenderTarget& depthTargetFor(const Camera& camera, int width, int height);
+    // Each camera that asked for a depth texture gets its target, shared where it can be.
+    void giveDepthTextures(Vec2 screenSize);
     // The compiled program of a shader asset; nullptr (said once) when it does not compile.
     const ShaderProgram* programFor(const Shader* shader);
     void addCamera(const Camera& camera, Vec2 screenSize);

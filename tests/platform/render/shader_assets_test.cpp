@@ -143,6 +143,7 @@ TEST_F(ShaderAssets, StreamDepthAndNormalsFromSceneData) {
     // transparent water pane, whose render type is not the replacement shader's.
     RenderTarget* normals = drawing.globalTexture("_CameraNormalsTexture");
     ASSERT_NE(normals, nullptr);
+    EXPECT_EQ(depth, normals) << "the normals camera sees what the eye sees and leaves its depth, so no depth pass of its own";
     const Image n = normals->readPixels();
     EXPECT_LT(colourDistance(pixel(n, 0, 3), {0.5f, 0.5f, 0, 1}), 0.05f) << "the block's face";
     EXPECT_LT(colourDistance(pixel(n, 0, -3), Color::black()), 0.02f) << "no pane: the clear";
