@@ -106,7 +106,124 @@ def ground(name, points, material, tree_material):
         {"name": "Floor", "layer": "Ground", "position": [0, -0.5, round(mid, 2)], "scale": [240, 1, 480],
          "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "materials": [material]}},
                         {"type": "BoxCollider"}]},
-        {"name": "Posts", "children": children}]}
+        {"name": "Posts", "children": children}, level_end(points)]}
+
+
+# The level's end. The finish stands a few route points before the follower's own win point;
+# after it the drone glides over the multiplier runway at GLIDE_HEIGHT and drops on a release.
+FINISH_POINT = COUNT - 10       # route index of the finish line
+GLIDE_HEIGHT = 3.5              # the runway diamonds hang at this height, in the glide's path
+RUNWAY_LENGTH = 62              # side blocks are laid up to this far past the runway origin
+RUNWAY_GAP = (7, 11)            # distance between consecutive blocks
+RUNWAY_SETBACK = 14           # the runway's origin lies this far before the finish
+RUNWAY_Y = 0.3                # blocks float clear of the floor, which would push them
+COIN_EVERY = 3                  # route points between coins
+
+
+def mat(m):
+    return "scenes/materials/%s.json" % m
+
+
+def coins(points):
+    """Coins hang on the flight line between the rings, where a good flight passes anyway."""
+    out = []
+    for k in range(5, FINISH_POINT - 1, COIN_EVERY):
+        (x, y, z), yaw = line_at(points, k)
+        out.append({"name": "Coin%d" % k, "template": "scenes/templates/coin.json", "position": [round(x, 3), round(y, 3), round(z, 3)],
+                    "euler": [0, round(yaw, 2), 0]})
+    return {"name": "Coins", "children": out}
+
+
+def finish(points):
+    (x, y, z), yaw = line_at(points, FINISH_POINT)
+    sparks = lambda name, dx, colour: {"name": name, "position": [dx, 9, 0], "components": [{"type": "ParticleEmitter", "fields": {
+        "count": 120, "lifetimeMin": 0.8, "lifetimeMax": 1.6, "speedMin": 4, "speedMax": 9, "sizeMin": 0.15, "sizeMax": 0.35,
+        "startColour": colour, "endColour": [1, 1, 1, 0], "gravity": 6, "shape": "Sphere", "radius": 0.5, "duration": 0.2}}]}
+    pole = lambda name, dx: {"name": name, "position": [dx, 5, 0], "scale": [0.5, 10, 0.5],
+                             "components": [{"type": "MeshRenderer", "fields": {"mesh": "cylinder", "materials": [mat("finish_white")]}}]}
+    banner = [{"name": "Check%d" % i, "position": [-5.25 + 1.5 * i, 10.2 - 0.7 * (j % 2), 0], "scale": [1.5, 0.7, 0.2],
+               "components": [{"type": "MeshRenderer", "fields": {"materials": [mat("finish_dark" if (i + j) % 2 else "finish_white")]}}]}
+              for i in range(8) for j in range(2)]
+    return {"name": "Finish", "tag": "Meta", "position": [round(x, 3), 0, round(z, 3)], "children": [
+        {"name": "Line", "layer": "Ignore Raycast", "position": [0, 10, 0], "scale": [40, 20, 1], "components": [
+            {"type": "BoxCollider", "fields": {"isTrigger": True}},
+            {"type": "ContactActions", "fields": {"layers": ["Player"],
+                                                  "onTriggerEnter": [{"target": "LevelEnd/Finish:Meta", "call": "WinAnimation"}]}}]},
+        pole("PoleL", -6.5), pole("PoleR", 6.5), sparks("SparksL", -6.5, [1, 0.85, 0.2, 1]), sparks("SparksR", 6.5, [0.4, 0.9, 1, 1]),
+        {"name": "Banner", "children": banner}],
+        "components": [{"type": "Meta", "fields": {
+            "particles": ["LevelEnd/Finish/SparksL:ParticleEmitter", "LevelEnd/Finish/SparksR:ParticleEmitter"],
+            "runway": "LevelEnd/Runway:LevelEnding", "glideSpeed": 8, "glideHeight": GLIDE_HEIGHT, "climbRate": 4,
+            "glideTime": 6.5, "dropAfter": 1.0, "fallGravity": 18, "landHeight": RUNWAY_Y + 0.3, "steerRate": 12}}]}
+
+
+def runway(points):
+    (x, y, z), yaw = line_at(points, FINISH_POINT)
+    colours = [[0.95, 0.3, 0.35, 1], [0.3, 0.75, 1, 1], [1, 0.75, 0.2, 1], [0.55, 0.9, 0.4, 1], [0.8, 0.45, 1, 1],
+               [1, 0.55, 0.2, 1], [0.35, 0.95, 0.8, 1], [1, 0.45, 0.7, 1], [1, 0.9, 0.3, 1], [1, 0.82, 0.1, 1]]
+    # Blocks start 20 units and a gap from the runway's origin: set back, the first comes soon after the line.
+    return {"name": "Runway", "position": [round(x, 3), RUNWAY_Y, round(z - RUNWAY_SETBACK, 3)], "components": [{"type": "LevelEnding", "fields": {
+        "colors": colours, "levelEndingMultipl": {"template": "scenes/templates/runway_block.json"},
+        "diamond": {"template": "scenes/templates/runway_diamond.json"}, "maxX": 6,
+        "minDz": RUNWAY_GAP[0], "maxDz": RUNWAY_GAP[1], "maxZ": RUNWAY_LENGTH}}]}
+
+
+def fail_zones(points):
+    """Glowing pits under the last stretch before the finish: a drone that sinks there is lost."""
+    zones = []
+    for n, m in enumerate((FINISH_POINT - 10, FINISH_POINT - 4)):
+        (x, y, z), yaw = line_at(points, m)
+        zones.append({"name": "Pit%d" % n, "position": [round(x, 3), 1.5, round(z, 3)], "euler": [0, round(yaw, 2), 0],
+                      "scale": [12, 3, 12], "components": [
+                          {"type": "MeshRenderer", "fields": {"mesh": "box", "materials": [mat("pit_glow")], "castShadows": False}},
+                          {"type": "BoxCollider", "fields": {"isTrigger": True}},
+                          {"type": "LevelFailTrigger", "fields": {"fail": True, "collisionLayer": ["Player"]}}]})
+    return {"name": "Zones", "children": zones}
+
+
+def level_end_assets():
+    """The materials and templates of the level end."""
+    material = lambda colour, emission=(0, 0, 0, 0): {"type": "Material", "fields": {"baseColor": colour, "emission": list(emission)}}
+    write("scenes/materials/finish_white.json", material([0.96, 0.96, 0.96, 1], (0.2, 0.2, 0.2, 0)))
+    write("scenes/materials/finish_dark.json", material([0.12, 0.12, 0.16, 1]))
+    write("scenes/materials/pit_glow.json", material([1, 0.25, 0.1, 1], (0.8, 0.15, 0.05, 0)))
+    write("scenes/materials/coin_gold.json", material([1, 0.8, 0.15, 1], (0.45, 0.3, 0, 0)))
+    write("scenes/materials/diamond_cyan.json", material([0.4, 0.95, 1, 1], (0.2, 0.5, 0.6, 0)))
+    write("scenes/materials/runway_block.json", material([1, 1, 1, 1]))
+    write("scenes/templates/coin.json", {
+        "comment": "A coin on the route (written by scripts/hoops_route.py): a spinning-looking disc on the Coin layer, picked up by the drone's CoinsCollect.",
+        "name": "Coin", "layer": "Coin", "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "cylinder", "meshParams": [0.55, 0.12, 0, 0], "materials": [mat("coin_gold")]}},
+            {"type": "SphereCollider", "fields": {"radius": 0.8, "isTrigger": True}}, {"type": "Coin"}],
+        "euler": [90, 0, 0]})
+    write("scenes/templates/runway_diamond.json", {
+        "comment": "A runway diamond (written by scripts/hoops_route.py): it hangs at the glide height, so a drone gliding over the gap picks it up.",
+        "name": "Diamond", "children": [{"name": "Gem", "layer": "Coin", "position": [0, GLIDE_HEIGHT - RUNWAY_Y, 0], "euler": [45, 0, 45],
+                                          "scale": [0.55, 0.55, 0.55], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "box", "materials": [mat("diamond_cyan")]}},
+            {"type": "SphereCollider", "fields": {"radius": 1.2, "isTrigger": True}}]}]})
+    confetti = {"type": "ParticleEmitter", "fields": {
+        "count": 90, "lifetimeMin": 0.8, "lifetimeMax": 1.5, "speedMin": 3, "speedMax": 7, "sizeMin": 0.12, "sizeMax": 0.25,
+        "startColour": [1, 0.9, 0.3, 1], "endColour": [1, 0.3, 0.6, 0], "gravity": 5, "shape": "Cone", "coneAngle": 40,
+        "duration": 0.2, "playOnStart": True}}
+    write("scenes/templates/runway_block.json", {
+        "comment": "A multiplier block of the runway (written by scripts/hoops_route.py). Its body floats without gravity until the drone lands, then freezes; on the Runway layer it touches neither the floor nor the blocks it overlaps. Its label stands above it.",
+        "name": "Block", "active": False, "layer": "Runway", "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "box", "materials": [mat("runway_block")]}},
+            {"type": "BoxCollider"},
+            {"type": "RigidBody", "fields": {"mass": 50, "useGravity": False, "freezeRotationX": True, "freezeRotationY": True,
+                                              "freezeRotationZ": True}},
+            {"type": "LevelEndingMultipl", "fields": {"text": "Label:WorldText", "playerLayer": ["Player"], "rb": ".:RigidBody",
+                                                      "lvlEndConfetti": "Confetti"}}],
+        # The block is scaled about (6, 0.1, 6); its children undo most of that.
+        "children": [
+            {"name": "Label", "position": [0, 14, 0], "scale": [0.17, 10, 0.17], "components": [
+                {"type": "WorldText", "fields": {"text": "x1", "fontSize": 1.6, "bold": True, "colour": [1, 1, 1, 1]}}]},
+            {"name": "Confetti", "active": False, "euler": [-90, 0, 0], "scale": [0.17, 10, 0.17], "components": [confetti]}]})
+
+
+def level_end(points):
+    return {"name": "LevelEnd", "children": [coins(points), fail_zones(points), finish(points), runway(points)]}
 
 
 LEVELS = [
@@ -153,6 +270,19 @@ def drone(with_switch):
                                                "textHint": "/Base/Canvas/Hint", "sprite": "/Carrier/Drone/Model/Light:SpriteRenderer",
                                                "changeSpeed": 0.2, "route": "/Route:Waypoints"}},
     ]
+    # Points for the level's score, 10 a ring and 5 a coin, scored before the drone hides the ring it passes.
+    comps[:0] = [
+        {"type": "ContactActions", "fields": {"layers": ["Checkpoint"],
+                                               "onTriggerEnter": [{"target": "/Score:ScoreCounter", "call": "AddScore", "arg": 10}]}},
+        {"type": "ContactActions", "fields": {"layers": ["Coin"],
+                                               "onTriggerEnter": [{"target": "/Score:ScoreCounter", "call": "AddScore", "arg": 5}]}}]
+    comps += [
+        {"type": "CoinsCollect", "fields": {"coinsLayer": ["Coin"], "collectPs": "/CoinBurst:ParticleEmitter"}},
+        {"type": "UpdateProgressBar", "fields": {"progressFillbar": "/Base/Canvas/ProgressCanvas/LevelBar/Fill:Image"}},
+    ]
+    # A wobble for every ring flown through (the sound manager spaces them out).
+    comps.append({"type": "ContactActions", "fields": {"layers": ["Checkpoint"], "onTriggerEnter": [
+        {"target": "/Base/Sounds:SoundManager", "call": "PlayWobbleSound"}]}})
     if with_switch:
         comps.append({"type": "Animator", "fields": {"controller": "scenes/animators/drone_switch.json"}})
     # The drift light is big enough to read on a phone: about a thirtieth of the screen's width.
@@ -167,7 +297,7 @@ def drone(with_switch):
         "count": 48, "lifetimeMin": 0.5, "lifetimeMax": 1.0, "speedMin": 3, "speedMax": 8, "sizeMin": 0.15, "sizeMax": 0.4,
         "startColour": [1, 0.55, 0.15, 1], "endColour": [0.25, 0.2, 0.2, 0], "shape": "Sphere", "radius": 0.4, "duration": 0.1,
         "additive": False}}]}
-    return {"name": "Drone", "layer": "Player", "components": comps, "children": [model, like, crash]}
+    return {"name": "Drone", "layer": "Player", "tag": "Player", "components": comps, "children": [model, like, crash]}
 
 
 def drone_shadow():
@@ -186,7 +316,16 @@ def carrier(points, big_dance):
         "children": [drone(big_dance),
                      {"name": "Camera", "tag": "MainCamera", "position": [0, 4.2, -10.5], "euler": [15, 0, 0],
                       "components": [{"type": "Camera", "fields": {"fieldOfView": 62, "nearClip": 0.2, "farClip": 260}},
-                                     {"type": "DroneCamera", "fields": {"target": "/Carrier/Drone"}}]}]}
+                                     {"type": "DroneCamera", "fields": {"target": "/Carrier/Drone"}},
+                                     # A win shakes the view; at this distance the default amount would not show.
+                                     {"type": "CameraShake", "fields": {"shakeAmount": 0.12}}],
+                      # The win page's pictures of this group of levels and the next, shown with the page.
+                      "children": [picture("CurrentPicture", -1.0, [1, 0.85, 0.35, 1]), picture("NextPicture", 1.0, [0.55, 0.8, 1, 1])]}]}
+
+
+def picture(name, x, colour):
+    return {"name": name, "active": False, "position": [x, 0.15, 4], "components": [
+        {"type": "SpriteRenderer", "fields": {"sprite": "rounded", "size": [0.8, 0.8], "color": colour}}]}
 
 
 def interface_parts():
@@ -213,7 +352,53 @@ def interface_parts():
             {"type": "MirrorText", "fields": {"source": "/Base/Canvas/WinPage/Percentage:Text",
                                                "target": "/Base/Canvas/GameOverPage/Percentage:Text"}}], "children": [
             {"name": "Caption", "layer": "UI", "components": [rect([0, -110], [800, 80]), text("RINGS PASSED", 54, [1, 0.8, 0.8, 1])]}]},
+        {"name": "Score", "parent": "/Base/Canvas/ProgressCanvas", "layer": "UI", "components": [
+            {"type": "RectArea", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                                            "anchoredPosition": [0, -270], "sizeDelta": [600, 110]}},
+            text("", 90, [1, 1, 1, 1])], "children": [
+            {"name": "Extra", "active": False, "layer": "UI", "components": [rect([0, -90], [400, 80]), text("", 60, [1, 0.82, 0.2, 1])]}]},
+        win_progress(),
+        reward(),
     ]
+
+
+def win_progress():
+    """Four segments for the group of four levels, a glow on the next one, and the caption."""
+    rect = lambda pos, size: {"type": "RectArea", "fields": {"anchoredPosition": pos, "sizeDelta": size}}
+    segments = []
+    for i in range(4):
+        x = -270 + 180 * i
+        segments.append({"name": "Segment%d" % i, "layer": "UI", "components": [
+            rect([x, 0], [150, 46]), {"type": "Image", "fields": {"colour": [1, 1, 1, 0.25], "receivesPointer": False}}], "children": [
+            {"name": "Fill", "layer": "UI", "components": [
+                {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+                {"type": "Image", "fields": {"colour": [0.3, 0.85, 0.4, 1], "fillMethod": "Horizontal", "fillAmount": 0,
+                                             "receivesPointer": False}}]}]})
+        segments.append({"name": "Glow%d" % i, "active": False, "layer": "UI", "components": [
+            rect([x, 0], [190, 86]), {"type": "Image", "fields": {"sprite": "rounded", "colour": [1, 0.9, 0.3, 0.55],
+                                                                  "receivesPointer": False}}]})
+    fields = {"levelText": "/Base/Canvas/WinPage/Progress/Level:Text", "levelImages": ["rounded", "circle", "square", "dot"],
+              "currentLevelImage": "/Carrier/Camera/CurrentPicture:SpriteRenderer",
+              "nextLevelImage": "/Carrier/Camera/NextPicture:SpriteRenderer",
+              "fillImages": ["/Base/Canvas/WinPage/Progress/Segment%d/Fill:Image" % i for i in range(4)],
+              "particles": ["/Base/Canvas/WinPage/Progress/Glow%d" % i for i in range(4)], "player": "/Base/Game:Player"}
+    return {"name": "Progress", "parent": "/Base/Canvas/WinPage", "layer": "UI", "components": [
+        rect([0, 620], [800, 200]), {"type": "LevelWinPage", "fields": fields}], "children": segments + [
+        {"name": "Level", "layer": "UI", "components": [rect([0, 90], [800, 100]),
+                                                          {"type": "Text", "fields": {"text": "", "fontSize": 72, "bold": True}}]}]}
+
+
+REWARD_DIAMONDS = 8
+
+
+def reward():
+    """Diamonds that burst out on the win page and fly into the coin counter, one coin each."""
+    gems = [{"name": "Diamond%d" % i, "layer": "UI", "euler": [0, 0, 45], "components": [
+        {"type": "RectArea", "fields": {"sizeDelta": [1, 1]}},
+        {"type": "Image", "fields": {"colour": [0.45, 0.95, 1, 1], "receivesPointer": False}},
+        {"type": "AnimateToCorner", "fields": {"meter": "/Base/Canvas/MenuUI/CoinCounter/CoinIcon"}}]} for i in range(REWARD_DIAMONDS)]
+    return {"name": "Reward", "parent": "/Base/Canvas/WinPage", "layer": "UI", "components": [
+        {"type": "RectArea", "fields": {"anchoredPosition": [0, 0], "sizeDelta": [10, 10]}}], "children": gems}
 
 
 def scene(name, comment, points, levels, big_dance, extra):
@@ -230,6 +415,12 @@ def scene(name, comment, points, levels, big_dance, extra):
         carrier(points, big_dance),
         drone_shadow(),
         {"name": "Bursts", "components": [{"type": "ParticlePool", "fields": {"hit": {"template": "scenes/templates/hoop_burst.json"}}}]},
+        {"name": "CoinBurst", "active": False, "components": [{"type": "ParticleEmitter", "fields": {
+            "count": 24, "lifetimeMin": 0.25, "lifetimeMax": 0.5, "speedMin": 2, "speedMax": 5, "sizeMin": 0.1, "sizeMax": 0.2,
+            "startColour": [1, 0.9, 0.3, 1], "endColour": [1, 0.6, 0.1, 0], "shape": "Sphere", "radius": 0.4, "duration": 0.1,
+            "additive": True}}]},
+        {"name": "Score", "components": [{"type": "ScoreCounter", "fields": {
+            "scoreText": "/Base/Canvas/ProgressCanvas/Score:Text", "extraScore": ["/Base/Canvas/ProgressCanvas/Score/Extra"]}}]},
     ] + interface_parts() + extra
     return {"comment": comment, "name": name, "objects": objects}
 
@@ -247,6 +438,7 @@ def write(rel, data):
 
 def main():
     points = [route_point(k) for k in range(COUNT)]
+    level_end_assets()
     for name, sky, fog, fog_start, fog_end, floor, posts, obstacle, layout, gap in LEVELS:
         write("scenes/templates/%s_ground.json" % name, ground("Ground", points, "scenes/materials/%s.json" % floor,
                                                              "scenes/materials/%s.json" % posts))

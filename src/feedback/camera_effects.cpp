@@ -15,8 +15,8 @@ namespace qf {
 
 void LookAtTarget::describe(Fields<LookAtTarget>& f) {
     f.set("target", &LookAtTarget::target);
-    f.set("lerpSpeed", &LookAtTarget::lerpSpeed);
-    f.set("maxDistance", &LookAtTarget::maxDistance);
+    f.set("lerpSpeed", &LookAtTarget::lerpSpeed).atLeast(0);
+    f.set("maxDistance", &LookAtTarget::maxDistance).atLeast(0);
     f.set("offset", &LookAtTarget::offset);
 }
 

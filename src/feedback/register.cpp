@@ -1,9 +1,16 @@
 #include "feedback/register.hpp"
 
+#include "feedback/btn_pulse.hpp"
 #include "feedback/camera_effects.hpp"
+#include "feedback/camera_shake.hpp"
+#include "feedback/fade.hpp"
 #include "feedback/particle_pool.hpp"
+#include "feedback/play_on_mouse_up.hpp"
 #include "feedback/rising_scores_pool.hpp"
 #include "feedback/rising_text.hpp"
+#include "feedback/shine_image.hpp"
+#include "feedback/sound_button.hpp"
+#include "feedback/sound_manager.hpp"
 #include "feedback/water_laser.hpp"
 
 namespace qf {
@@ -12,6 +19,13 @@ void registerFeedbackTypes() {
     registerType<RisingText>("RisingText");
     registerType<RisingScoresPool>("RisingScoresPool");
     registerType<ParticlePool>("ParticlePool");
+    registerType<SoundManager>("SoundManager");
+    registerType<SoundButton>("SoundButton");
+    registerType<PlayOnMouseUp>("PlayOnMouseUp");
+    registerType<BtnPulse>("BtnPulse");
+    registerType<Fade>("Fade");
+    registerType<ShineImage>("ShineImage");
+    registerType<CameraShake>("CameraShake");
     registerWaterTypes();
 }
 

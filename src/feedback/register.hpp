@@ -2,7 +2,8 @@
 
 namespace qf {
 
-// Registers the feedback components (floating texts, particle pool) by name; idempotent.
+// Registers the feedback components (floating texts, particle pool, sounds, pulses, fades,
+// shine, camera shake) by name; idempotent.
 void registerFeedbackTypes();
 // The water jet and the camera and water effects; registerFeedbackTypes() calls it.
 void registerWaterTypes();

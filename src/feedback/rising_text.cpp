@@ -16,11 +16,11 @@ void RisingText::describe(Fields<RisingText>& f) {
     f.state("crds_delta", &RisingText::crds_delta_);
     f.state("alpha", &RisingText::alpha_);
     f.state("life_loss", &RisingText::life_loss_);
-    f.set("duration", &RisingText::duration);
-    f.set("riseDuration", &RisingText::riseDuration);
+    f.set("duration", &RisingText::duration).positive();
+    f.set("riseDuration", &RisingText::riseDuration).atLeast(0);
     f.set("rise_speed", &RisingText::rise_speed);
     f.set("scaleSpeed", &RisingText::scaleSpeed);
-    f.set("MaxFontsize", &RisingText::MaxFontsize);
+    f.set("MaxFontsize", &RisingText::MaxFontsize).atLeast(0);
     f.set("minus", &RisingText::minus);
     f.set("words", &RisingText::words);
     f.set("points", &RisingText::points);

@@ -27,12 +27,12 @@ Vec4 point(Vec3 p) { return {p.x, p.y, p.z, 0}; }
 }  // namespace
 
 void WaterLaser::describe(Fields<WaterLaser>& f) {
-    f.set("laserScale", &WaterLaser::laserScale);
+    f.set("laserScale", &WaterLaser::laserScale).atLeast(0);
     f.set("laserColor", &WaterLaser::laserColor);
     f.set("HitEffect", &WaterLaser::HitEffect);
     f.set("FlashEffect", &WaterLaser::FlashEffect);
     f.set("HitOffset", &WaterLaser::HitOffset);
-    f.set("MaxLength", &WaterLaser::MaxLength);
+    f.set("MaxLength", &WaterLaser::MaxLength).atLeast(0);
     f.set("waterLayer", &WaterLaser::waterLayer);
     f.set("characterWater", &WaterLaser::characterWater);
     f.state("UpdateSaver", &WaterLaser::UpdateSaver);

@@ -6,7 +6,7 @@
 namespace qf {
 
 void Configbtn::describe(Fields<Configbtn>& f) {
-    f.set("approachSpeed", &Configbtn::approachSpeed);
+    f.set("approachSpeed", &Configbtn::approachSpeed).positive();
     f.set("growthBound", &Configbtn::growthBound);
     f.set("shrinkBound", &Configbtn::shrinkBound);
     f.set("currentRatio", &Configbtn::currentRatio);

@@ -5,7 +5,7 @@
 namespace qf {
 
 void FrameRateLimiter::describe(Fields<FrameRateLimiter>& f) {
-    f.set("MaxFrames", &FrameRateLimiter::MaxFrames);
+    f.set("MaxFrames", &FrameRateLimiter::MaxFrames).positive();
     f.state("lastWait", &FrameRateLimiter::lastWait_);
 }
 

@@ -54,9 +54,6 @@ void setInt(const Handle<Text>& text, int value) {
     if (Text* t = text.get()) t->setInt(value);
 }
 
-// Coin arithmetic wraps around like 32-bit two's complement instead of overflowing.
-int wrapped(int64_t value) { return static_cast<int>(static_cast<uint32_t>(value)); }
-
 }  // namespace
 
 void GameManager::show(const Handle<SceneObject>& target, bool active) {
@@ -180,21 +177,24 @@ void GameManager::LevelFinish(bool win) {
 
 void GameManager::OnCoinCollect(int amount) {
     // No gameOver guard: coins still count after the finish, and a later multiplier counts them too.
-    currentLevelCoins_ = wrapped(int64_t(currentLevelCoins_) + amount);
+    currentLevelCoins_ = wrappingAdd(currentLevelCoins_, amount);
     if (Player* p = player.get()) {
-        p->coins = wrapped(int64_t(p->coins) + amount);
+        p->coins = wrappingAdd(p->coins, amount);
         setInt(coinsText, p->coins);
+        // Outside play no later finish would save this credit (diamonds on the win page, a
+        // pick-up after the finish), and Continue would load the next scene without it.
+        if (gameOver) p->SavePlayer();
     }
     OnCollectCoin.raise();
     haptics().play(HapticPattern::RigidImpact);
 }
 
 void GameManager::LevelEndingCoins(int multipl) {
-    setInt(levelEndingCoins, wrapped(int64_t(multipl) * currentLevelCoins_));
+    setInt(levelEndingCoins, wrappingMul(multipl, currentLevelCoins_));
     Player* p = player.get();
     if (!p) return;
     // The level's coins were credited once already, one by one.
-    p->coins = wrapped(int64_t(p->coins) + wrapped((int64_t(multipl) - 1) * currentLevelCoins_));
+    p->coins = wrappingAdd(p->coins, wrappingMul(wrappingAdd(multipl, -1), currentLevelCoins_));
     p->SavePlayer();
     setInt(coinsText, p->coins);
 }

@@ -71,6 +71,9 @@ public:
     void OnCoinCollect(int amount);
     void LevelEndingCoins(int multipl);
     void SetPageState(PageState state);
+    /// The level's points, as the score counter keeps them: a finish that beats the stored
+    /// high score makes it the new one.
+    void SetScore(int points) { score_ = points; }
 
     // Button actions.
     void PlayAgain();
@@ -94,7 +97,7 @@ private:
 
     bool vibration_ = false;
     int currentLevelCoins_ = 0;
-    int score_ = 0;  // nothing feeds it yet, so the high score never changes in play
+    int score_ = 0;  // fed by the level's score counter
     PageState page_ = PageState::MainMenu;  // the last page switched to, for dumps and tests
 };
 

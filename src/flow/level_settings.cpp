@@ -10,10 +10,10 @@ namespace qf {
 void LevelSettings::describe(Fields<LevelSettings>& f) {
     f.set("useEditorStats", &LevelSettings::useEditorStats);
     f.set("player", &LevelSettings::player);
-    f.set("maxHealth", &LevelSettings::maxHealth);
-    f.set("multiplyProb", &LevelSettings::multiplyProb);
-    f.set("spawnProb", &LevelSettings::spawnProb);
-    f.set("maxMultiply", &LevelSettings::maxMultiply);
+    f.set("maxHealth", &LevelSettings::maxHealth).atLeast(0);
+    f.set("multiplyProb", &LevelSettings::multiplyProb).range(0, 1);
+    f.set("spawnProb", &LevelSettings::spawnProb).range(0, 1);
+    f.set("maxMultiply", &LevelSettings::maxMultiply).atLeast(0);
     f.state("failCounter", &LevelSettings::failCounter_);
     f.state("winCounter", &LevelSettings::winCounter_);
     f.operation("SetStats", &LevelSettings::SetStats);

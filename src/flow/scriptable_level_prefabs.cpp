@@ -8,8 +8,8 @@ void ScriptableLevelPrefabs::describe(Fields<ScriptableLevelPrefabs>& f) {
     f.set("levelPrefab", &ScriptableLevelPrefabs::levelPrefab);
     f.set("fog", &ScriptableLevelPrefabs::fog);
     f.set("fogColor", &ScriptableLevelPrefabs::fogColor);
-    f.set("fogStartDistance", &ScriptableLevelPrefabs::fogStartDistance);
-    f.set("fogEndDistance", &ScriptableLevelPrefabs::fogEndDistance);
+    f.set("fogStartDistance", &ScriptableLevelPrefabs::fogStartDistance).atLeast(0);
+    f.set("fogEndDistance", &ScriptableLevelPrefabs::fogEndDistance).atLeast(0);
 }
 
 }  // namespace qf

@@ -19,7 +19,7 @@ void ColorIndicator::describe(Fields<ColorIndicator>& f) {
     f.set("sprite", &ColorIndicator::sprite);
     f.state("timer", &ColorIndicator::timer_);
     f.state("game", &ColorIndicator::game_);
-    f.set("changeSpeed", &ColorIndicator::changeSpeed);
+    f.set("changeSpeed", &ColorIndicator::changeSpeed).atLeast(0);
     f.set("route", &ColorIndicator::route);
     f.state("missed", &ColorIndicator::missed_);
 }

@@ -2,6 +2,6 @@
 
 namespace qf {
 
-void Colors::describe(Fields<Colors>& f) { f.set("rainbowColors", &Colors::rainbowColors); }
+void Colors::describe(Fields<Colors>& f) { f.set("rainbowColors", &Colors::rainbowColors).nonEmpty(); }
 
 }  // namespace qf

@@ -17,12 +17,12 @@ namespace qf {
 void Interpolation::describe(Fields<Interpolation>& f) {
     f.set("bigDanceScene", &Interpolation::bigDanceScene);
     f.state("elapsed", &Interpolation::elapsed_);
-    f.set("speed", &Interpolation::speed);
+    f.set("speed", &Interpolation::speed).atLeast(0);
     f.set("rotationSpeed", &Interpolation::rotationSpeed);
     f.state("distanceToNextPoint", &Interpolation::distanceToNextPoint_);
     f.state("game", &Interpolation::game_);
     f.set("waypoints", &Interpolation::waypoints);
-    f.set("currentIndex", &Interpolation::currentIndex);
+    f.set("currentIndex", &Interpolation::currentIndex).atLeast(0);
     f.state("startPosition", &Interpolation::startPosition_);
     f.state("m_rotations", &Interpolation::m_rotations_);
     f.set("wp", &Interpolation::wp);
@@ -30,7 +30,7 @@ void Interpolation::describe(Fields<Interpolation>& f) {
     f.state("startSpeed", &Interpolation::startSpeed_);
     f.set("hoop", &Interpolation::hoop);
     f.set("percentageManager", &Interpolation::percentageManager);
-    f.set("nextPointDistance", &Interpolation::nextPointDistance);
+    f.set("nextPointDistance", &Interpolation::nextPointDistance).atLeast(0);
     f.set("lerpSpeed", &Interpolation::lerpSpeed);
     f.state("hoopSpacing", &Interpolation::spacing_);
     f.operation("Spawn", &Interpolation::Spawn);

@@ -8,7 +8,7 @@ namespace qf {
 
 void LerpRotaion::describe(Fields<LerpRotaion>& f) {
     f.set("target", &LerpRotaion::target);
-    f.set("lerpSpeed", &LerpRotaion::lerpSpeed);
+    f.set("lerpSpeed", &LerpRotaion::lerpSpeed).atLeast(0);
 }
 
 void LerpRotaion::everyFrame() {

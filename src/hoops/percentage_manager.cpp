@@ -10,8 +10,8 @@
 namespace qf {
 
 void PercentageManager::describe(Fields<PercentageManager>& f) {
-    f.set("totalAmount", &PercentageManager::totalAmount);
-    f.set("currentChecked", &PercentageManager::currentChecked);
+    f.set("totalAmount", &PercentageManager::totalAmount).atLeast(0);
+    f.set("currentChecked", &PercentageManager::currentChecked).atLeast(0);
     f.set("percentageText", &PercentageManager::percentageText);
     f.state("percentage", &PercentageManager::percentage_);
 }

@@ -4,6 +4,6 @@
 
 namespace qf {
 
-void Waypoints::describe(Fields<Waypoints>& f) { f.set("waypoints", &Waypoints::waypoints); }
+void Waypoints::describe(Fields<Waypoints>& f) { f.set("waypoints", &Waypoints::waypoints).nonEmpty(); }
 
 }  // namespace qf

@@ -18,6 +18,8 @@
 
 #include <memory>
 #include <string>
+#include "platform/audio/audio_components.hpp"
+#include "platform/scene/scene_object.hpp"
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -70,14 +72,25 @@ SessionOptions hoopFlight() {
 
 TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
     SessionOptions so = hoopFlight();
-    // Held a little longer than released: the drone stays clear of the ground and the bars, so
-    // the level is still being played when the count ends.
-    so.timeline = holdAndRelease(2000, 22, 18);
+    // The recorded careful flight: it flies through rings during the count and is still
+    // playing when the count ends.
+    TimelineResult flight = InputTimeline::loadFile(QF_SOURCE_DIR "/tests/hoops/data/win.txt");
+    ASSERT_TRUE(flight.ok()) << flight.error;
+    so.timeline = std::move(flight.timeline);
     GameSession session(std::move(so));
     // Warm-up: the level starts, the pools fill, every list reaches its working size.
     session.runFrames(300);
     ASSERT_TRUE(session.inputError().empty()) << session.inputError();
     ASSERT_NE(session.world().find("/Base/Game"), nullptr);
+
+    // Rings flown through in the count: their contact bindings and wobble sounds are covered too.
+    const auto wobbles = [&] {
+        int n = 0;
+        for (const char* path : {"/Base/Sounds/Wobble1", "/Base/Sounds/Wobble2"})
+            n += session.world().find(path)->component<AudioSource>()->plays();
+        return n;
+    };
+    const int wobblesBefore = wobbles();
 
     g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
     const long before = g_allocations.load();
@@ -85,6 +98,7 @@ TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
     const long during = g_allocations.load() - before;
     g_trace = false;
     EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of play (QF_ALLOC_TRACE=1 shows where)";
+    EXPECT_GT(wobbles(), wobblesBefore);
     auto* game = session.world().find("/Base/Game");
     bool stillPlaying = false;
     for (const auto& c : game->components())
@@ -159,6 +173,68 @@ TEST(SteadyPlay, EnablingAListeningComponentAgainAllocatesNothing) {
         drone->setEnabled(true);
     }
     EXPECT_EQ(g_allocations.load() - before, 0) << "heap allocations in 100 disable-enable rounds";
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// Aiming back and forth with the finger down: the marker, the dots and the turn allocate nothing.
+TEST(SteadyPlay, AFrameOfCannonAimingAllocatesNothing) {
+    registerEngineTypes();
+    registerGameTypes();
+    SessionOptions so;
+    so.dataDir = QF_SOURCE_DIR;
+    so.scene = "cannon";
+    std::string timeline = "5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n100 touch-down 270 300\n";
+    for (int f = 110; f < 1000; f += 10) timeline += std::to_string(f) + " touch-move " + std::to_string(f % 20 == 0 ? 300 : 240) + " 300\n";
+    so.timeline = InputTimeline::parse(timeline, "aim.txt").timeline;
+    GameSession session(std::move(so));
+    session.runFrames(200);
+    ASSERT_TRUE(session.inputError().empty()) << session.inputError();
+    g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
+    const long before = g_allocations.load();
+    session.runFrames(600);
+    const long during = g_allocations.load() - before;
+    g_trace = false;
+    EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of aiming (QF_ALLOC_TRACE=1 shows where)";
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// A character scene started from its start area, then 600 frames of play with the given
+// input held: the runner creeping ahead on a barely pushed stick, the snake arm's chain held
+// out, the keyboard character standing.
+long characterModeAllocations(const char* scene, const char* heldInput) {
+    registerEngineTypes();
+    registerGameTypes();
+    SessionOptions so;
+    so.dataDir = QF_SOURCE_DIR;
+    so.scene = scene;
+    so.screenSize = {1080, 1920};
+    std::string text = "10 touch-down @/Base/Canvas/TapToPlay\n12 touch-up\n";
+    text += heldInput;
+    auto parsed = InputTimeline::parse(text, "held.txt");
+    EXPECT_TRUE(parsed.ok()) << parsed.error;
+    so.timeline = std::move(parsed.timeline);
+    GameSession session(std::move(so));
+    session.runFrames(300);
+    EXPECT_TRUE(session.inputError().empty()) << session.inputError();
+    const long before = g_allocations.load();
+    session.runFrames(600);
+    return g_allocations.load() - before;
+}
+
+TEST(SteadyPlay, AFrameOfEachCharacterModeAllocatesNothing) {
+    EXPECT_EQ(characterModeAllocations("runner", "20 touch-down 540 500\n21 touch-move 540 509\n"), 0);
+    EXPECT_EQ(characterModeAllocations("snake", "200 touch-down 540 700\n"), 0);
+    EXPECT_EQ(characterModeAllocations("keyboard", ""), 0);
 }
 
 }  // namespace

@@ -1,11 +1,22 @@
 #pragma once
-// A world with the engine and feedback types registered, advanced at 60 frames a second.
+// A world with the engine and feedback types registered, advanced at 60 frames a second, with
+// recording haptics and a scene library for fixtures written as scene data.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <string_view>
+
 #include "feedback/register.hpp"
+#include "flow/register.hpp"
 #include "platform/app/engine_systems.hpp"
-#include "platform/render/render_components.hpp"
+#include "platform/audio/audio_components.hpp"
+#include "platform/data/project_settings.hpp"
+#include "platform/data/scene_library.hpp"
 #include "platform/input/input_state.hpp"
+#include "platform/kits/haptics.hpp"
+#include "platform/render/render_components.hpp"
+#include "platform/scene/scene_object.hpp"
 #include "platform/scene/world.hpp"
 
 namespace qf::feedbacktest {
@@ -16,7 +27,7 @@ class FeedbackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerEngineTypes();
-        registerRenderTypes();
+        registerFlowTypes();
         registerFeedbackTypes();
         world.setInput(&input);
     }
@@ -27,9 +38,28 @@ protected:
             world.runFrame(frameTime);
         }
     }
+    // Loads a scene from its list of objects; bad data throws DataError naming "test.json".
+    void load(const std::string& objectsJson) {
+        library.loadSceneText(R"({"name": "t", "objects": )" + objectsJson + "}", "test.json");
+    }
+    SceneObject& at(std::string_view path) {
+        SceneObject* o = world.find(path);
+        if (!o) throw std::runtime_error("no object at " + std::string(path));
+        return *o;
+    }
+    template <class T>
+    T& get(std::string_view path) {
+        T* c = at(path).component<T>();
+        if (!c) throw std::runtime_error("no such component at " + std::string(path));
+        return *c;
+    }
+    static const std::vector<HapticPattern>& pulses() {
+        return static_cast<RecordingHaptics&>(haptics()).played();
+    }
 
     InputState input;
     World world;
+    SceneLibrary library{world, ProjectSettings{}, QF_SOURCE_DIR};
 };
 
 }  // namespace qf::feedbacktest

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "feedback/register.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/player.hpp"
 #include "flow/register.hpp"
@@ -45,6 +46,7 @@ protected:
     void SetUp() override {
         registerEngineTypes();
         registerFlowTypes();
+        registerFeedbackTypes();  // the base interface holds the sounds, pulses and fades
         Canvas::setCameraProjector({});
         makeWorld();
     }

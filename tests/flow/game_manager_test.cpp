@@ -316,10 +316,19 @@ TEST_F(GameManagerTest, TheSettingsPanelsButtonsReachTheManager) {
     EXPECT_FALSE(haptics().enabled());
     tap("/Base/Canvas/MenuUI/Settings/SoundButton");
     EXPECT_EQ(listenerVolume(), 0.0f);
+    EXPECT_TRUE(shown("Canvas/MenuUI/Settings/SoundButton/SoundOffIcon"));
+    EXPECT_FALSE(shown("Canvas/MenuUI/Settings/SoundButton/SoundIcon"));
+    EXPECT_EQ(find("Sounds/Click")->component<AudioSource>()->plays(), 3) << "a click for each button";
     // Starting the level closes the panel.
     startLevel();
     frames(6);
     EXPECT_FALSE(shown("Canvas/MenuUI/Settings/SoundButton"));
+    // Shown again, the icons follow the volume however it was changed meanwhile.
+    game().ChangeSound();
+    tap("/Base/Canvas/MenuUI/SettingsButton");
+    frames(5);
+    EXPECT_TRUE(shown("Canvas/MenuUI/Settings/SoundButton/SoundIcon"));
+    EXPECT_FALSE(shown("Canvas/MenuUI/Settings/SoundButton/SoundOffIcon"));
 }
 
 }  // namespace

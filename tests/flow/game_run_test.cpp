@@ -111,7 +111,8 @@ TEST_F(GameRunTest, SettingsThenAHoldOnTheStartAreaStartsTheFirstLevel) {
     ASSERT_EQ(dump["analytics"].size(), 1u);
     EXPECT_EQ(dump["analytics"][0]["event"], "levelStart");
     EXPECT_EQ(dump["analytics"][0]["level"], "1");
-    EXPECT_TRUE(dump["haptics"].empty());
+    // Each button's click pulses; the haptics button's own comes before it switches them off.
+    EXPECT_EQ(dump["haptics"], json::parse(R"(["soft", "soft"])"));
     // The store reached its file.
     EXPECT_TRUE(fs::exists(dir / "prefs.txt"));
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/kits/quote.hpp"
+
 namespace qf {
 
 namespace {
@@ -57,12 +59,12 @@ std::string validateAnimator(const AnimatorDef& def) {
     for (size_t i = 0; i < def.params.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
             if (parameterHash(def.params[i].name) == parameterHash(def.params[j].name))
-                return "parameter '" + def.params[i].name + "' has the same hash as '" + def.params[j].name + "'";
+                return "parameter " + quoteText(def.params[i].name) + " has the same hash as " + quoteText(def.params[j].name);
         }
     }
 
     for (const StateDef& s : def.states) {
-        std::string where = "state '" + s.name + "'";
+        std::string where = "state " + quoteText(s.name);
         const ClipDef& c = s.clip;
         if (!(c.length >= 0.0f && std::isfinite(c.length)))
             return where + ": clip length must be a number of at least 0";
@@ -75,7 +77,7 @@ std::string validateAnimator(const AnimatorDef& def) {
         for (size_t k = 0; k < c.events.size(); ++k) {
             const ClipEvent& e = c.events[k];
             if (e.time < 0.0f || e.time > c.length)
-                return where + ": event '" + e.operation + "' lies outside the clip";
+                return where + ": event " + quoteText(e.operation) + " lies outside the clip";
             if (k > 0 && e.time < c.events[k - 1].time)
                 return where + ": events are not sorted by time";
         }

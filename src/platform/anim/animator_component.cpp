@@ -95,6 +95,14 @@ void Animator::everyFrame() {
     shownState_ = state_->currentState();
 }
 
+void Animator::whenDisabled() {
+    // The state reads its definition, which goes with the controller: while the world tears
+    // down, that may already be gone.
+    if (!state_ || !controller.isLive() || !(controller == builtFor_)) return;
+    state_->reset();
+    shownState_ = state_->currentState();
+}
+
 void Animator::setTrigger(uint32_t hash) {
     ensureState();
     if (state_) state_->setTrigger(hash);

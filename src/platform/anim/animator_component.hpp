@@ -58,6 +58,9 @@ public:
 
     void whenCreated() override;
     void everyFrame() override;
+    // Switched off, it starts over from its initial state with the parameters' defaults, so
+    // that a page shown again plays its clip (and its events) again.
+    void whenDisabled() override;
     /// Every clip event must reach an operation of this object that takes its argument.
     void checkLoaded() const override;
 

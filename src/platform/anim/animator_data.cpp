@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/anim/animator_component.hpp"
+#include "platform/kits/quote.hpp"
 
 namespace qf {
 
@@ -52,12 +53,12 @@ public:
                 if (!n) fail("a state needs a \"name\"");
                 std::string name = text(*n, "name");
                 if (std::find(stateNames_.begin(), stateNames_.end(), name) != stateNames_.end())
-                    fail("two states are named '" + name + "'");
+                    fail("two states are named " + quoteText(name));
                 stateNames_.push_back(std::move(name));
             });
             std::size_t i = 0;
             forEach(*ss, [&](const DataValue& e) {
-                Place q(*this, "'" + stateNames_[i++] + "'");
+                Place q(*this, quoteText(stateNames_[i++]));
                 def.states.push_back(state(e));
             });
         }
@@ -122,7 +123,7 @@ private:
             std::string names;
             for (std::string_view n : known)
                 if (n != "comment") names += (names.empty() ? "" : ", ") + std::string(n);
-            fail("unknown key '" + std::string(k) + "' in " + what + " (known: " + names + ")");
+            fail("unknown key " + quoteText(k) + " in " + what + " (known: " + names + ")");
         });
     }
 
@@ -145,7 +146,7 @@ private:
             const std::string kind = text(*k, "kind");
             if (kind == "trigger") p.kind = ParamKind::Trigger;
             else if (kind == "bool") p.kind = ParamKind::Bool;
-            else fail("parameter kind '" + kind + "' is not \"bool\" or \"trigger\"");
+            else fail("parameter kind " + quoteText(kind) + " is not \"bool\" or \"trigger\"");
         }
         if (auto d = v.member("default")) p.defaultValue = flag(*d, "default");
         return p;
@@ -153,7 +154,7 @@ private:
 
     int stateIndex(const std::string& name) {
         auto it = std::find(stateNames_.begin(), stateNames_.end(), name);
-        if (it == stateNames_.end()) fail("no state named '" + name + "'");
+        if (it == stateNames_.end()) fail("no state named " + quoteText(name));
         return static_cast<int>(it - stateNames_.begin());
     }
 
@@ -219,7 +220,7 @@ private:
         if (!shape) {
             std::string names;
             for (const PropertyShape& p : kProperties) names += (names.empty() ? "" : ", ") + std::string(p.name);
-            fail("unknown property '" + t.property + "' (animated properties: " + names + ")");
+            fail("unknown property " + quoteText(t.property) + " (animated properties: " + names + ")");
         }
         auto keys = v.member("keys");
         if (!keys) fail("a track needs \"keys\"");
@@ -284,7 +285,7 @@ private:
         if (!pv) fail("a condition needs \"param\"");
         const std::string name = text(*pv, "param");
         auto it = std::find_if(params_->begin(), params_->end(), [&](const ParamDef& p) { return p.name == name; });
-        if (it == params_->end()) fail("no parameter named '" + name + "' (declare it under \"params\")");
+        if (it == params_->end()) fail("no parameter named " + quoteText(name) + " (declare it under \"params\")");
         Condition c;
         c.param = parameterHash(name);
         const bool trigger = it->kind == ParamKind::Trigger;
@@ -297,8 +298,8 @@ private:
         } else if (is->isString() && is->asString() == "trigger" && trigger) {
             c.kind = ConditionKind::Trigger;
         } else {
-            fail(trigger ? "'" + name + "' is a trigger: its condition is \"trigger\""
-                         : "'" + name + "' is a bool: its condition is true or false");
+            fail(trigger ? quoteText(name) + " is a trigger: its condition is \"trigger\""
+                         : quoteText(name) + " is a bool: its condition is true or false");
         }
         return c;
     }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 #include "platform/app/game_session.hpp"
 #include "platform/app/options.hpp"
@@ -43,7 +45,7 @@ int runGame(int argc, const char* const* argv) {
         return 2;
     }
 
-    const std::unique_ptr<Backend> platform = makePlatformBackend();
+    std::unique_ptr<Backend> platform = makePlatformBackend();
 
     SessionOptions so;
     so.platform = platform.get();
@@ -58,7 +60,8 @@ int runGame(int argc, const char* const* argv) {
     so.analytics = opt.analytics.empty() ? platform->defaultAnalyticsName() : opt.analytics;
     so.recordInput = !opt.record.empty();
     so.screenSize = {float(opt.width), float(opt.height)};
-    so.sound = so.realTime = !opt.headless;
+    so.sound = !opt.headless;
+    so.realTime = !opt.headless && !opt.fixedStep;
     if (!opt.input.empty()) {
         TimelineResult r = InputTimeline::loadFile(opt.input);
         if (!r.ok()) {
@@ -85,40 +88,41 @@ int runGame(int argc, const char* const* argv) {
         so.display = display.get();
     }
 
-    int status = 0;
-    try {
-        GameSession session(std::move(so));
-        World& world = session.world();
-        session.engine().analytics().setClock([&world] { return world.time().time; });
+    // What the frames use lives on the heap, owned by the frame callback: a browser's loop
+    // never returns here, and unwinding this stack to hand control back to the page runs its
+    // destructors.
+    struct Run {
+        AppOptions opt;
+        std::unique_ptr<Backend> platform;
+        std::unique_ptr<Display> display;
+        std::optional<GameSession> session;
+        int status = 0;
+        int frame = 0;
+        double fpsStart = 0;
+        int fpsFrames = 0;
 
-        // Run after the last frame; on a platform whose loop never returns, by the last frame.
-        auto finish = [&] {
-            if (!opt.record.empty() && !writeText(opt.record, session.recordedInput().format())) {
+        // After the last frame; on a platform whose loop never returns, by the last frame.
+        void finish() {
+            if (!opt.record.empty() && !writeText(opt.record, session->recordedInput().format())) {
                 std::fprintf(stderr, "quillfen: cannot write the timeline %s\n", opt.record.c_str());
                 status = 1;
             }
-            if (!opt.dump.empty() && !writeText(opt.dump, session.dump())) {
+            if (!opt.dump.empty() && !writeText(opt.dump, session->dump())) {
                 std::fprintf(stderr, "quillfen: cannot write the dump %s\n", opt.dump.c_str());
                 status = 1;
             }
             // Exit 1: the run itself was sound, but its progress did not reach the disk.
-            if (!session.saveStore()) {
+            if (!session->saveStore()) {
                 std::fprintf(stderr, "quillfen: the preferences could not be written to %s\n",
-                             session.store().path().c_str());
+                             session->store().path().c_str());
                 if (status == 0) status = 1;
             }
-        };
-        if (opt.frames == 0) {
-            finish();
-            return status;
         }
-        int frame = 0;
-        double fpsStart = platform->now();
-        int fpsFrames = 0;
-        platform->runFrames([&]() -> FrameResult {
-            FrameResult r = session.step();
-            if (!session.inputError().empty()) {
-                std::fprintf(stderr, "quillfen: %s\n", session.inputError().c_str());
+
+        FrameResult step() {
+            FrameResult r = session->step();
+            if (!session->inputError().empty()) {
+                std::fprintf(stderr, "quillfen: %s\n", session->inputError().c_str());
                 status = 2;
             }
             if (display && frame == opt.screenshotFrame && !opt.screenshot.empty()) {
@@ -142,12 +146,31 @@ int runGame(int argc, const char* const* argv) {
             }
             if (!r.keepGoing) finish();
             return r;
-        });
+        }
+    };
+    auto run = std::make_shared<Run>();
+    run->opt = opt;
+    run->platform = std::move(platform);
+    run->display = std::move(display);
+    try {
+        GameSession& session = run->session.emplace(std::move(so));
+        World& world = session.world();
+        session.engine().analytics().setClock([&world] { return world.time().time; });
+        if (opt.frames == 0) {
+            run->finish();
+            return run->status;
+        }
+        run->fpsStart = run->platform->now();
+        run->platform->runFrames([run] { return run->step(); });
     } catch (const DataError& e) {
         std::fprintf(stderr, "quillfen: %s\n", e.what());
         return 2;
+    } catch (const std::exception& e) {
+        // A graphics driver that refuses a shader, say: say so rather than end without a word.
+        std::fprintf(stderr, "quillfen: %s\n", e.what());
+        return 1;
     }
-    return status;
+    return run->status;
 }
 
 }  // namespace qf

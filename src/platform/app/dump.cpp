@@ -57,7 +57,18 @@ void writeObject(DataWriter& out, const SceneObject& o) {
     }
     out.endArray();
     out.endObject();
-    for (const SceneObject* ch : o.children()) writeObject(out, *ch);
+}
+
+// Objects in hierarchy order, each before its children, walked without recursion.
+void writeTree(DataWriter& out, const SceneObject& root) {
+    std::vector<const SceneObject*> pending{&root};
+    while (!pending.empty()) {
+        const SceneObject* o = pending.back();
+        pending.pop_back();
+        writeObject(out, *o);
+        const auto& children = o->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+    }
 }
 
 }  // namespace
@@ -71,7 +82,7 @@ std::string dumpState(const World& world, const DumpExtras& extras) {
     out.value(std::string_view(world.sceneName()));
     out.key("objects");
     out.beginArray();
-    for (const SceneObject* r : world.roots()) writeObject(out, *r);
+    for (const SceneObject* r : world.roots()) writeTree(out, *r);
     out.endArray();
     out.key("store");
     out.beginObject();

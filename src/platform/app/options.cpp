@@ -10,6 +10,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/kits/quote.hpp"
+
 namespace qf {
 
 const char* usageText() {
@@ -17,6 +19,7 @@ const char* usageText() {
 
   --scene NAME|INDEX|FILE   scene to open: a build-list name or index, or a scene file
   --headless                run without window, audio or GPU, at 1/60 s a frame
+  --fixed-step              advance 1/60 s a frame in a window too (replays play as recorded)
   --frames N                stop after N frames (headless default: 600)
   --seed S                  seed of the game's random numbers (default 1)
   --input FILE              replay an input timeline
@@ -93,6 +96,8 @@ std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* con
             o.help = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--fixed-step") {
+            o.fixedStep = true;
         } else if (a == "--show-fps") {
             o.showFps = true;
         } else if (a == "--scene" || a == "--input" || a == "--record" || a == "--prefs" || a == "--analytics" ||
@@ -124,7 +129,7 @@ std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* con
                 o.width > 8192 || o.height > 8192)
                 return "--screen needs WxH, each from 16 to 8192, like 540x960";
         } else {
-            return "unknown argument '" + std::string(a) + "' (try --help)";
+            return "unknown argument " + quoteText(a) + " (try --help)";
         }
     }
     if (o.headless && o.frames < 0) o.frames = 600;

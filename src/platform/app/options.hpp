@@ -10,6 +10,7 @@ namespace qf {
 struct AppOptions {
     std::string scene;          // NAME, INDEX or FILE; empty: build index 0
     bool headless = false;
+    bool fixedStep = false;     // 1/60 s a frame in a window too, as headless
     int frames = -1;            // -1: until the window closes (headless: 600)
     uint64_t seed = 1;
     std::string input;          // input timeline to replay

@@ -10,6 +10,8 @@
 #include <numbers>
 
 #include "platform/backend/backend.hpp"
+#include "platform/kits/quote.hpp"
+#include "platform/math/float_text.hpp"
 #include "platform/math/fmath.hpp"
 
 namespace qf {
@@ -60,7 +62,7 @@ struct Number {
 std::optional<Number> splitNumber(std::string_view word) {
     Number n;
     const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, n.value);
+    auto [ptr, ec] = floatFromChars(word.data(), end, n.value);
     if (ec != std::errc{} || !std::isfinite(n.value))
         return std::nullopt;
     n.suffix = std::string_view(ptr, static_cast<size_t>(end - ptr));
@@ -110,7 +112,7 @@ public:
                 std::string_view w = tokens_.take();
                 auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), d.seed);
                 if (w.empty() || ec != std::errc{} || ptr != w.data() + w.size())
-                    return fail("expected a whole number after 'seed', got '" + std::string(w) + "'");
+                    return fail("expected a whole number after 'seed', got " + quoteText(w));
             } else {
                 return fail("unknown option '" + std::string(key) +
                             "' (expected vol, attack, decay or seed)");
@@ -126,7 +128,7 @@ public:
 private:
     std::nullopt_t fail(const std::string& what) {
         if (error_)
-            *error_ = "tone '" + std::string(text_) + "': " + what;
+            *error_ = "tone " + quoteText(text_) + ": " + what;
         return std::nullopt;
     }
 
@@ -142,7 +144,7 @@ private:
             }
         }
         fail(w.empty() ? std::string("empty, expected a wave name")
-                       : "unknown wave '" + std::string(w) + "' (expected sine, square, triangle, saw or noise)");
+                       : "unknown wave " + quoteText(w) + " (expected sine, square, triangle, saw or noise)");
         return false;
     }
 
@@ -150,7 +152,7 @@ private:
         std::string_view w = tokens_.take();
         auto n = splitNumber(w);
         if (!n || (n->suffix != "" && n->suffix != "hz")) {
-            fail(std::string("expected ") + what + " in hertz, got '" + std::string(w) + "'");
+            fail(std::string("expected ") + what + " in hertz, got " + quoteText(w));
             return false;
         }
         if (n->value <= 0.0f || n->value > kAudioSampleRate / 2.0f) {
@@ -168,7 +170,7 @@ private:
         bool ok = n && (n->suffix == "s" || n->suffix == "ms" || (!unitRequired && n->suffix.empty()));
         if (!ok) {
             fail(std::string("expected ") + what + (unitRequired ? " with unit s or ms" : " in seconds") +
-                 ", got '" + std::string(w) + "'");
+                 ", got " + quoteText(w));
             return false;
         }
         out = n->suffix == "ms" ? n->value / 1000.0f : n->value;
@@ -179,7 +181,7 @@ private:
         std::string_view w = tokens_.take();
         auto n = splitNumber(w);
         if (!n || !n->suffix.empty()) {
-            fail(std::string("expected ") + what + ", got '" + std::string(w) + "'");
+            fail(std::string("expected ") + what + ", got " + quoteText(w));
             return false;
         }
         out = n->value;

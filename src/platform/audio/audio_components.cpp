@@ -121,8 +121,8 @@ const AudioClip* Sound::clip() const { return clip_ ? &*clip_ : nullptr; }
 
 void AudioSource::describe(Fields<AudioSource>& f) {
     f.set("clip", &AudioSource::clip);
-    f.set("volume", &AudioSource::volume);
-    f.set("pitch", &AudioSource::pitch);
+    f.set("volume", &AudioSource::volume).atLeast(0);
+    f.set("pitch", &AudioSource::pitch).positive();
     f.set("playOnStart", &AudioSource::playOnStart);
     f.state("plays", &AudioSource::plays_);
     f.operation("Play", static_cast<void (AudioSource::*)()>(&AudioSource::play));

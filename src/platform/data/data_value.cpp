@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "platform/kits/quote.hpp"
+
 namespace qf {
 
 using json = nlohmann::json;
@@ -38,7 +40,7 @@ std::string DataValue::kindName() const {
     if (j.is_null()) return "null";
     if (j.is_boolean()) return "a boolean";
     if (j.is_number()) return "a number";
-    if (j.is_string()) return "a string (\"" + j.get<std::string>() + "\")";
+    if (j.is_string()) return "a string (" + quoteText(j.get_ref<const std::string&>()) + ")";
     if (j.is_array()) return "a list";
     return "an object";
 }
@@ -106,10 +108,12 @@ struct DataWriter::Impl {
             top.push_back(std::move(v));
             return top.back();
         }
-        ojson& slot = top[pendingKey];
-        slot = std::move(v);
+        // Each key of an object is written once (field names, store keys): appended as it
+        // is, without the search for an earlier one that would make big objects quadratic.
+        auto& members = static_cast<ojson::object_t::Container&>(top.get_ref<ojson::object_t&>());
+        members.emplace_back(std::move(pendingKey), std::move(v));
         hasKey = false;
-        return slot;
+        return members.back().second;
     }
 };
 

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
+#include "platform/kits/quote.hpp"
 #include "platform/scene/asset.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/types.hpp"
@@ -20,6 +22,24 @@ public:
     PlainKind(LoadFn l, DumpFn d) : load_(l), dump_(d) {}
     void load(void* f, const DataValue& v, LoadContext& ctx) const override { load_(*static_cast<T*>(f), v, ctx); }
     void dump(const void* f, DataWriter& out) const override { dump_(*static_cast<const T*>(f), out); }
+
+    static constexpr bool kIsNumber = std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, int>;
+    static constexpr bool kIsVector = std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4>;
+    bool hasNumbers() const override { return kIsNumber || kIsVector; }
+    void forEachNumber(const void* f, const std::function<void(const std::string&, double)>& fn) const override {
+        const T& v = *static_cast<const T*>(f);
+        if constexpr (kIsNumber) {
+            fn("", static_cast<double>(v));
+        } else if constexpr (kIsVector) {
+            static const char* const axes[] = {"x", "y", "z", "w"};
+            for (std::size_t i = 0; i < sizeof(T) / sizeof(float); ++i) fn(axes[i], static_cast<double>((&v.x)[i]));
+        }
+    }
+    bool hasLength() const override { return std::is_same_v<T, std::string>; }
+    std::size_t length(const void* f) const override {
+        if constexpr (std::is_same_v<T, std::string>) return static_cast<const T*>(f)->size();
+        else return 0;
+    }
 
 private:
     LoadFn load_;
@@ -154,7 +174,9 @@ const FieldKind& basicFieldKind<LayerMask>() {
     static const PlainKind<LayerMask> k(
         [](LayerMask& f, const DataValue& v, LoadContext& ctx) {
             if (v.isInteger()) {
-                f.bits = static_cast<uint32_t>(v.asInteger());
+                const int64_t bits = v.asInteger();
+                if (bits < 0 || bits > 0xffffffffLL) throw DataError("a layer mask as a number goes from 0 to 4294967295");
+                f.bits = static_cast<uint32_t>(bits);
                 return;
             }
             if (!v.isArray()) throw DataError("expected a list of layer names, got " + v.kindName());
@@ -208,7 +230,7 @@ const FieldKind& basicFieldKind<Actions>() {
                 if (!a.isObject()) throw DataError(at + "expected an action {\"target\": PATH, \"call\": NAME}, got " + a.kindName());
                 a.forEachMember([&](std::string_view k, DataValue) {
                     if (k != "target" && k != "call" && k != "arg" && k != "comment")
-                        throw DataError(at + "unknown action key '" + std::string(k) + "' (expected target, call, arg)");
+                        throw DataError(at + "unknown action key " + quoteText(k) + " (expected target, call, arg)");
                 });
                 auto target = a.member("target");
                 auto call = a.member("call");
@@ -232,7 +254,8 @@ const FieldKind& basicFieldKind<Actions>() {
                                 break;
                             }
                         if (!taker)
-                            throw DataError(at + "no component on '" + path + "' has an operation '" + slot.operation + "'");
+                            throw DataError(at + "no component on " + quoteText(path) + " has an operation " +
+                                            quoteText(slot.operation));
                         c = taker;
                     }
                     if (c) {

@@ -3,9 +3,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/kits/quote.hpp"
+
 namespace qf {
 
 std::string readDataFile(const std::filesystem::path& file) {
+    // A folder opens as an empty stream and a pipe or device could block or never end:
+    // only regular files are read.
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) throw DataError(file.string() + ": is a folder, not a data file");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw DataError(file.string() + ": is not a regular file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw DataError(file.string() + ": cannot open the file");
     std::ostringstream ss;
@@ -14,25 +23,64 @@ std::string readDataFile(const std::filesystem::path& file) {
     return ss.str();
 }
 
+namespace {
+
+std::string lineAndColumn(std::string_view text, std::size_t upto) {
+    std::size_t line = 1, col = 1;
+    upto = std::min(upto, text.size());
+    for (std::size_t i = 0; i < upto; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(col);
+}
+
+// Lists and objects nested without bound would make every later recursive walk of the
+// value overflow the stack; a quick scan refuses them before anything is built.
+void checkNesting(std::string_view text, std::string_view fileName) {
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const std::size_t end = text.find("*/", i + 2);
+            i = end == std::string_view::npos ? text.size() : end + 1;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDataNesting)
+                throw DataError(std::string(fileName) + ":" + lineAndColumn(text, i) + ": lists and objects nested deeper than " +
+                                std::to_string(kMaxDataNesting) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+}  // namespace
+
 nlohmann::json parseDataText(std::string_view text, std::string_view fileName) {
+    checkNesting(text, fileName);
     try {
         return nlohmann::json::parse(text.begin(), text.end(), nullptr, true, true);
     } catch (const nlohmann::json::parse_error& e) {
-        // Turn the byte offset into a line and column a person can find.
-        std::size_t line = 1, col = 1;
-        const std::size_t upto = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        for (std::size_t i = 0; i < upto; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
+        // The byte offset as a line and column a person can find.
         std::string what = e.what();
         // The library's own prefix repeats what we say better.
         if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-        throw DataError(std::string(fileName) + ":" + std::to_string(line) + ":" + std::to_string(col) +
+        // The library quotes the whole token it stopped at, which may be megabytes long.
+        constexpr std::string_view lastRead = "; last read: '";
+        if (auto p = what.find(lastRead); p != std::string::npos && what.back() == '\'') {
+            const std::string token = what.substr(p + lastRead.size(), what.size() - p - lastRead.size() - 1);
+            what = what.substr(0, p) + "; last read: " + quoteText(token);
+        }
+        throw DataError(std::string(fileName) + ":" + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
                         ": malformed data: " + what);
     } catch (const nlohmann::json::exception& e) {
         // Numbers too large for any type, and the like.

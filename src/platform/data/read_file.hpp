@@ -9,10 +9,13 @@
 
 namespace qf {
 
-// Throws DataError naming the file when it cannot be read.
+// Levels of lists and objects a data file may nest (objects of a scene take two each).
+inline constexpr int kMaxDataNesting = 256;
+
+// Throws DataError naming the file when it cannot be read or is not a regular file.
 std::string readDataFile(const std::filesystem::path& file);
 // Comments are allowed, so that designers can annotate scenes. Throws DataError with
-// the file, line and column of a syntax error.
+// the file, line and column of a syntax error or of nesting deeper than kMaxDataNesting.
 nlohmann::json parseDataText(std::string_view text, std::string_view fileName);
 // A value that is null, for optional members.
 DataValue nullValue();

@@ -3,14 +3,45 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <optional>
 
 #include "platform/data/read_file.hpp"
 #include "platform/kits/log.hpp"
+#include "platform/kits/quote.hpp"
 #include "platform/scene/types.hpp"
 
 namespace qf {
 
 using json = nlohmann::json;
+
+namespace {
+
+// A path that leaves the data folder: the fault of the file that names it.
+class OutsideDataFolder final : public DataError {
+public:
+    using DataError::DataError;
+};
+
+int depthOf(const SceneObject& o) {
+    int d = 1;
+    for (const SceneObject* p = o.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+// Levels of objects from the root down to the deepest descendant, counting the root.
+int heightOf(const SceneObject& root) {
+    int height = 0;
+    std::vector<std::pair<const SceneObject*, int>> stack{{&root, 1}};
+    while (!stack.empty()) {
+        auto [o, d] = stack.back();
+        stack.pop_back();
+        height = std::max(height, d);
+        for (const SceneObject* c : o->children()) stack.emplace_back(c, d + 1);
+    }
+    return height;
+}
+
+}  // namespace
 
 // One file being loaded: where we are in it, and the references that wait for every
 // object of the file to exist.
@@ -26,9 +57,22 @@ public:
         ~Place() { ctx.places_.pop_back(); }
     };
 
+    // A deep place keeps its first and last steps, so the message stays short.
     std::string where() const {
+        constexpr std::size_t head = 4, tail = 10;
+        std::size_t resume = places_.size();
+        if (places_.size() > head + tail + 1) {
+            resume = places_.size() - tail;
+            while (resume > head + 1 && places_[resume][0] == '[') --resume;  // "children[0]" stays whole
+        }
         std::string s;
-        for (const auto& p : places_) {
+        for (std::size_t i = 0; i < places_.size(); ++i) {
+            if (i == head && resume < places_.size()) {
+                s += " > ...";
+                i = resume - 1;
+                continue;
+            }
+            const std::string& p = places_[i];
             if (!s.empty() && p[0] != '[') s += " > ";
             s += p;
         }
@@ -47,23 +91,45 @@ public:
                                std::function<void(Component*)> fixup) override {
         fixups_.push_back({where(), std::string(path), accepts, std::string(expectedType), {}, std::move(fixup)});
     }
-    SceneObject* loadTemplate(std::string_view file) override { return &lib_.templateFile(file); }
+    SceneObject* loadTemplate(std::string_view file) override {
+        return nested([&] { return &lib_.templateFile(file); });
+    }
     Asset* loadAsset(std::string_view file, bool (*accepts)(Asset*), std::string_view expectedType) override {
-        Asset& a = lib_.assetFile(file);
+        Asset& a = *nested([&] { return &lib_.assetFile(file); });
         if (!accepts(&a))
-            throw DataError("asset " + std::string(file) + " is a " + a.type().name + ", not a " +
+            throw DataError("asset " + quoteText(file, 120) + " is a " + a.type().name + ", not a " +
                             std::string(expectedType));
         return &a;
     }
     int layerByName(std::string_view name) override {
         if (auto i = lib_.settings_.layerIndex(name)) return *i;
-        throw DataError("unknown layer '" + std::string(name) + "' (layers are named in project settings)");
+        throw DataError("unknown layer " + quoteText(name) + " (layers are named in project settings)");
+    }
+
+    // A template or asset is loaded on behalf of this file: its errors say so, so that
+    // a broken template names the scene and the object that use it.
+    template <class Fn>
+    auto nested(Fn&& load) -> decltype(load()) {
+        try {
+            return load();
+        } catch (const OutsideDataFolder&) {
+            throw;  // the path this file gave is at fault, not the file it names
+        } catch (const DataError& e) {
+            throw DataError(std::string("in ") + e.what());
+        }
+    }
+    SceneObject& templateAt(std::string_view file) {
+        try {
+            return *loadTemplate(file);
+        } catch (const DataError& e) {
+            fail(e.what());
+        }
     }
 
     SceneObject* findObject(std::string_view path) const {
         if (templateRoot_) {
             if (!path.empty() && path[0] == '/')
-                throw DataError("a template refers to its own objects by relative paths, not '" + std::string(path) + "'");
+                throw DataError("a template refers to its own objects by relative paths, not " + quoteText(path, 120));
             return templateRoot_->findChild(path);
         }
         if (!path.empty() && path[0] != '/') return lib_.world_.find("/" + std::string(path));
@@ -83,7 +149,7 @@ public:
                     }
                 }
                 SceneObject* o = findObject(path);
-                if (!o) throw DataError("no object at '" + std::string(path) + "'");
+                if (!o) throw DataError("no object at " + quoteText(path, 120));
                 if (!f.component) {
                     f.objectFix(o);
                     continue;
@@ -98,7 +164,7 @@ public:
                 }
                 if (!found)
                     throw DataError("no " + (typeName.empty() ? f.expected : std::string(typeName)) +
-                                    " component on '" + std::string(path) + "'");
+                                    " component on " + quoteText(path, 120));
                 f.componentFix(found);
             } catch (const DataError& e) {
                 fail(e.what());
@@ -144,7 +210,7 @@ public:
         v.forEachMember([&](std::string_view k, DataValue) {
             if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) ==
                 std::end(known))
-                fail("unknown object key '" + std::string(k) + "'");
+                fail("unknown object key " + quoteText(k));
         });
         std::string name = str(v, "name", "");
         // A top-level entry may hang itself under an object built earlier in the file, such as
@@ -158,30 +224,41 @@ public:
             } catch (const DataError& e) {
                 fail(e.what());
             }
-            if (!parent) fail("no object at '" + path + "' (a parent must come earlier in the file)");
+            if (!parent) fail("no object at " + quoteText(path, 120) + " (a parent must come earlier in the file)");
             const SceneObject* top = parent;
             while (top->parent()) top = top->parent();
             if (std::find(builtRoots_.begin(), builtRoots_.end(), top) == builtRoots_.end())
-                fail("'" + path + "' was not built by this file; a parent must come earlier in it");
+                fail(quoteText(path, 120) + " was not built by this file; a parent must come earlier in it");
         }
+        // Every recursive walk of a hierarchy (building, activation, transforms) stays
+        // within the stack because data cannot nest objects deeper than this.
+        if (parent && depthOf(*parent) >= kMaxObjectDepth)
+            fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         if (auto t = v.member("template"); t && !into) {
+            // Named first, so that a failing template says which object refers to it.
+            std::optional<Place> named;
+            if (!name.empty()) named.emplace(*this, quoteText(name));
             Place p(*this, "template");
-            SceneObject& tpl = lib_.templateFile(asString(*t));
+            SceneObject& tpl = templateAt(asString(*t));
+            if ((parent ? depthOf(*parent) : 0) + heightOf(tpl) > kMaxObjectDepth)
+                fail("a copy of " + quoteText(tpl.templateFile(), 120) + " here would nest objects deeper than " +
+                     std::to_string(kMaxObjectDepth) + " levels");
             SceneObject& o = lib_.world_.copy(tpl, parent);
             if (!parent) builtRoots_.push_back(&o);
             if (!name.empty()) o.setName(name);
-            Place q(*this, "'" + o.name() + "'");
+            std::optional<Place> q;
+            if (!named) q.emplace(*this, quoteText(o.name()));
             applyObjectKeys(v, o);
             return o;
         }
         if (v.member("template")) fail("a template file's root cannot itself be a template copy");
         if (name.empty()) fail("an object needs a \"name\"");
         if (name.find('/') != std::string::npos || name.find(':') != std::string::npos)
-            fail("object name '" + name + "' may not contain '/' or ':'");
+            fail("object name " + quoteText(name) + " may not contain '/' or ':'");
         SceneObject& o = into ? *into : lib_.world_.createObject(name, parent);
         if (!into && !parent) builtRoots_.push_back(&o);
         if (into) o.setName(name);
-        Place q(*this, "'" + name + "'");
+        Place q(*this, quoteText(name));
         applyObjectKeys(v, o);
         return o;
     }
@@ -191,10 +268,12 @@ public:
         if (auto l = v.member("layer")) {
             Place p(*this, "layer");
             try {
-                if (l->isInteger()) {
-                    const auto i = l->asInteger();
-                    if (i < 0 || i > 31) throw DataError("layers go from 0 to 31");
-                    o.setLayer(static_cast<int>(i));
+                if (l->isNumber()) {
+                    // Any number, however large, is a layer number and gets that answer.
+                    const double d = l->asNumber();
+                    if (!l->isInteger() || d < 0 || d > 31)
+                        throw DataError("layer numbers go from 0 to 31, got " + detail::numberText(d));
+                    o.setLayer(static_cast<int>(d));
                 } else {
                     o.setLayer(layerByName(l->asString()));
                 }
@@ -206,7 +285,7 @@ public:
             std::string tag = field(*t, "tag", [](const DataValue& x) { return x.asString(); });
             if (!lib_.settings_.hasTag(tag)) {
                 Place p(*this, "tag");
-                fail("unknown tag '" + tag + "' (tags are named in project settings)");
+                fail("unknown tag " + quoteText(tag) + " (tags are named in project settings)");
             }
             o.setTag(std::move(tag));
         }
@@ -237,11 +316,11 @@ public:
         if (!typeValue) fail("a component needs a \"type\"");
         const std::string typeName = asString(*typeValue);
         const TypeInfo* type = TypeRegistry::instance().find(typeName);
-        if (!type || type->isAsset) fail("unknown component type '" + typeName + "'");
+        if (!type || type->isAsset) fail("unknown component type " + quoteText(typeName));
         Place p(*this, typeName);
         v.forEachMember([&](std::string_view k, DataValue) {
             if (k != "type" && k != "enabled" && k != "fields" && k != "comment")
-                fail("unknown component key '" + std::string(k) + "' (fields go under \"fields\")");
+                fail("unknown component key " + quoteText(k) + " (fields go under \"fields\")");
         });
         Component& c = lib_.world_.addComponent(o, *type);
         if (auto e = v.member("enabled")) c.setEnabled(field(*e, "enabled", [](const DataValue& x) { return x.asBool(); }));
@@ -251,17 +330,20 @@ public:
     void loadFields(const DataValue& fs, Live& target, const TypeInfo& type) {
         if (!fs.isObject()) fail("expected an object of fields, got " + fs.kindName());
         fs.forEachMember([&](std::string_view k, DataValue value) {
-            Place p(*this, "fields." + std::string(k));
             const FieldInfo* f = type.field(k);
+            Place p(*this, f ? "fields." + f->name : "fields");
             if (!f) {
                 std::string names;
                 for (const auto& x : type.fields)
                     if (x.sceneSet) names += (names.empty() ? "" : ", ") + x.name;
-                fail("unknown field of " + type.name + (names.empty() ? "" : " (its fields: " + names + ")"));
+                fail("unknown field " + quoteText(k) + " of " + type.name +
+                     (names.empty() ? "" : " (its fields: " + names + ")"));
             }
             if (!f->sceneSet) fail("'" + f->name + "' is run-time state of " + type.name + ", not set by scene data");
             try {
-                f->kind->load(f->access(target), value, *this);
+                void* slot = f->access(target);
+                f->kind->load(slot, value, *this);
+                f->limits.check(*f->kind, slot);
             } catch (const DataError& e) {
                 fail(e.what());
             }
@@ -316,6 +398,8 @@ private:
     std::vector<const SceneObject*> builtRoots_;  // top-level objects this file made
 };
 
+
+
 SceneLibrary::SceneLibrary(World& world, ProjectSettings settings, std::filesystem::path dataRoot)
     : world_(world), settings_(std::move(settings)), root_(std::move(dataRoot)) {
     world_.time().fixedDeltaTime = settings_.fixedStep;
@@ -356,10 +440,30 @@ int SceneLibrary::resolveScene(std::string_view arg, std::string& sceneFile) con
     return -1;
 }
 
+// A scene named by an absolute path is the user's own choice (the command line); every
+// other file is named by data and must stay inside the data folder.
 void SceneLibrary::loadSceneFile(std::string_view file) {
     const std::string key = normalise(file);
-    std::filesystem::path path = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file) : root_ / key;
+    std::filesystem::path path = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file) : dataPath(key);
     loadSceneText(readDataFile(path), key);
+}
+
+std::filesystem::path SceneLibrary::dataPath(std::string_view file) const {
+    namespace fs = std::filesystem;
+    const fs::path named(file);
+    if (named.is_absolute())
+        throw OutsideDataFolder("the path " + quoteText(file, 120) + " is absolute; data files are named inside the data folder");
+    // Resolved through every symbolic link that exists, then compared step by step.
+    std::error_code ec;
+    fs::path base = fs::weakly_canonical(root_, ec);
+    if (ec) throw DataError(root_.string() + ": cannot resolve the data folder: " + ec.message());
+    if (!base.has_filename()) base = base.parent_path();
+    const fs::path full = fs::weakly_canonical(base / named, ec);
+    if (ec) throw DataError("cannot resolve the path " + quoteText(file, 120) + ": " + ec.message());
+    auto [b, unused] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
+    if (b != base.end())
+        throw OutsideDataFolder("the path " + quoteText(file, 120) + " leads outside the data folder");
+    return full;
 }
 
 void SceneLibrary::loadSceneText(std::string_view text, std::string_view fileName) {
@@ -372,7 +476,7 @@ void SceneLibrary::loadSceneText(std::string_view text, std::string_view fileNam
     try {
         if (!v.isObject()) ctx.fail("expected an object with \"objects\"");
         v.forEachMember([&](std::string_view k, DataValue) {
-            if (k != "name" && k != "objects" && k != "comment") ctx.fail("unknown scene key '" + std::string(k) + "'");
+            if (k != "name" && k != "objects" && k != "comment") ctx.fail("unknown scene key " + quoteText(k));
         });
         auto objects = v.member("objects");
         if (!objects) ctx.fail("a scene needs \"objects\"");
@@ -404,7 +508,7 @@ SceneObject& SceneLibrary::loadTemplate(const std::string& key) {
         for (const auto& t : loadingTemplates_) chain += t + " -> ";
         throw DataError(key + ": the template includes itself (" + chain + key + ")");
     }
-    const std::string text = readDataFile(root_ / key);
+    const std::string text = readDataFile(dataPath(key));
     const json root = parseDataText(text, key);
     loadingTemplates_.push_back(key);
     SceneObject& tpl = world_.createTemplateRoot(key);
@@ -438,7 +542,7 @@ Asset& SceneLibrary::assetFile(std::string_view file) {
         std::vector<std::string>& list;
         ~Unwind() { list.pop_back(); }
     } unwind{loadingAssets_};
-    const std::string text = readDataFile(root_ / key);
+    const std::string text = readDataFile(dataPath(key));
     const json root = parseDataText(text, key);
     FileContext ctx(*this, key, nullptr);
     const DataValue v(&root);
@@ -446,13 +550,13 @@ Asset& SceneLibrary::assetFile(std::string_view file) {
     if (!v.isObject() || !type) ctx.fail("an asset file needs a \"type\"");
     const std::string typeName = type->isString() ? type->asString() : "";
     const TypeInfo* info = TypeRegistry::instance().find(typeName);
-    if (!info || !info->isAsset) ctx.fail("unknown asset type '" + typeName + "'");
+    if (!info || !info->isAsset) ctx.fail("unknown asset type " + quoteText(typeName));
     std::unique_ptr<Live> made = info->make();
     std::unique_ptr<Asset> asset(static_cast<Asset*>(made.release()));
     asset->type_ = info;
     asset->file_ = key;
     v.forEachMember([&](std::string_view k, DataValue) {
-        if (k != "type" && k != "fields" && k != "comment") ctx.fail("unknown asset key '" + std::string(k) + "'");
+        if (k != "type" && k != "fields" && k != "comment") ctx.fail("unknown asset key " + quoteText(k));
     });
     if (auto fs = v.member("fields")) ctx.loadFields(*fs, *asset, *info);
     ctx.resolveAll();

@@ -16,9 +16,14 @@
 
 namespace qf {
 
+// Levels of objects one hierarchy may have when built from data: the walks over a
+// hierarchy recurse, so data may not nest objects without bound.
+inline constexpr int kMaxObjectDepth = 100;
+
 class SceneLibrary {
 public:
-    // Files are named relative to dataRoot (the folder that holds scenes/).
+    // Files are named relative to dataRoot (the folder that holds scenes/); a template,
+    // asset or build-list scene outside it is refused.
     SceneLibrary(World& world, ProjectSettings settings, std::filesystem::path dataRoot);
     ~SceneLibrary();
 
@@ -42,6 +47,8 @@ public:
 private:
     friend class FileContext;
     std::string normalise(std::string_view file) const;
+    // The file inside the data folder; throws DataError for a path that leaves it.
+    std::filesystem::path dataPath(std::string_view file) const;
     SceneObject& loadTemplate(const std::string& key);
 
     World& world_;

@@ -11,6 +11,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/kits/quote.hpp"
+#include "platform/math/float_text.hpp"
+
 namespace qf {
 
 namespace {
@@ -45,13 +48,13 @@ std::string_view nextToken(std::string_view& rest) {
 
 bool parseCoordinate(std::string_view token, float& out) {
     const char* last = token.data() + token.size();
-    auto [ptr, ec] = std::from_chars(token.data(), last, out);
+    auto [ptr, ec] = floatFromChars(token.data(), last, out);
     return ec == std::errc{} && ptr == last && std::isfinite(out);
 }
 
 void appendNumber(std::string& out, float value) {
     std::array<char, 32> buffer{};
-    auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    auto [ptr, ec] = floatToChars(buffer.data(), buffer.data() + buffer.size(), value);
     assert(ec == std::errc{});
     out.append(buffer.data(), ptr);
 }
@@ -62,9 +65,9 @@ std::string parseLine(std::string_view content, TimelineEvent& event) {
     std::string_view frameToken = nextToken(rest);
     int frame = -1;
     auto [ptr, ec] = std::from_chars(frameToken.data(), frameToken.data() + frameToken.size(), frame);
-    if (ec == std::errc::result_out_of_range) return "frame number '" + std::string(frameToken) + "' is too large";
+    if (ec == std::errc::result_out_of_range) return "frame number " + quoteText(frameToken) + " is too large";
     if (ec != std::errc{} || ptr != frameToken.data() + frameToken.size() || frame < 0) {
-        return "expected a non-negative frame number, got '" + std::string(frameToken) + "'";
+        return "expected a non-negative frame number, got " + quoteText(frameToken);
     }
     event.frame = frame;
 
@@ -72,8 +75,8 @@ std::string parseLine(std::string_view content, TimelineEvent& event) {
     if (kindToken.empty()) return "expected an event after the frame number";
     auto kind = std::find_if(kindNames.begin(), kindNames.end(), [&](const auto& k) { return k.second == kindToken; });
     if (kind == kindNames.end()) {
-        return "unknown event '" + std::string(kindToken) +
-               "' (expected touch-down, touch-move, touch-up, key-down or key-up)";
+        return "unknown event " + quoteText(kindToken) +
+               " (expected touch-down, touch-move, touch-up, key-down or key-up)";
     }
     event.kind = kind->first;
     std::string name(kind->second);
@@ -90,20 +93,20 @@ std::string parseLine(std::string_view content, TimelineEvent& event) {
         std::string_view xToken = nextToken(rest);
         std::string_view yToken = nextToken(rest);
         if (yToken.empty() || !rest.empty()) return name + ": expected X Y or @PATH";
-        if (!parseCoordinate(xToken, event.pos.x)) return name + ": X '" + std::string(xToken) + "' is not a number";
-        if (!parseCoordinate(yToken, event.pos.y)) return name + ": Y '" + std::string(yToken) + "' is not a number";
+        if (!parseCoordinate(xToken, event.pos.x)) return name + ": X " + quoteText(xToken) + " is not a number";
+        if (!parseCoordinate(yToken, event.pos.y)) return name + ": Y " + quoteText(yToken) + " is not a number";
         return {};
     }
     case Kind::TouchUp:
-        if (!rest.empty()) return "touch-up takes nothing after it, got '" + std::string(rest) + "'";
+        if (!rest.empty()) return "touch-up takes nothing after it, got " + quoteText(rest);
         return {};
     case Kind::KeyDown:
     case Kind::KeyUp: {
         std::string_view keyToken = nextToken(rest);
         if (keyToken.empty()) return name + ": expected a key name";
-        if (!rest.empty()) return name + ": expected one key name, got '" + std::string(rest) + "' after it";
+        if (!rest.empty()) return name + ": expected one key name, got " + quoteText(rest) + " after it";
         std::optional<Key> key = keyFromName(keyToken);
-        if (!key) return "unknown key '" + std::string(keyToken) + "'";
+        if (!key) return "unknown key " + quoteText(keyToken);
         event.key = *key;
         return {};
     }
@@ -227,7 +230,8 @@ std::span<const TimelineEvent> InputTimeline::eventsAt(int frame) const {
                                   [](const TimelineEvent& e, int f) { return e.frame < f; });
     auto last = std::upper_bound(first, events_.end(), frame,
                                  [](int f, const TimelineEvent& e) { return f < e.frame; });
-    return {first, last};
+    // Pointer and size: the browser build's C++ library has no iterator-pair constructor.
+    return {events_.data() + (first - events_.begin()), static_cast<std::size_t>(last - first)};
 }
 
 }  // namespace qf

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/kits/quote.hpp"
+
 namespace qf {
 
 TimelinePlayer::TimelinePlayer(const InputTimeline& timeline, PositionResolver resolver)
@@ -14,8 +16,8 @@ std::optional<std::string> TimelinePlayer::feedFrame(int frame, InputFeed& feed)
         if ((event.kind == Kind::TouchDown || event.kind == Kind::TouchMove) && !event.path.empty()) {
             std::optional<Vec2> resolved = resolver_ ? resolver_(event.path) : std::nullopt;
             if (!resolved) {
-                return timeline_->sourceName() + ":" + std::to_string(event.line) + ": no interface element at '" +
-                       event.path + "'";
+                return timeline_->sourceName() + ":" + std::to_string(event.line) + ": no interface element at " +
+                       quoteText(event.path, 120);
             }
             pos = *resolved;
         }

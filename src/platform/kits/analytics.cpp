@@ -8,6 +8,7 @@
 
 #include "platform/kits/data_folder.hpp"
 #include "platform/kits/log.hpp"
+#include "platform/math/float_text.hpp"
 
 namespace qf {
 
@@ -18,9 +19,9 @@ namespace {
 nlohmann::ordered_json scoreValue(float score) {
   if (!std::isfinite(score)) return nullptr;
   char text[32];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, score);
+  const auto [end, ec] = floatToChars(text, text + sizeof text, score);
   double value = score;
-  if (ec == std::errc{}) std::from_chars(text, end, value);
+  if (ec == std::errc{}) floatFromChars(text, end, value);
   return value;
 }
 

@@ -61,6 +61,11 @@ int roundToInt(float v);
 int floorToInt(float v);
 int ceilToInt(float v);
 
+// 32-bit two's complement wrap-around: sums and products of game counters wrap rather than overflow.
+constexpr int wrapToInt(int64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); }
+constexpr int wrappingAdd(int a, int b) { return wrapToInt(int64_t(a) + b); }
+constexpr int wrappingMul(int a, int b) { return wrapToInt(int64_t(a) * b); }
+
 // Plain decimal digits with a leading '-' for negatives and no group separators.
 std::string formatInt(int64_t v);
 

@@ -26,9 +26,9 @@ void registerPhysicsTypes() {
 // Rigid body.
 
 void RigidBody::describe(Fields<RigidBody>& f) {
-    f.set("mass", &RigidBody::mass);
-    f.set("drag", &RigidBody::drag);
-    f.set("angularDrag", &RigidBody::angularDrag);
+    f.set("mass", &RigidBody::mass).positive();
+    f.set("drag", &RigidBody::drag).atLeast(0);
+    f.set("angularDrag", &RigidBody::angularDrag).atLeast(0);
     f.set("isKinematic", &RigidBody::kinematic);
     f.set("useGravity", &RigidBody::useGravity);
     f.set("freezePositionX", &RigidBody::freezePositionX);
@@ -129,20 +129,20 @@ RigidBody* Collider::attachedBody() const {
 
 void BoxCollider::describe(Fields<BoxCollider>& f) {
     describeCommon(f);
-    f.set("size", &BoxCollider::size);
+    f.set("size", &BoxCollider::size).positive();
 }
 Shape BoxCollider::shape() const { return BoxShape{size * 0.5f}; }
 
 void SphereCollider::describe(Fields<SphereCollider>& f) {
     describeCommon(f);
-    f.set("radius", &SphereCollider::radius);
+    f.set("radius", &SphereCollider::radius).positive();
 }
 Shape SphereCollider::shape() const { return SphereShape{radius}; }
 
 void CapsuleCollider::describe(Fields<CapsuleCollider>& f) {
     describeCommon(f);
-    f.set("radius", &CapsuleCollider::radius);
-    f.set("height", &CapsuleCollider::height);
+    f.set("radius", &CapsuleCollider::radius).positive();
+    f.set("height", &CapsuleCollider::height).atLeast(0);
     f.set("direction", &CapsuleCollider::direction);
 }
 Shape CapsuleCollider::shape() const { return CapsuleShape{radius, height}; }
@@ -170,11 +170,11 @@ Vec3 CapsuleCollider::shapeScale(Vec3 s) const {
 
 void CharacterMover::describe(Fields<CharacterMover>& f) {
     f.set("center", &CharacterMover::center);
-    f.set("radius", &CharacterMover::radius);
-    f.set("height", &CharacterMover::height);
-    f.set("skinWidth", &CharacterMover::skinWidth);
-    f.set("stepOffset", &CharacterMover::stepOffset);
-    f.set("slopeLimit", &CharacterMover::slopeLimit);
+    f.set("radius", &CharacterMover::radius).positive();
+    f.set("height", &CharacterMover::height).atLeast(0);
+    f.set("skinWidth", &CharacterMover::skinWidth).atLeast(0);
+    f.set("stepOffset", &CharacterMover::stepOffset).atLeast(0);
+    f.set("slopeLimit", &CharacterMover::slopeLimit).range(0, 90);
     f.state("velocity", &CharacterMover::velocity_);
 }
 
@@ -213,8 +213,8 @@ JointId BallJoint::create(PhysicsWorld& world, BodyId own, BodyId other, Vec3 wo
 
 void ConeTwistJoint::describe(Fields<ConeTwistJoint>& f) {
     describeCommon(f);
-    f.set("swing", &ConeTwistJoint::swing);
-    f.set("twist", &ConeTwistJoint::twist);
+    f.set("swing", &ConeTwistJoint::swing).range(0, 180);
+    f.set("twist", &ConeTwistJoint::twist).range(0, 180);
 }
 JointId ConeTwistJoint::create(PhysicsWorld& world, BodyId own, BodyId other, Vec3 worldAnchor, Quat frame) {
     return world.addConeTwistJoint(own, other, worldAnchor, frame, swing, twist);

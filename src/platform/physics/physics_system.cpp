@@ -31,8 +31,9 @@ Component* componentOf(uint64_t user) {
 }
 
 // Exact comparisons: poses are compared with the very values read back last time, so any real
-// change shows and an untouched object never looks moved.
-bool same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+// change shows and an untouched object never looks moved. (The builtin: the browser build's C++
+// library has no std::bit_cast.)
+bool same(float a, float b) { return __builtin_bit_cast(uint32_t, a) == __builtin_bit_cast(uint32_t, b); }
 bool same(Vec3 a, Vec3 b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
 bool same(Quat a, Quat b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z) && same(a.w, b.w); }
 
@@ -54,18 +55,6 @@ int depthOf(const SceneObject& o) {
 }
 
 Vec3 absolute(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-
-// Bad field values are reported once, where they were set, and replaced by a usable one.
-float checkedMass(const RigidBody& rb) {
-    if (rb.mass > 0 && std::isfinite(rb.mass)) return rb.mass;
-    logError(placeOf(rb) + ": mass must be positive, got " + std::to_string(rb.mass) + "; using 1");
-    return 1;
-}
-float checkedDrag(const RigidBody& rb, float value, const char* field) {
-    if (value >= 0) return value;
-    logError(placeOf(rb) + ": " + field + " must not be negative, got " + std::to_string(value) + "; using 0");
-    return 0;
-}
 
 ContinuousMode modeOf(const RigidBody& rb) { return rb.continuous ? ContinuousMode::Always : ContinuousMode::Auto; }
 std::array<bool, 3> frozenPosition(const RigidBody& rb) {
@@ -249,9 +238,10 @@ void PhysicsSystem::addBody(RigidBody& rb) {
     if (rb.system_ == this) return;
     const SceneObject& o = rb.object();
     BodyDef d;
-    d.mass = checkedMass(rb);
-    d.linearDrag = checkedDrag(rb, rb.drag, "drag");
-    d.angularDrag = checkedDrag(rb, rb.angularDrag, "angularDrag");
+    // Scene data cannot give a mass of 0 or a negative drag: the field limits refuse them.
+    d.mass = rb.mass;
+    d.linearDrag = rb.drag;
+    d.angularDrag = rb.angularDrag;
     d.kinematic = rb.kinematic;
     d.useGravity = rb.useGravity;
     d.freezePos = frozenPosition(rb);
@@ -261,11 +251,7 @@ void PhysicsSystem::addBody(RigidBody& rb) {
     d.rotation = o.rotation();
     rb.system_ = this;
     rb.id_ = sim_->addBody(d);
-    // The raw field values, so that a bad one is reported once rather than every step.
     rb.applied_ = d;
-    rb.applied_.mass = rb.mass;
-    rb.applied_.linearDrag = rb.drag;
-    rb.applied_.angularDrag = rb.angularDrag;
     sim_->setVelocity(rb.id_, rb.pendingVelocity_);
     sim_->setAngularVelocity(rb.id_, rb.pendingAngular_);
     rb.pendingVelocity_ = rb.pendingAngular_ = {};
@@ -298,12 +284,12 @@ void PhysicsSystem::applyBodyFields(RigidBody& rb) {
     const BodyId id = rb.id_;
     if (!same(rb.mass, a.mass)) {
         a.mass = rb.mass;
-        sim_->setMass(id, checkedMass(rb));
+        sim_->setMass(id, rb.mass);
     }
     if (!same(rb.drag, a.linearDrag) || !same(rb.angularDrag, a.angularDrag)) {
         a.linearDrag = rb.drag;
         a.angularDrag = rb.angularDrag;
-        sim_->setDrag(id, checkedDrag(rb, rb.drag, "drag"), checkedDrag(rb, rb.angularDrag, "angularDrag"));
+        sim_->setDrag(id, rb.drag, rb.angularDrag);
     }
     if (rb.kinematic != a.kinematic) {
         a.kinematic = rb.kinematic;

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/kits/quote.hpp"
+
 namespace qf {
 
 namespace {
@@ -48,7 +50,7 @@ MeshData builtinMesh(std::string_view name, Vec4 p) {
     } else if (name == "quad") {
         m = meshes::quad(orDefault(p.x, 1), orDefault(p.y, 1));
     } else {
-        throw std::invalid_argument("unknown mesh '" + std::string(name) + "' (expected one of: " +
+        throw std::invalid_argument("unknown mesh " + quoteText(name) + " (expected one of: " +
                                     std::string(builtinMeshNames()) + ")");
     }
     addSquash(m);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/kits/quote.hpp"
 #include "platform/math/random.hpp"
 #include "platform/render/builtin_meshes.hpp"
 #include "platform/scene/data_value.hpp"
@@ -18,19 +19,19 @@ namespace qf {
 // ---- camera ----
 
 void Camera::describe(Fields<Camera>& f) {
-    f.set("fieldOfView", &Camera::fieldOfView);
-    f.set("nearClip", &Camera::nearClip);
-    f.set("farClip", &Camera::farClip);
+    f.set("fieldOfView", &Camera::fieldOfView).range(1, 179);
+    f.set("nearClip", &Camera::nearClip).positive();
+    f.set("farClip", &Camera::farClip).positive();
     f.set("orthographic", &Camera::orthographic);
-    f.set("orthographicSize", &Camera::orthographicSize);
+    f.set("orthographicSize", &Camera::orthographicSize).positive();
     f.set("clear", &Camera::clear);
     f.set("background", &Camera::background);
     f.set("depth", &Camera::depth);
     f.set("cullingMask", &Camera::cullingMask);
     f.set("viewport", &Camera::viewport);
     f.set("targetTexture", &Camera::targetTexture);
-    f.set("targetWidth", &Camera::targetWidth);
-    f.set("targetHeight", &Camera::targetHeight);
+    f.set("targetWidth", &Camera::targetWidth).atLeast(0);
+    f.set("targetHeight", &Camera::targetHeight).atLeast(0);
     f.set("globalTextureName", &Camera::globalTextureName);
     f.set("depthTexture", &Camera::depthTexture);
     f.set("normalsTexture", &Camera::normalsTexture);
@@ -128,8 +129,8 @@ void MeshRenderer::describe(Fields<MeshRenderer>& f) { describeMeshFields(f); }
 
 void MeshRenderer::whenCreated() {
     if (!isBuiltinMesh(mesh))
-        throw DataError(object().path() + ": " + std::string(typeName()) + ": unknown mesh '" + mesh +
-                        "' (expected one of: " + std::string(builtinMeshNames()) + ")");
+        throw DataError(object().path() + ": " + std::string(typeName()) + ": unknown mesh " + quoteText(mesh) +
+                        " (expected one of: " + std::string(builtinMeshNames()) + ")");
 }
 
 Material& MeshRenderer::material() {
@@ -178,13 +179,13 @@ float SkinnedMesh::getBlendShapeWeight(int index) const { return index == 0 ? bl
 void SpriteRenderer::describe(Fields<SpriteRenderer>& f) {
     f.set("color", &SpriteRenderer::color);
     f.set("sprite", &SpriteRenderer::sprite);
-    f.set("size", &SpriteRenderer::size);
+    f.set("size", &SpriteRenderer::size).atLeast(0);
     f.set("facesCamera", &SpriteRenderer::facesCamera);
 }
 
 void DirectionalLight::describe(Fields<DirectionalLight>& f) {
     f.set("color", &DirectionalLight::color);
-    f.set("intensity", &DirectionalLight::intensity);
+    f.set("intensity", &DirectionalLight::intensity).atLeast(0);
     f.set("ambient", &DirectionalLight::ambient);
 }
 
@@ -194,8 +195,8 @@ void SceneRenderSettings::describe(Fields<SceneRenderSettings>& f) {
     f.set("skybox", &SceneRenderSettings::skybox);
     f.set("fog", &SceneRenderSettings::fog);
     f.set("fogMode", &SceneRenderSettings::fogMode);
-    f.set("fogStartDistance", &SceneRenderSettings::fogStartDistance);
-    f.set("fogEndDistance", &SceneRenderSettings::fogEndDistance);
+    f.set("fogStartDistance", &SceneRenderSettings::fogStartDistance).atLeast(0);
+    f.set("fogEndDistance", &SceneRenderSettings::fogEndDistance).atLeast(0);
     f.set("fogColor", &SceneRenderSettings::fogColor);
 }
 
@@ -212,28 +213,28 @@ void SceneRenderSettings::whenCreated() {
 // ---- particles ----
 
 void ParticleEmitter::describe(Fields<ParticleEmitter>& f) {
-    f.set("count", &ParticleEmitter::count);
-    f.set("lifetimeMin", &ParticleEmitter::lifetimeMin);
-    f.set("lifetimeMax", &ParticleEmitter::lifetimeMax);
+    f.set("count", &ParticleEmitter::count).atLeast(0);
+    f.set("lifetimeMin", &ParticleEmitter::lifetimeMin).positive();
+    f.set("lifetimeMax", &ParticleEmitter::lifetimeMax).positive();
     f.set("speedMin", &ParticleEmitter::speedMin);
     f.set("speedMax", &ParticleEmitter::speedMax);
-    f.set("sizeMin", &ParticleEmitter::sizeMin);
-    f.set("sizeMax", &ParticleEmitter::sizeMax);
+    f.set("sizeMin", &ParticleEmitter::sizeMin).atLeast(0);
+    f.set("sizeMax", &ParticleEmitter::sizeMax).atLeast(0);
     f.set("startColour", &ParticleEmitter::startColour);
     f.set("endColour", &ParticleEmitter::endColour);
     f.set("gravity", &ParticleEmitter::gravity);
     f.set("shape", &ParticleEmitter::shape);
-    f.set("coneAngle", &ParticleEmitter::coneAngle);
-    f.set("radius", &ParticleEmitter::radius);
-    f.set("duration", &ParticleEmitter::duration);
+    f.set("coneAngle", &ParticleEmitter::coneAngle).range(0, 180);
+    f.set("radius", &ParticleEmitter::radius).atLeast(0);
+    f.set("duration", &ParticleEmitter::duration).positive();
     f.set("loop", &ParticleEmitter::loop);
-    f.set("rate", &ParticleEmitter::rate);
-    f.set("maxParticles", &ParticleEmitter::maxParticles);
+    f.set("rate", &ParticleEmitter::rate).atLeast(0);
+    f.set("maxParticles", &ParticleEmitter::maxParticles).atLeast(0);
     f.set("playOnStart", &ParticleEmitter::playOnStart);
     f.set("additive", &ParticleEmitter::additive);
     f.set("simulationSpace", &ParticleEmitter::simulationSpace);
     f.set("renderMode", &ParticleEmitter::renderMode);
-    f.set("segmentWidth", &ParticleEmitter::segmentWidth);
+    f.set("segmentWidth", &ParticleEmitter::segmentWidth).atLeast(0);
     f.set("material", &ParticleEmitter::material);
     f.state("playing", &ParticleEmitter::isPlaying);
     f.state("particleCount", &ParticleEmitter::particleCount);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/kits/log.hpp"
+#include "platform/kits/quote.hpp"
 #include "platform/math/fmath.hpp"
 #include "platform/render/builtin_meshes.hpp"
 #include "platform/render/render_components.hpp"
@@ -194,7 +195,7 @@ const GpuMesh* SceneDrawing::meshFor(const MeshRenderer& r) {
     for (const auto& e : meshes_)
         if (e->name == r.mesh && sameParams(e->params, r.meshParams)) return &e->mesh;
     if (!isBuiltinMesh(r.mesh)) {
-        warnOnce(r.mesh, r.object().path() + ": unknown mesh '" + r.mesh + "' (expected one of: " +
+        warnOnce(r.mesh, r.object().path() + ": unknown mesh " + quoteText(r.mesh) + " (expected one of: " +
                              std::string(builtinMeshNames()) + "); not drawn");
         return nullptr;
     }

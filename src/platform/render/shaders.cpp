@@ -9,7 +9,7 @@ namespace qf::shaders {
 
 namespace {
 
-#ifdef QF_GLES
+#ifdef QF_GLES3
 constexpr const char* kVersion = "#version 300 es\n";
 #else
 constexpr const char* kVersion = "#version 330 core\n";

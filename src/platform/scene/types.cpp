@@ -1,9 +1,59 @@
 #include "platform/scene/types.hpp"
 
+#include <sstream>
+#include <stdexcept>
+
 #include "platform/scene/asset.hpp"
 #include "platform/scene/scene_object.hpp"
 
 namespace qf {
+
+std::string FieldLimits::describe() const {
+    if (hasLow && hasHigh) return "from " + detail::numberText(low) + " to " + detail::numberText(high);
+    if (hasLow) return (lowExclusive ? "more than " : "at least ") + detail::numberText(low);
+    return nonEmpty ? "not empty" : "anything";
+}
+
+void FieldLimits::check(const FieldKind& kind, const void* field) const {
+    if (nonEmpty && kind.length(field) == 0) throw DataError("must not be empty");
+    if (!hasLow && !hasHigh) return;
+    kind.forEachNumber(field, [&](const std::string& at, double d) {
+        // NaN fails every comparison, so it is outside as well.
+        const bool above = hasLow && (lowExclusive ? d > low : d >= low);
+        const bool below = hasHigh && d <= high;
+        if ((!hasLow || above) && (!hasHigh || below)) return;
+        throw DataError((at.empty() ? "" : at + ": ") + "must be " + describe() + ", got " + detail::numberText(d));
+    });
+}
+
+namespace detail {
+
+std::string numberText(double d) {
+    std::ostringstream out;
+    out.precision(9);
+    out << d;
+    return out.str();
+}
+
+std::string enumChoices(std::span<const std::pair<const char*, long long>> members) {
+    std::string out;
+    for (const auto& [name, value] : members)
+        out += (out.empty() ? "" : ", ") + std::string(name) + " (" + std::to_string(value) + ")";
+    return out;
+}
+
+void checkLimitFits(const FieldInfo& field, bool wantsNumbers) {
+    if (wantsNumbers ? field.kind->hasNumbers() : field.kind->hasLength()) return;
+    throw std::logic_error("field '" + field.name + "' has no " + (wantsNumbers ? "numbers" : "length") +
+                           " for a limit");
+}
+
+void nameTaken(const TypeInfo& existing, const std::type_info& other) {
+    throw std::logic_error("the type name '" + existing.name + "' is taken by " + existing.cppType->name() +
+                           "; " + other.name() + " needs another");
+}
+
+}  // namespace detail
 
 TypeRegistry& TypeRegistry::instance() {
     static TypeRegistry r;
@@ -15,11 +65,9 @@ const TypeInfo* TypeRegistry::find(std::string_view name) const {
     return it == types_.end() ? nullptr : it->second.get();
 }
 
-TypeInfo& TypeRegistry::add(std::string name) {
-    auto info = std::make_unique<TypeInfo>();
-    info->name = name;
+TypeInfo& TypeRegistry::add(std::unique_ptr<TypeInfo> info) {
     TypeInfo& ref = *info;
-    types_.emplace(std::move(name), std::move(info));
+    types_.emplace(ref.name, std::move(info));
     return ref;
 }
 

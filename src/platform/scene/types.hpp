@@ -7,7 +7,7 @@
 //   public:
 //       float speed = 90;
 //       static void describe(Fields<Spinner>& f) {
-//           f.set("speed", &Spinner::speed);
+//           f.set("speed", &Spinner::speed).positive();   // what data may set it to
 //           f.state("angle", &Spinner::angle_);
 //           f.state("turning", &Spinner::isTurning);   // a const getter, read for dumps
 //           f.operation("Reverse", &Spinner::Reverse);
@@ -25,8 +25,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
+#include "platform/kits/quote.hpp"
 #include "platform/math/color.hpp"
 #include "platform/math/quat.hpp"
 #include "platform/math/vec.hpp"
@@ -101,6 +103,23 @@ public:
     virtual void dump(const void* field, DataWriter& out) const = 0;
     virtual void copy(void* dst, const void* src) const = 0;
     virtual void remap(void*, const Remapper&) const {}
+
+    // For limits: whether the value is made of numbers, and each of them with where it is
+    // ("" for a plain number, "y" of a vector, "[2]" of a list).
+    virtual bool hasNumbers() const { return false; }
+    virtual void forEachNumber(const void*, const std::function<void(const std::string&, double)>&) const {}
+    // Items of a list, characters of a text.
+    virtual bool hasLength() const { return false; }
+    virtual std::size_t length(const void*) const { return 0; }
+};
+
+// What scene data may set a field to; declared beside the field, checked by the loader.
+struct FieldLimits {
+    bool hasLow = false, lowExclusive = false, hasHigh = false, nonEmpty = false;
+    double low = 0, high = 0;
+    // Throws DataError("must be ..., got ...") for a value outside the limits.
+    void check(const FieldKind& kind, const void* field) const;
+    std::string describe() const;  // "more than 0", "from 0 to 1", ...
 };
 
 // Kinds of the plain field types, defined by the data module.
@@ -150,13 +169,25 @@ public:
     void copy(void* dst, const void* src) const override { *static_cast<T*>(dst) = *static_cast<const T*>(src); }
 };
 
+// "Calm (0), Busy (1)": the members a message offers.
+std::string enumChoices(std::span<const std::pair<const char*, long long>> members);
+// A number as a person writes it: "3", "-0.5", "1e+20".
+std::string numberText(double d);
+
 template <class E>
 class EnumKind final : public CopyKind<E> {
 public:
+    // Only a known member, by name or by its number: anything else would reach a switch
+    // that has no case for it.
     void load(void* field, const DataValue& v, LoadContext&) const override {
-        if (v.isInteger()) {
-            *static_cast<E*>(field) = static_cast<E>(v.asInteger());
-            return;
+        if (v.isNumber()) {
+            const double d = v.asNumber();
+            for (const auto& m : enumMembers<E>)
+                if (d == static_cast<double>(static_cast<long long>(m.value))) {
+                    *static_cast<E*>(field) = m.value;
+                    return;
+                }
+            throw DataError("no member has the number " + numberText(d) + " (expected one of: " + choices() + ")");
         }
         const std::string name = v.asString();
         for (const auto& m : enumMembers<E>)
@@ -164,15 +195,20 @@ public:
                 *static_cast<E*>(field) = m.value;
                 return;
             }
-        std::string known;
-        for (const auto& m : enumMembers<E>) known += std::string(known.empty() ? "" : ", ") + m.name;
-        throw DataError("unknown member '" + name + "' (expected one of: " + known + ")");
+        throw DataError("unknown member " + quoteText(name) + " (expected one of: " + choices() + ")");
     }
     void dump(const void* field, DataWriter& out) const override {
         const E e = *static_cast<const E*>(field);
         for (const auto& m : enumMembers<E>)
             if (m.value == e) return out.value(m.name);
         out.value(static_cast<int64_t>(e));
+    }
+
+private:
+    static std::string choices() {
+        std::vector<std::pair<const char*, long long>> members;
+        for (const auto& m : enumMembers<E>) members.emplace_back(m.name, static_cast<long long>(m.value));
+        return enumChoices(members);
     }
 };
 
@@ -241,6 +277,16 @@ public:
     void remap(void* field, const Remapper& r) const override {
         for (T& e : *static_cast<std::vector<T>*>(field)) fieldKindOf<T>().remap(&e, r);
     }
+    bool hasNumbers() const override { return fieldKindOf<T>().hasNumbers(); }
+    void forEachNumber(const void* field, const std::function<void(const std::string&, double)>& fn) const override {
+        const auto& list = *static_cast<const std::vector<T>*>(field);
+        for (std::size_t i = 0; i < list.size(); ++i)
+            fieldKindOf<T>().forEachNumber(&list[i], [&](const std::string& at, double d) {
+                fn("[" + std::to_string(i) + "]" + (at.empty() ? "" : "." + at), d);
+            });
+    }
+    bool hasLength() const override { return true; }
+    std::size_t length(const void* field) const override { return static_cast<const std::vector<T>*>(field)->size(); }
 };
 
 }  // namespace detail
@@ -266,6 +312,7 @@ struct FieldInfo {
     const FieldKind* kind;
     std::function<void*(Live&)> access;
     bool sceneSet;  // loaded and copied; otherwise run-time state, dumped only
+    FieldLimits limits{};
 };
 
 struct OperationInfo {
@@ -297,6 +344,7 @@ decltype(auto) argumentValue(const Argument& a) {
 
 struct TypeInfo {
     std::string name;
+    const std::type_info* cppType = nullptr;  // the class registered under the name
     bool isAsset = false;
     std::function<std::unique_ptr<Live>()> make;
     std::vector<FieldInfo> fields;
@@ -307,16 +355,66 @@ struct TypeInfo {
 };
 
 template <class T>
+class Fields;
+
+namespace detail {
+// A limit that cannot apply to the field's kind is a mistake in the declaration.
+void checkLimitFits(const FieldInfo& field, bool wantsNumbers);
+}
+
+// The field just declared: its limits follow it, and the next declarations may chain on.
+//   f.set("mass", &Body::mass).positive().set("drag", &Body::drag).range(0, 1);
+template <class T>
+class FieldDecl {
+public:
+    FieldDecl(Fields<T>& fields, std::size_t index) : fields_(fields), index_(index) {}
+
+    FieldDecl& positive() { return low(0, true); }        // more than 0
+    FieldDecl& atLeast(double v) { return low(v, false); }
+    FieldDecl& range(double lo, double hi) {
+        low(lo, false);
+        limits().hasHigh = true;
+        limits().high = hi;
+        return *this;
+    }
+    FieldDecl& nonEmpty() {
+        detail::checkLimitFits(info(), false);
+        limits().nonEmpty = true;
+        return *this;
+    }
+
+    template <class M, class C>
+    FieldDecl set(std::string name, M C::*member) { return fields_.set(std::move(name), member); }
+    template <class M, class C>
+    FieldDecl state(std::string name, M C::*member) { return fields_.state(std::move(name), member); }
+    template <class C>
+    Fields<T>& operation(std::string name, void (C::*method)()) { return fields_.operation(std::move(name), method); }
+
+private:
+    FieldInfo& info() { return fields_.info_.fields[index_]; }
+    FieldLimits& limits() { return info().limits; }
+    FieldDecl& low(double v, bool exclusive) {
+        detail::checkLimitFits(info(), true);
+        limits().hasLow = true;
+        limits().low = v;
+        limits().lowExclusive = exclusive;
+        return *this;
+    }
+    Fields<T>& fields_;
+    std::size_t index_;  // not a reference: later declarations grow the list
+};
+
+template <class T>
 class Fields {
 public:
     explicit Fields(TypeInfo& info) : info_(info) {}
 
     template <class M, class C>
-    Fields& set(std::string name, M C::*member) {
+    FieldDecl<T> set(std::string name, M C::*member) {
         return add(std::move(name), member, true);
     }
     template <class M, class C>
-    Fields& state(std::string name, M C::*member) {
+    FieldDecl<T> state(std::string name, M C::*member) {
         return add(std::move(name), member, false);
     }
     // A const getter as run-time state: read whenever the field is dumped.
@@ -353,12 +451,13 @@ public:
     }
 
 private:
+    friend class FieldDecl<T>;
     template <class M, class C>
-    Fields& add(std::string name, M C::*member, bool sceneSet) {
+    FieldDecl<T> add(std::string name, M C::*member, bool sceneSet) {
         static_assert(std::is_base_of_v<C, T>);
         info_.fields.push_back({std::move(name), &fieldKindOf<M>(),
                                 [member](Live& l) -> void* { return &(static_cast<T&>(l).*member); }, sceneSet});
-        return *this;
+        return FieldDecl<T>(*this, info_.fields.size() - 1);
     }
     TypeInfo& info_;
 };
@@ -368,25 +467,36 @@ class TypeRegistry {
 public:
     static TypeRegistry& instance();
     const TypeInfo* find(std::string_view name) const;
-    TypeInfo& add(std::string name);
+    TypeInfo& add(std::unique_ptr<TypeInfo> info);
     std::vector<std::string> names() const;
 
 private:
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
 };
 
+namespace detail {
+[[noreturn]] void nameTaken(const TypeInfo& existing, const std::type_info& other);
+}
+
+// Registering the same class again is harmless; another class under a taken name is a
+// mistake that would make data of one build the other (std::logic_error).
 template <class T>
 const TypeInfo& registerType(std::string name) {
     TypeRegistry& reg = TypeRegistry::instance();
     if (const TypeInfo* existing = reg.find(name)) {
+        if (*existing->cppType != typeid(T)) detail::nameTaken(*existing, typeid(T));
         TypeTag<T>::info = existing;
         return *existing;
     }
-    TypeInfo& info = reg.add(std::move(name));
-    info.isAsset = std::is_base_of_v<Asset, T>;
-    info.make = [] { return std::unique_ptr<Live>(new T()); };
-    Fields<T> f(info);
+    // Described before it is added, so that a declaration that throws leaves no half entry.
+    auto made = std::make_unique<TypeInfo>();
+    made->name = std::move(name);
+    made->cppType = &typeid(T);
+    made->isAsset = std::is_base_of_v<Asset, T>;
+    made->make = [] { return std::unique_ptr<Live>(new T()); };
+    Fields<T> f(*made);
     T::describe(f);
+    TypeInfo& info = reg.add(std::move(made));
     TypeTag<T>::info = &info;
     return info;
 }

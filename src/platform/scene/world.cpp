@@ -250,32 +250,41 @@ void World::objectDeactivated(SceneObject& object) {
     for (WorldSystem* s : systems_) s->objectDeactivated(object);
 }
 
+// Walks the original with a stack of its own, in the order a recursive copy would (each
+// object, its components, then its children's subtrees), so no depth reaches the call stack.
 SceneObject& World::copyTree(const SceneObject& original, SceneObject* parent,
                              std::vector<std::pair<Live*, Live*>>& map) {
-    SceneObject& o = createObject(original.name_, parent);
-    map.emplace_back(const_cast<SceneObject*>(&original), &o);
-    o.localPosition_ = original.localPosition_;
-    o.localRotation_ = original.localRotation_;
-    o.localScale_ = original.localScale_;
-    o.active_ = original.active_;
-    o.layer_ = original.layer_;
-    o.tag_ = original.tag_;
-    o.onTransformChanged();
-    for (const auto& src : original.components_) {
-        if (src->destroyPending_) continue;
-        std::unique_ptr<Live> made = src->type_->make();
-        auto* c = static_cast<Component*>(dynamic_cast<Component*>(made.release()));
-        c->object_ = &o;
-        c->type_ = src->type_;
-        c->enabled_ = src->enabled_;
-        for (const FieldInfo& f : src->type_->fields)
-            if (f.sceneSet) f.kind->copy(f.access(*c), f.access(*src));
-        o.components_.emplace_back(c);
-        map.emplace_back(src.get(), c);
+    SceneObject* top = nullptr;
+    std::vector<std::pair<const SceneObject*, SceneObject*>> pending{{&original, parent}};
+    while (!pending.empty()) {
+        const auto [from, under] = pending.back();
+        pending.pop_back();
+        SceneObject& o = createObject(from->name_, under);
+        if (!top) top = &o;
+        map.emplace_back(const_cast<SceneObject*>(from), &o);
+        o.localPosition_ = from->localPosition_;
+        o.localRotation_ = from->localRotation_;
+        o.localScale_ = from->localScale_;
+        o.active_ = from->active_;
+        o.layer_ = from->layer_;
+        o.tag_ = from->tag_;
+        o.onTransformChanged();
+        for (const auto& src : from->components_) {
+            if (src->destroyPending_) continue;
+            std::unique_ptr<Live> made = src->type_->make();
+            auto* c = static_cast<Component*>(dynamic_cast<Component*>(made.release()));
+            c->object_ = &o;
+            c->type_ = src->type_;
+            c->enabled_ = src->enabled_;
+            for (const FieldInfo& f : src->type_->fields)
+                if (f.sceneSet) f.kind->copy(f.access(*c), f.access(*src));
+            o.components_.emplace_back(c);
+            map.emplace_back(src.get(), c);
+        }
+        for (auto it = from->children_.rbegin(); it != from->children_.rend(); ++it)
+            if (!(*it)->destroyPending_) pending.emplace_back(*it, &o);
     }
-    for (const SceneObject* child : original.children_)
-        if (!child->destroyPending_) copyTree(*child, &o, map);
-    return o;
+    return *top;
 }
 
 SceneObject& World::copy(const SceneObject& original, SceneObject* parent) {

@@ -52,10 +52,10 @@ Canvas::Canvas()
 void Canvas::describe(Fields<Canvas>& f) {
     f.set("renderMode", &Canvas::renderMode);
     f.set("camera", &Canvas::camera);
-    f.set("planeDistance", &Canvas::planeDistance);
+    f.set("planeDistance", &Canvas::planeDistance).positive();
     f.set("sortingOrder", &Canvas::sortingOrder);
-    f.set("referenceResolution", &Canvas::referenceResolution);
-    f.set("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    f.set("referenceResolution", &Canvas::referenceResolution).positive();
+    f.set("matchWidthOrHeight", &Canvas::matchWidthOrHeight).range(0, 1);
     f.set("fitInside", &Canvas::fitInside);
 }
 

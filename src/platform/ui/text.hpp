@@ -55,7 +55,7 @@ protected:
     template <class T>
     static void describeText(Fields<T>& f) {
         f.set("text", &Text::text_);
-        f.set("fontSize", &Text::fontSize);
+        f.set("fontSize", &Text::fontSize).atLeast(0);
         f.set("colour", &Text::colour);
         f.set("alignment", &Text::alignment);
         f.set("bold", &Text::bold);

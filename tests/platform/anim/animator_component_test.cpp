@@ -165,6 +165,28 @@ TEST_F(AnimatorScene, TriggerPlaysTheClipAndItsEndEventRunsOnce) {
     EXPECT_EQ(loader.calls, 1) << "a clip that does not loop holds its end";
 }
 
+TEST_F(AnimatorScene, HiddenAndShownAgainItStartsOverAndPlaysItsEventsAgain) {
+    load(R"([{"name": "Changer", "components": [
+                 {"type": "Animator", "fields": {"controller": "animators/change.json"}},
+                 {"type": "SceneLoader"}],
+              "children": [{"name": "Curtain", "components": [{"type": "Panel"}]}]}])");
+    SceneObject& changer = *world.find("/Changer");
+    auto& animator = *changer.component<Animator>();
+    auto& loader = *changer.component<SceneLoader>();
+    animator.setTrigger(Animator::hashOf("Change"));
+    runFrames(61);
+    ASSERT_EQ(loader.calls, 1);
+
+    changer.setActive(false);
+    changer.setActive(true);
+    EXPECT_EQ(animator.currentState(), 0) << "back to the initial state";
+    runFrames(61);
+    EXPECT_EQ(loader.calls, 1) << "the trigger was dropped with the rest of the parameters";
+    animator.setTrigger(Animator::hashOf("Change"));
+    runFrames(61);
+    EXPECT_EQ(loader.calls, 2);
+}
+
 TEST_F(AnimatorScene, TracksMoveAndSwitchChildrenByPath) {
     load(R"([{"name": "Dancer", "components": [
                  {"type": "Animator", "fields": {"controller": "animators/dance.json", "speed": 2}}],

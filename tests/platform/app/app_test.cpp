@@ -68,6 +68,13 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
         ASSERT_TRUE(std::holds_alternative<std::string>(r)) << args[0];
         EXPECT_NE(std::get<std::string>(r).find(message), std::string::npos) << std::get<std::string>(r);
     }
+    // A huge or binary argument is quoted short, so the message stays one readable line.
+    const std::string huge = "--" + std::string(100000, 'x') + '\n';
+    const char* hugeArgv[] = {"quillfen", huge.c_str()};
+    const auto r = parseCommandLine(2, hugeArgv);
+    ASSERT_TRUE(std::holds_alternative<std::string>(r));
+    EXPECT_LT(std::get<std::string>(r).size(), 120u) << std::get<std::string>(r);
+    EXPECT_EQ(std::get<std::string>(r).find('\n'), std::string::npos);
 }
 
 class DumpTest : public scenetest::SceneTest {};

@@ -129,7 +129,7 @@ private:
 };
 
 TEST(FrameOrder, DrawingComesBeforeTheEndOfTheFrameAndANewSceneStartsBeforeItIsDrawn) {
-    registerType<Mover>("Mover");
+    registerType<Mover>("OrderMover");
     Drawer drawer;  // outlives the world, which tells its systems about objects as it goes
     World world;
     world.setSceneBuilder(

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
+
 #include "../../support/temp_folder.hpp"
 #include "../scene/scene_fixture.hpp"
 #include "platform/app/dump.hpp"
@@ -53,6 +55,50 @@ TEST(BadData, IsRefusedWithAReason) {
     std::string file;
     EXPECT_NE(failureOf([&] { library.resolveScene("99999999999", file); }).find("no scene with build index"),
               std::string::npos);
+    // A folder reads as empty: it once gave "unexpected end of input".
+    fs::create_directories(data.path() / "scenes/level.json");
+    EXPECT_NE(failureOf([&] { library.loadSceneFile("scenes/level.json"); }).find("level.json: is a folder, not a data file"),
+              std::string::npos);
+    EXPECT_NE(failureOf([&] { library.loadSceneFile("../outside.json"); }).find("leads outside the data folder"),
+              std::string::npos);
+}
+
+// A scene file the user names by its full path may live anywhere; what it refers to is
+// still taken from the data folder only.
+TEST(BadData, AUserSceneFileKeepsItsReferencesInTheDataFolder) {
+    scenetest::registerTestTypes();
+    TempFolder elsewhere("qf-user-scene");
+    writeFile(elsewhere.path() / "mine.json", R"({"objects": [{"name": "Ship", "template": "templates/ship.json"}]})");
+    writeFile(elsewhere.path() / "sneaky.json",
+              R"({"objects": [{"name": "Ship", "template": "../../../../../../../)" + elsewhere.path().string() +
+                  R"(/mine.json"}]})");
+    World world;
+    SceneLibrary library(world, scenetest::testSettings(), scenetest::committedData());
+    library.loadSceneFile((elsewhere.path() / "mine.json").string());
+    EXPECT_NE(world.find("/Ship/Engine"), nullptr);
+    const std::string why = failureOf([&] { library.loadSceneFile((elsewhere.path() / "sneaky.json").string()); });
+    EXPECT_NE(why.find("sneaky.json: objects[0] > 'Ship' > template: the path"), std::string::npos) << why;
+    EXPECT_NE(why.find("leads outside the data folder"), std::string::npos) << why;
+}
+
+// Declarations that cannot work stop the program where they are made, not in play.
+class Impostor : public Component {
+public:
+    static void describe(Fields<Impostor>&) {}
+};
+class BadLimit : public Component {
+public:
+    std::string label;
+    static void describe(Fields<BadLimit>& f) { f.set("label", &BadLimit::label).positive(); }
+};
+
+TEST(TypeRegistry, ANameTakenByAnotherClassOrALimitThatCannotApplyIsRefused) {
+    registerType<Looper>("Looper");
+    EXPECT_NO_THROW(registerType<Looper>("Looper")) << "the same class again is harmless";
+    EXPECT_THROW(registerType<Impostor>("Looper"), std::logic_error);
+    EXPECT_EQ(TypeTag<Impostor>::info, nullptr);
+    EXPECT_THROW(registerType<BadLimit>("BadLimit"), std::logic_error);
+    EXPECT_EQ(TypeRegistry::instance().find("BadLimit"), nullptr) << "nothing half-declared stays";
 }
 
 // A "parent" must be an object of the same file: a failed file may not leave a piece of
@@ -117,6 +163,19 @@ TEST(Dump, StoreKeysThatAreNotTextAreReplaced) {
     DumpExtras extras;
     extras.store = &store;
     EXPECT_NO_THROW(dumpState(world, extras));
+}
+
+// A store of many keys dumps in time linear in their number (it once took minutes).
+TEST(Dump, ManyStoreKeysAreAllWritten) {
+    World world;
+    PreferenceStore store;
+    constexpr int keys = 200000;
+    for (int i = 0; i < keys; ++i) store.setInt("key" + std::to_string(i), i);
+    DumpExtras extras;
+    extras.store = &store;
+    const auto dump = nlohmann::json::parse(dumpState(world, extras));
+    ASSERT_EQ(dump["store"].size(), static_cast<std::size_t>(keys));
+    EXPECT_EQ(dump["store"]["key199999"], 199999);
 }
 
 // Writes a value once, as the game's progress would.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../../../fuzz/fuzz_scene.hpp"
 #include "platform/data/scene_library.hpp"
 #include "platform/input/input_timeline.hpp"
 #include "platform/store/preference_store.hpp"
@@ -27,17 +28,18 @@ std::vector<std::filesystem::path> cases(const char* target) {
     return out;
 }
 
+// Replayed as the scene targets run them: with their types and their data folder.
 TEST(FuzzRegressions, SceneLoaderFailsCleanly) {
-    for (const auto& file : cases("scene_loader")) {
-        World world;
-        SceneLibrary library(world, ProjectSettings{}, "/nonexistent");
-        try {
-            library.loadSceneText(contents(file), file.filename().string());
-            world.runFrame(1.0f / 60.0f);
-        } catch (const DataError& e) {
-            EXPECT_NE(std::string(e.what()).find(file.filename().string()), std::string::npos) << e.what();
+    for (const char* target : {"scene_loader", "scene_dump"})
+        for (const auto& file : cases(target)) {
+            const std::string text = contents(file);
+            fuzzing::FuzzedScene scene(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                       file.filename().string());
+            if (scene.loaded) scene.world.runFrame(1.0f / 60.0f);
+            else EXPECT_NE(scene.error.find(file.filename().string()), std::string::npos) << scene.error;
         }
-    }
+    std::filesystem::remove_all(fuzzing::dataFolder());
+    std::filesystem::remove_all(fuzzing::dataFolder().string() + "-outside");
 }
 
 TEST(FuzzRegressions, TimelineReaderFailsCleanly) {

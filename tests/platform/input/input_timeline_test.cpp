@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 namespace qf {
 namespace {
@@ -61,8 +62,8 @@ TEST(InputTimeline, EventsAtGivesOneFrameInOrder) {
 
 TEST(InputTimeline, RejectsBadLinesNamingFileAndLine) {
     struct Case {
-        const char* text;
-        const char* error;
+        std::string text;
+        std::string error;
     };
     const Case cases[] = {
         // Frame numbers.
@@ -87,6 +88,10 @@ TEST(InputTimeline, RejectsBadLinesNamingFileAndLine) {
         {"0 key-down space\n7 key-down foo", "t.txt:2: unknown key 'foo'"},
         {"1 key-up", "t.txt:1: key-up: expected a key name"},
         {"1 key-down a b", "t.txt:1: key-down: expected one key name, got 'b' after it"},
+        // What is quoted stays short and whole: a huge token is cut, a NUL byte or an escape is shown.
+        {"1 touch-down " + std::string(20'000'000, 'x') + " 2",
+         "t.txt:1: touch-down: X '" + std::string(40, 'x') + "...' is not a number"},
+        {std::string("1 key-down a\0b\x1b", 15), "t.txt:1: unknown key 'a\\x00b\\x1b'"},
     };
     for (const Case& c : cases) {
         TimelineResult result = InputTimeline::parse(c.text, "t.txt");

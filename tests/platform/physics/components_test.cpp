@@ -431,16 +431,28 @@ TEST_F(PhysicsSceneTest, JointWithoutBodyOnItsObjectIsReportedWithItsPlace) {
     EXPECT_EQ(log.count(LogLevel::Error), 1u);
 }
 
-TEST_F(PhysicsSceneTest, BadFieldValuesAreReportedOnceWithTheirPlace) {
-    LogCapture log;
-    load(scene({R"({"name": "Odd", "components": [{"type": "RigidBody", "fields": {"mass": 0}},
-                    {"type": "BoxCollider", "fields": {"size": [1, -2, 1]}}]})"}));
-    run(5);
-    EXPECT_TRUE(log.contains(LogLevel::Error, "RigidBody on /Odd: mass must be positive"));
-    EXPECT_TRUE(log.contains(LogLevel::Error, "BoxCollider on /Odd:"));
-    EXPECT_EQ(log.count(LogLevel::Error), 2u);
-    // The body still works with the stand-in mass.
-    EXPECT_LT(at("/Odd").position().y, -0.01f);
+// Values the simulation cannot take are refused with the scene, where and what, before
+// anything runs; the step never has to patch them.
+TEST_F(PhysicsSceneTest, BadFieldValuesAreRefusedAtLoad) {
+    const struct {
+        const char* component;
+        const char* expected;
+    } cases[] = {
+        {R"({"type": "RigidBody", "fields": {"mass": 0}})", "RigidBody > fields.mass: must be more than 0, got 0"},
+        {R"({"type": "RigidBody", "fields": {"angularDrag": -1}})", "fields.angularDrag: must be at least 0, got -1"},
+        {R"({"type": "BoxCollider", "fields": {"size": [1, -2, 1]}})", "fields.size: y: must be more than 0, got -2"},
+        {R"({"type": "SphereCollider", "fields": {"radius": -2}})", "fields.radius: must be more than 0, got -2"},
+        {R"({"type": "CapsuleCollider", "fields": {"direction": 5}})", "fields.direction: no member has the number 5"},
+    };
+    for (const auto& c : cases) {
+        try {
+            load(scene({std::string(R"({"name": "Odd", "components": [)") + c.component + "]}"}));
+            ADD_FAILURE() << c.component << " loaded";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("'Odd'"), std::string::npos) << e.what();
+        }
+    }
 }
 
 // ---- the system ----

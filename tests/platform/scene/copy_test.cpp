@@ -126,3 +126,26 @@ TEST_F(Copies, CopiesOfATemplateFileEachPointAtTheirOwnParts) {
 
 }  // namespace
 }  // namespace qf::scenetest
+
+namespace qf::scenetest {
+namespace {
+
+// Code may build hierarchies deeper than data can; copying and destroying them walks
+// without recursion (a chain this deep once overflowed the stack in the copy).
+TEST_F(Copies, DeepChainsCopyAndGoWithoutRecursion) {
+    constexpr int depth = 100000;
+    SceneObject* at = &world.createObject("Top");
+    for (int i = 1; i < depth; ++i) at = &world.createObject("L", at);
+    world.addComponent<Probe>(*at);
+    SceneObject& copy = world.copy(*world.find("/Top"));
+    int levels = 0;
+    for (const SceneObject* o = &copy; o; o = o->childCount() ? o->child(0) : nullptr) ++levels;
+    EXPECT_EQ(levels, depth);
+    world.destroy(*world.find("/Top"));
+    world.destroy(copy);
+    runFrames(1);
+    EXPECT_TRUE(world.roots().empty());
+}
+
+}  // namespace
+}  // namespace qf::scenetest

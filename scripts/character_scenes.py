@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""Writes the character-mode scenes and their templates: the joystick runner with its three
+courses, the figure and its ragdoll, the snake-arm level and the keyboard character."""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+
+def write(path, data):
+    with open(os.path.join(ROOT, path), "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def mesh(mesh_name, material, **extra):
+    fields = {"mesh": mesh_name, "materials": [f"scenes/materials/{material}.json"]}
+    fields.update(extra)
+    return {"type": "MeshRenderer", "fields": fields}
+
+
+def shape(name, position, size, material, kind="box"):
+    return {"name": name, "position": position, "scale": size, "components": [mesh(kind, material)]}
+
+
+# Bones of the figure: (name, origin, centre of the shape relative to it, size of the shape).
+BONES = [
+    ("Hips", [0, 0, 0], [0, 0, 0], [0.5, 0.25, 0.3]),
+    ("Chest", [0, 0.15, 0], [0, 0.25, 0], [0.5, 0.4, 0.3]),
+    ("Head", [0, 0.65, 0], [0, 0.17, 0], [0.3, 0.3, 0.3]),
+    ("ArmL", [-0.33, 0.58, 0], [0, -0.22, 0], [0.12, 0.4, 0.12]),
+    ("ArmR", [0.33, 0.58, 0], [0, -0.22, 0], [0.12, 0.4, 0.12]),
+    ("LegL", [-0.13, -0.14, 0], [0, -0.28, 0], [0.16, 0.5, 0.16]),
+    ("LegR", [0.13, -0.14, 0], [0, -0.28, 0], [0.16, 0.5, 0.16]),
+]
+# The running pose the figure is drawn in, degrees per bone.
+POSE = {"Chest": [20, 0, 0], "Head": [10, 0, 0], "ArmL": [-35, 0, 0], "ArmR": [35, 0, 0], "LegL": [25, 0, 0], "LegR": [-25, 0, 0]}
+# Which bone each hangs from, and how: the shoulders and hips swing in a cone and twist a little.
+JOINTS = {
+    "Chest": ("Hips", {"type": "ConeTwistJoint", "fields": {"swing": 30, "twist": 15}}),
+    "Head": ("Chest", {"type": "BallJoint"}),
+    "ArmL": ("Chest", {"type": "ConeTwistJoint", "fields": {"swing": 80, "twist": 20}}),
+    "ArmR": ("Chest", {"type": "ConeTwistJoint", "fields": {"swing": 80, "twist": 20}}),
+    "LegL": ("Hips", {"type": "ConeTwistJoint", "fields": {"swing": 50, "twist": 10}}),
+    "LegR": ("Hips", {"type": "ConeTwistJoint", "fields": {"swing": 50, "twist": 10}}),
+}
+
+
+def colour_of(bone):
+    return "dancer_skin" if bone in ("Head", "ArmL", "ArmR") else "dancer_shirt"
+
+
+def figure():
+    return {"comment": "The runner's figure: seven bones of simple shapes, each turning about its own origin.",
+            "name": "Figure",
+            "children": [{"name": n, "position": o, "euler": POSE.get(n, [0, 0, 0]),
+                          "children": [shape("Shape", c, s, colour_of(n))]} for n, o, c, s in BONES]}
+
+
+def ragdoll():
+    bones = []
+    for n, o, c, s in BONES:
+        comps = [{"type": "RigidBody", "fields": {"mass": 2 if n in ("Hips", "Chest") else 0.6, "angularDrag": 0.5}},
+                 {"type": "BoxCollider", "fields": {"center": c, "size": s}}]
+        if n in JOINTS:
+            parent, joint = JOINTS[n]
+            joint = json.loads(json.dumps(joint))
+            joint.setdefault("fields", {})["connectedBody"] = f"{parent}:RigidBody"
+            comps.append(joint)
+        bones.append({"name": n, "position": o, "components": comps,
+                      "children": [shape("Shape", c, s, colour_of(n))]})
+    return {"comment": "The figure as a ragdoll: the same bones on their own bodies, held by ball and cone-twist joints.",
+            "name": "Ragdoll", "active": False,
+            "components": [{"type": "RagdollBones", "fields": {"bones": [n for n, *_ in BONES]}}],
+            "children": bones}
+
+
+def ground(name, material, length):
+    return {"comment": "The ground a character course is played on.", "name": name, "layer": "Ground",
+            "position": [0, -0.5, length / 2 - 5], "scale": [10, 1, length],
+            "components": [mesh("box", material), {"type": "BoxCollider"}]}
+
+
+def step(name, z, height, width=10):
+    return {"name": name, "layer": "Ground", "position": [0, height / 2, z], "scale": [width, height, 1.5],
+            "components": [mesh("box", "street_grey"), {"type": "BoxCollider"}]}
+
+
+def box(name, x, z):
+    return {"name": name, "position": [x, 0.4, z], "scale": [0.8, 0.8, 0.8],
+            "components": [mesh("box", "block_yellow"), {"type": "BoxCollider"}, {"type": "RigidBody", "fields": {"mass": 0.5}}]}
+
+
+def coin(name, x, z):
+    return {"name": name, "layer": "Checkpoint", "position": [x, 0.7, z], "scale": [0.5, 0.5, 0.1],
+            "components": [mesh("cylinder", "block_yellow"), {"type": "SphereCollider", "fields": {"isTrigger": True, "radius": 0.8}},
+                           {"type": "Coin"}, {"type": "Rotate", "fields": {"directionVector": [0, 1, 0], "speed": 120}}]}
+
+
+def mover(name, z, half_width, speed, material="obstacle_red"):
+    return {"name": name, "position": [0, 0, z], "children": [
+        {"name": "Left", "position": [-half_width, 0.6, 0]},
+        {"name": "Right", "position": [half_width, 0.6, 0]},
+        {"name": "Block", "position": [0, 0.6, 0], "scale": [1.2, 1.2, 1.2], "components": [
+            mesh("box", material), {"type": "BoxCollider", "fields": {"isTrigger": True}},
+            {"type": "LevelFailTrigger", "fields": {"fail": True, "collisionLayer": ["Player"]}},
+            {"type": "MoveBetweenPoints", "fields": {"moveSpeed": speed, "leftBoundary": f"{name}/Left", "rightBoundary": f"{name}/Right"}}]}]}
+
+
+COURSES = [
+    # (steps (z, height), walls (z, x), boxes (x, z), movers (z, half width, speed), coins (x, z))
+    dict(steps=[(6, 0.3)], walls=[(12, 3)], boxes=[(-2, 9), (0, 9.9)], movers=[(16, 3.5, 0.35)],
+         coins=[(0, 3), (0, 4.5), (-3, 12), (-3, 13.5), (0, 20), (0, 22)]),
+    dict(steps=[(5, 0.25), (11, 0.3)], walls=[(8, -3)], boxes=[(2, 14), (-2, 15)], movers=[(18, 4, 0.45), (23, 3, 0.6)],
+         coins=[(2, 3), (-2, 8), (0, 13), (3, 20), (-3, 25)]),
+    dict(steps=[(4, 0.2), (9, 0.3), (14, 0.3)], walls=[(17, 3), (17, -3)], boxes=[(0, 7), (1, 20), (-1, 20)],
+         movers=[(12, 4, 0.5), (21, 4, 0.7), (25, 3.5, 0.9)], coins=[(0, 2), (0, 11), (0, 17), (3, 23), (-3, 23)]),
+]
+
+
+def course(i, spec):
+    objects = [step(f"Step{j}", z, h) for j, (z, h) in enumerate(spec["steps"])]
+    objects += [{"name": f"Wall{j}", "layer": "Ground", "position": [x, 0.75, z], "scale": [4, 1.5, 1],
+                 "components": [mesh("box", "obstacle_purple"), {"type": "BoxCollider"}]}
+                for j, (z, x) in enumerate(spec["walls"])]
+    objects += [box(f"Box{j}", x, z) for j, (x, z) in enumerate(spec["boxes"])]
+    objects += [mover(f"Mover{j}", z, w, s) for j, (z, w, s) in enumerate(spec["movers"])]
+    objects += [coin(f"Coin{j}", x, z) for j, (x, z) in enumerate(spec["coins"])]
+    return {"comment": f"Runner course {i + 1}: low steps to climb, walls to go round, boxes to push, moving blocks that fail the level, coins.",
+            "name": f"Course{i + 1}", "components": [{"type": "LevelHandler"}], "children": objects}
+
+
+def level(skybox, ground_template, content, fog):
+    return {"type": "ScriptableLevelPrefabs", "fields": {
+        "skybox": f"scenes/materials/{skybox}.json", "platform": {"template": ground_template},
+        "levelPrefab": {"template": content}, "fog": True, "fogColor": fog, "fogStartDistance": 40, "fogEndDistance": 160}}
+
+
+def canvas_stick():
+    return {"name": "StickCanvas", "components": [{"type": "Canvas", "fields": {"sortingOrder": -1}}], "children": [
+        {"name": "Stick", "layer": "UI", "components": [
+            {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 0.75], "sizeDelta": [0, 0]}},
+            {"type": "Image", "fields": {"colour": [1, 1, 1, 0], "receivesPointer": True}},
+            {"type": "FloatingJoystick", "fields": {"background": "/StickCanvas/Stick/Ring:RectArea",
+                                                    "handle": "/StickCanvas/Stick/Ring/Knob:RectArea"}}],
+         "children": [{"name": "Ring", "components": [
+             {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [360, 360]}},
+             {"type": "Image", "fields": {"sprite": "circle", "colour": [1, 1, 1, 0.35]}}],
+             "children": [{"name": "Knob", "components": [
+                 {"type": "RectArea", "fields": {"sizeDelta": [160, 160]}},
+                 {"type": "Image", "fields": {"sprite": "circle", "colour": [1, 1, 1, 0.85]}}]}]}]}]}
+
+
+def camera(position, euler):
+    return {"name": "Main Camera", "tag": "MainCamera", "position": position, "euler": euler,
+            "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClip": 300}}]}
+
+
+def sun():
+    return {"name": "Sun", "euler": [50, -35, 0], "components": [{"type": "DirectionalLight", "fields": {"intensity": 1.05}}]}
+
+
+def levels(files):
+    return {"name": "Levels", "components": [{"type": "LevelPrefabs", "fields": {
+        "levelPrefabs": files, "videoPrefabs": [], "tutorialPrefabs": [], "player": "/Base/Game:Player"}}]}
+
+
+def runner_scene():
+    bones = [f"/Runner/Figure/{n}" for n, *_ in BONES]
+    runner = {"name": "Runner", "tag": "Player", "layer": "Player", "position": [0, 0.7, 0], "components": [
+        {"type": "CapsuleCollider", "fields": {"radius": 0.35, "height": 1.7, "center": [0, 0.15, 0]}},
+        {"type": "RigidBody", "fields": {"mass": 1, "freezeRotationX": True, "freezeRotationY": True, "freezeRotationZ": True}},
+        {"type": "RigidbodyCharacter", "fields": {"Speed": 5, "Ground": ["Ground"], "GroundDistance": 0.15,
+                                                  "joystick": "/StickCanvas/Stick:FloatingJoystick"}},
+        {"type": "StairClimb", "fields": {"groundLayer": ["Ground"], "stepRayLower": "/Runner/Low", "stepRayUpper": "/Runner/High",
+                                          "maxDist": 0.6, "stepHeight": 10}},
+        {"type": "CoinsCollect", "fields": {"coinsLayer": ["Checkpoint"], "collectPs": "/CoinBurst:ParticleEmitter"}}],
+        "children": [{"name": "Feet", "position": [0, -0.7, 0]}, {"name": "Low", "position": [0, -0.55, 0]},
+                     {"name": "High", "position": [0, -0.25, 0]}, dict(figure(), template=None) if False else
+                     {"name": "Figure", "template": "scenes/templates/figure.json"}]}
+    finish = {"name": "Finish", "tag": "Meta", "position": [0, 0.5, 30], "components": [
+        mesh("box", "block_green"),
+        {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [10, 3, 1]}},
+        {"type": "Meta", "fields": {"carrier": "/Runner", "body": "/Runner", "runway": "/Runway:LevelEnding",
+                                    "glideSpeed": 7, "glideHeight": 3, "landHeight": 1.2, "glideTime": 3}},
+        {"type": "ContactActions", "fields": {"layers": ["Player"], "onTriggerEnter": [{"target": "/Finish:Meta", "call": "WinAnimation"}]}}]}
+    finish["components"].pop(0)
+    finish["children"] = [shape("Line", [0, -0.48, 0], [10, 0.05, 1], "block_green")]
+    return {"comment": "The joystick runner: steer the figure with the floating stick over low steps and round walls, push the boxes, "
+                       "keep clear of the sliding red blocks and reach the green line; losing drops a ragdoll in its place.",
+            "name": "runner", "objects": [
+                {"name": "Base", "template": "scenes/templates/base_ui.json"},
+                camera([0, 15, -10], [40, 0, 0]), sun(),
+                levels([f"scenes/levels/runner_{i}.json" for i in (1, 2, 3)]),
+                canvas_stick(), runner, finish,
+                {"name": "Runway", "position": [0, 0, 34], "components": [{"type": "LevelEnding", "fields": {
+                    "colors": [[0.95, 0.45, 0.45, 1], [0.45, 0.8, 0.95, 1], [0.6, 0.9, 0.5, 1], [0.95, 0.8, 0.3, 1], [0.8, 0.5, 0.95, 1], [0.4, 0.9, 0.8, 1], [0.95, 0.6, 0.3, 1], [0.5, 0.6, 0.95, 1], [0.9, 0.4, 0.7, 1], [0.7, 0.9, 0.3, 1], [0.3, 0.7, 0.5, 1], [0.9, 0.9, 0.6, 1], [0.6, 0.4, 0.4, 1], [0.4, 0.4, 0.7, 1], [0.7, 0.7, 0.7, 1], [1, 0.5, 0.5, 1]],
+                    "levelEndingMultipl": {"template": "scenes/templates/runner_block.json"},
+                    "diamond": {"template": "scenes/templates/runner_gem.json"}, "maxX": 3, "minDz": 1, "maxDz": 2, "maxZ": 30}}]},
+                {"name": "Ragdolls", "components": [{"type": "RagdollActivator", "fields": {
+                    "Ragdoll": "/Ragdolls/Ragdoll", "sittingCharacter": "/Runner", "normalBones": bones}}],
+                 "children": [{"name": "Ragdoll", "template": "scenes/templates/figure_ragdoll.json"}]},
+                {"name": "CoinBurst", "template": "scenes/templates/hoop_burst.json"},
+                {"name": "Input", "components": [{"type": "TouchMovement"}]}]}
+
+
+def snake_scene():
+    parts = [{"name": f"Part{i}", "components": [mesh("sphere", "block_pink" if i % 2 else "block_yellow")],
+              "scale": [0.6, 0.6, 0.6]} for i in range(8)]
+    arm = {"name": "Arm", "position": [0, 0.5, 0], "components": [
+        {"type": "RigidBody", "fields": {"useGravity": False, "freezePositionY": True, "freezePositionZ": True,
+                                          "freezeRotationX": True, "freezeRotationY": True, "freezeRotationZ": True}},
+        {"type": "SphereCollider", "fields": {"radius": 0.5}},
+        {"type": "ArmControl", "fields": {"minLimit": -3, "maxLimit": 3, "damping": 4}}],
+        "children": [{"name": "Root", "components": [mesh("cylinder", "obstacle_teal")], "scale": [0.9, 0.3, 0.9]},
+                     {"name": "Target", "position": [0, 0, 9]}]}
+    goal = {"name": "Goal", "layer": "Checkpoint", "position": [2, 0.5, 9], "components": [
+        mesh("box", "block_green"), {"type": "BoxCollider"},
+        {"type": "MoveBetweenPoints", "fields": {"moveSpeed": 0.25, "leftBoundary": "/GoalLeft", "rightBoundary": "/GoalRight"}},
+        {"type": "ContactActions", "fields": {"onTriggerEnter": [{"target": "/Goal:Meta", "call": "WinAnimation"}]}},
+        {"type": "Meta"}]}
+    tip_body = {"type": "SphereCollider", "fields": {"radius": 0.3, "isTrigger": True}}
+    parts[-1]["components"] += [tip_body, {"type": "RigidBody", "fields": {"isKinematic": True, "useGravity": False}}]
+    parts[-1]["layer"] = "Player"
+    return {"comment": "The snake arm: drag sideways to slide the arm between its limits; the chain stretches out from its root "
+                       "towards the target, a press snaps it back. Catch the sliding green goal with the tip.",
+            "name": "snake", "objects": [
+                {"name": "Base", "template": "scenes/templates/base_ui.json"},
+                camera([0, 12, -6], [55, 0, 0]), sun(),
+                levels([f"scenes/levels/snake_{i}.json" for i in (1, 2, 3)]),
+                arm, {"name": "Parts", "children": parts},
+                {"name": "Snake", "components": [{"type": "SnakeParts", "fields": {
+                    "targetPart": "/Arm/Target", "firstPart": "/Arm/Root", "allParts": "/Parts", "minDistance": 1,
+                    "followSpeed": 8, "lastBoneSpeed": 8, "_allBodyParts": [f"/Parts/Part{i}" for i in range(8)]}}]},
+                {"name": "GoalLeft", "position": [-3.5, 0.5, 9]}, {"name": "GoalRight", "position": [3.5, 0.5, 9]}, goal]}
+
+
+def keyboard_scene():
+    walker = {"name": "Walker", "tag": "Player", "layer": "Player", "position": [0, 1.0, 0], "components": [
+        {"type": "CharacterMover", "fields": {"radius": 0.35, "height": 1.7, "center": [0, 0.15, 0]}},
+        {"type": "Character", "fields": {"Speed": 5, "JumpHeight": 2, "Ground": ["Ground"], "GroundDistance": 0.15,
+                                         "Drag": [6, 0, 6], "DashDistance": 4}},
+        {"type": "RigidbodyInteraction", "fields": {"pushPower": 3}}],
+        "children": [{"name": "Feet", "position": [0, -0.7, 0]}, {"name": "Figure", "template": "scenes/templates/figure.json"}]}
+    return {"comment": "The keyboard character: arrows walk, space jumps, left shift dashes; push the yellow boxes about.",
+            "name": "keyboard", "objects": [
+                {"name": "Base", "template": "scenes/templates/base_ui.json"},
+                camera([0, 10, -10], [35, 0, 0]), sun(),
+                levels([f"scenes/levels/yard_{i}.json" for i in (1, 2, 3)]), walker]}
+
+
+def main():
+    write("scenes/templates/figure.json", figure())
+    write("scenes/templates/figure_ragdoll.json", ragdoll())
+    write("scenes/templates/runner_block.json", {
+        "comment": "A block of the multiplier runway: a box on its own body, its label and its confetti.",
+        "name": "Block", "active": False, "components": [
+            mesh("box", "block_pink"), {"type": "BoxCollider"}, {"type": "RigidBody", "fields": {"useGravity": False, "mass": 50}},
+            {"type": "LevelEndingMultipl", "fields": {"text": "Label:WorldText", "playerLayer": ["Player"], "rb": ".:RigidBody",
+                                                      "lvlEndConfetti": "Confetti"}}],
+        "children": [{"name": "Label", "position": [0, 0.8, 0], "components": [{"type": "WorldText"}]},
+                     {"name": "Confetti", "active": False}]})
+    write("scenes/templates/runner_gem.json", {"name": "Gem", "scale": [0.3, 0.3, 0.3], "components": [mesh("sphere", "hoop_rim")]})
+    for name, material, length in (("runner_ground", "grass", 90), ("yard_ground", "street_sand", 60), ("snake_ground", "dune", 40)):
+        write(f"scenes/templates/{name}.json", ground(name, material, length))
+    skies = [("sky_morning", [0.8, 0.9, 1.0, 1]), ("sky_sunset", [1.0, 0.8, 0.7, 1]), ("sky_mint", [0.8, 1.0, 0.9, 1])]
+    for i, spec in enumerate(COURSES):
+        write(f"scenes/templates/runner_{i + 1}_course.json", course(i, spec))
+        sky, fog = skies[i]
+        write(f"scenes/levels/runner_{i + 1}.json", level(sky, "scenes/templates/runner_ground.json",
+                                                          f"scenes/templates/runner_{i + 1}_course.json", fog))
+        write(f"scenes/templates/yard_{i + 1}_boxes.json", {
+            "comment": f"Yard {i + 1}: boxes to push about.", "name": f"Yard{i + 1}", "components": [{"type": "LevelHandler"}],
+            "children": [box(f"Box{j}", -4 + 2 * j, 4 + (i + j) % 3 * 2) for j in range(3 + i)]})
+        write(f"scenes/levels/yard_{i + 1}.json", level(sky, "scenes/templates/yard_ground.json",
+                                                        f"scenes/templates/yard_{i + 1}_boxes.json", fog))
+        write(f"scenes/templates/snake_{i + 1}_props.json", {
+            "comment": f"Snake level {i + 1}: posts beside the goal's track.", "name": f"Props{i + 1}",
+            "components": [{"type": "LevelHandler"}],
+            "children": [shape(f"Post{j}", [-4 + 8 * j, 0.75, 9 + i], [0.4, 1.5, 0.4], "obstacle_teal") for j in range(2)]})
+        write(f"scenes/levels/snake_{i + 1}.json", level(sky, "scenes/templates/snake_ground.json",
+                                                         f"scenes/templates/snake_{i + 1}_props.json", fog))
+    write("scenes/runner.json", runner_scene())
+    write("scenes/snake.json", snake_scene())
+    write("scenes/keyboard.json", keyboard_scene())
+
+
+if __name__ == "__main__":
+    main()

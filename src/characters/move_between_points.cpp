@@ -1,0 +1,52 @@
+#include "characters/move_between_points.hpp"
+
+#include "flow/game_manager.hpp"
+#include "platform/math/numeric.hpp"
+#include "platform/math/random.hpp"
+#include "platform/scene/required.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/world.hpp"
+
+namespace qf {
+
+void MoveBetweenPoints::describe(Fields<MoveBetweenPoints>& f) {
+    f.set("moveSpeed", &MoveBetweenPoints::moveSpeed);
+    f.set("randomStart", &MoveBetweenPoints::randomStart);
+    f.set("leftBoundary", &MoveBetweenPoints::leftBoundary);
+    f.set("rightBoundary", &MoveBetweenPoints::rightBoundary);
+    f.state("t", &MoveBetweenPoints::t_);
+    f.set("stopLayer", &MoveBetweenPoints::stopLayer);
+}
+
+void MoveBetweenPoints::checkLoaded() const {
+    requireSet(leftBoundary, "leftBoundary");
+    requireSet(rightBoundary, "rightBoundary");
+}
+
+void MoveBetweenPoints::whenEnabled() { listen<&MoveBetweenPoints::LevelEnd>(GameManager::OnLevelWin); }
+
+void MoveBetweenPoints::beforeFirstFrame() {
+    if (!randomStart) return;
+    t_ = gameRandom().range(0.0f, 1.0f);
+    const SceneObject* left = leftBoundary.get();
+    const SceneObject* right = rightBoundary.get();
+    if (left && right) object().setPosition(lerp(left->position(), right->position(), t_));
+}
+
+void MoveBetweenPoints::everyFrame() {
+    t_ += time().deltaTime * moveSpeed;
+    const SceneObject* left = leftBoundary.get();
+    const SceneObject* right = rightBoundary.get();
+    // A marker destroyed in play leaves the object where it is.
+    if (!left || !right) return;
+    object().setPosition(lerp(left->position(), right->position(), pingPong(t_, 1)));
+}
+
+void MoveBetweenPoints::collisionEntered(const Contact& contact) {
+    const SceneObject* other = contact.otherObject.get();
+    if (other && stopLayer.contains(other->layer())) world().destroy(*this);
+}
+
+void MoveBetweenPoints::LevelEnd() { world().destroy(*this); }
+
+}  // namespace qf

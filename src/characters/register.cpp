@@ -1,0 +1,34 @@
+#include "characters/register.hpp"
+
+#include "characters/character.hpp"
+#include "characters/joystick.hpp"
+#include "characters/move_between_points.hpp"
+#include "characters/move_to_target.hpp"
+#include "characters/move_up.hpp"
+#include "characters/ragdoll.hpp"
+#include "characters/rotate.hpp"
+#include "characters/snake_parts.hpp"
+#include "characters/stair_climb.hpp"
+#include "characters/touch_movement.hpp"
+
+namespace qf {
+
+void registerCharactersTypes() {
+    registerType<TouchMovement>("TouchMovement");
+    registerType<Joystick>("Joystick");
+    registerType<FloatingJoystick>("FloatingJoystick");
+    registerType<Character>("Character");
+    registerType<RigidbodyCharacter>("RigidbodyCharacter");
+    registerType<RigidbodyInteraction>("RigidbodyInteraction");
+    registerType<StairClimb>("StairClimb");
+    registerType<SnakeParts>("SnakeParts");
+    registerType<ArmControl>("ArmControl");
+    registerType<RagdollActivator>("RagdollActivator");
+    registerType<RagdollBones>("RagdollBones");
+    registerType<MoveBetweenPoints>("MoveBetweenPoints");
+    registerType<MoveToTarget>("MoveToTarget");
+    registerType<MoveUp>("MoveUp");
+    registerType<Rotate>("Rotate");
+}
+
+}  // namespace qf

@@ -1,0 +1,119 @@
+#include "characters/snake_parts.hpp"
+
+#include "flow/game_manager.hpp"
+#include "platform/input/input_state.hpp"
+#include "platform/math/numeric.hpp"
+#include "platform/physics/physics_components.hpp"
+#include "platform/scene/required.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
+
+namespace qf {
+
+void SnakeParts::describe(Fields<SnakeParts>& f) {
+    f.set("targetPart", &SnakeParts::targetPart);
+    f.set("firstPart", &SnakeParts::firstPart);
+    f.set("minDistance", &SnakeParts::minDistance);
+    f.set("_allBodyParts", &SnakeParts::_allBodyParts).nonEmpty();
+    f.set("followSpeed", &SnakeParts::followSpeed).atLeast(0);
+    f.set("lastBoneSpeed", &SnakeParts::lastBoneSpeed).atLeast(0);
+    f.state("direction", &SnakeParts::direction_);
+    f.set("allParts", &SnakeParts::allParts);
+    f.state("amount", &SnakeParts::amount_);
+}
+
+void SnakeParts::checkLoaded() const {
+    requireSet(targetPart, "targetPart");
+    requireSet(firstPart, "firstPart");
+    requireSet(allParts, "allParts");
+    requireEntries(_allBodyParts, "_allBodyParts");
+}
+
+void SnakeParts::whenCreated() { reset(); }
+
+void SnakeParts::whenEnabled() { listen<&SnakeParts::OnPrepareLevel>(GameManager::OnPrepareLevel); }
+
+void SnakeParts::OnPrepareLevel() {
+    reset();
+    if (SceneObject* container = allParts.get()) container->setActive(true);
+}
+
+void SnakeParts::reset() {
+    amount_ = static_cast<int>(_allBodyParts.size()) - 1;
+    // An empty chain has no tip to place.
+    if (amount_ < 0) return;
+    SceneObject* tip = _allBodyParts[amount_].get();
+    const SceneObject* root = firstPart.get();
+    if (tip && root) tip->setPosition(root->position());
+}
+
+void SnakeParts::everyFrame() {
+    const SceneObject* root = firstPart.get();
+    const SceneObject* target = targetPart.get();
+    if (amount_ >= 0 && root && world().input().pointerPressed())
+        if (SceneObject* tip = _allBodyParts[amount_].get()) tip->setPosition(root->position());
+    if (SceneObject* container = allParts.get()) container->setActive(true);
+    if (amount_ < 0 || !root || !target) return;
+    // A chain of one part has no gap to divide the reach by: it sits on the root.
+    direction_ = amount_ > 0 ? (target->position() - root->position()) / static_cast<float>(amount_) : Vec3{};
+    if (SceneObject* first = _allBodyParts[0].get()) first->setPosition(root->position());
+    for (std::size_t i = 0; i + 1 < _allBodyParts.size(); ++i) {
+        SceneObject* current = _allBodyParts[i + 1].get();
+        const SceneObject* previous = _allBodyParts[i].get();
+        if (current && previous) SetPos(*current, *previous, false);
+    }
+}
+
+void SnakeParts::SetPos(SceneObject& currentBody, const SceneObject& prevBody, bool isLast) {
+    const Vec3 goal = prevBody.position() + direction_ * minDistance;
+    const float rate = isLast && _allBodyParts.size() > 2 ? lastBoneSpeed : followSpeed;
+    currentBody.setPosition(lerp(currentBody.position(), goal, rate * time().fixedDeltaTime));
+    const Vec3 towards = prevBody.position() - currentBody.position();
+    // On top of its predecessor there is no way to face.
+    if (sqrLength(towards) >= kVecEqualSqrEpsilon) currentBody.lookAt(prevBody.position());
+}
+
+void ArmControl::describe(Fields<ArmControl>& f) {
+    f.set("minLimit", &ArmControl::minLimit);
+    f.set("maxLimit", &ArmControl::maxLimit);
+    f.set("xMovement", &ArmControl::xMovement);
+    f.set("damping", &ArmControl::damping).positive();
+    f.state("rb", &ArmControl::rb_);
+    f.set("canMove", &ArmControl::canMove);
+}
+
+void ArmControl::checkLoaded() const {
+    if (!object().component<RigidBody>()) throw DataError("an ArmControl needs a RigidBody on its object");
+    if (minLimit > maxLimit) throw DataError("fields.minLimit: more than maxLimit");
+}
+
+void ArmControl::beforeFirstFrame() {
+    rb_ = object().component<RigidBody>();
+    canMove = true;
+}
+
+float ArmControl::GetInput() {
+    const InputState& input = world().input();
+    xMovement = input.pointerHeld() ? input.touchDelta().x : 0;
+    return xMovement;
+}
+
+void ArmControl::everyFrame() {
+    RigidBody* body = rb_.get();
+    if (!canMove || !body) return;
+    const float drag = GetInput();
+    const Vec3 v = body->velocity();
+    body->setVelocity({damping > 0 ? drag / damping : 0, v.y, v.z});
+}
+
+void ArmControl::afterFrameUpdates() {
+    Vec3 at = object().position();
+    if (at.x < minLimit) at.x = minLimit;
+    else if (at.x > maxLimit) at.x = maxLimit;
+    else return;
+    if (RigidBody* body = rb_.get()) body->setPosition(at);
+    else object().setPosition(at);
+}
+
+}  // namespace qf

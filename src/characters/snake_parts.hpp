@@ -1,0 +1,61 @@
+#pragma once
+// The stretching arm: SnakeParts keeps a chain of parts laid from a root towards a target,
+// each gliding to one step beyond its predecessor and facing it, and pulls the tip back to
+// the root on a press; ArmControl slides the arm's body sideways with a horizontal drag,
+// within two x limits.
+#include <vector>
+
+#include "platform/math/vec.hpp"
+#include "platform/scene/component.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+class RigidBody;
+
+class SnakeParts : public Component {
+public:
+    Handle<SceneObject> targetPart;  ///< the point the chain reaches towards
+    Handle<SceneObject> firstPart;   ///< the root
+    float minDistance = 0;           ///< stretch of one step: 1 ends the chain on the target
+    std::vector<Handle<SceneObject>> _allBodyParts;  ///< root (0) to tip (last)
+    float followSpeed = 0;           ///< glide rate per second of physics time
+    float lastBoneSpeed = 0;         ///< glide rate of a part passed as the last one
+    Handle<SceneObject> allParts;    ///< the container of the visible parts
+
+    static void describe(Fields<SnakeParts>& f);
+    void checkLoaded() const override;
+    void whenCreated() override;
+    void whenEnabled() override;
+    void everyFrame() override;
+
+    void OnPrepareLevel();
+
+private:
+    void reset();
+    void SetPos(SceneObject& currentBody, const SceneObject& prevBody, bool isLast);
+
+    Vec3 direction_{};
+    int amount_ = 0;
+};
+
+class ArmControl : public Component {
+public:
+    float minLimit = 0;   ///< smallest x of the arm
+    float maxLimit = 0;   ///< largest x of the arm
+    float xMovement = 0;  ///< drag of the current frame, pixels
+    float damping = 10;   ///< drag pixels per frame per unit of sideways speed
+    bool canMove = true;
+
+    static void describe(Fields<ArmControl>& f);
+    void checkLoaded() const override;
+    void beforeFirstFrame() override;
+    void everyFrame() override;
+    void afterFrameUpdates() override;
+
+private:
+    float GetInput();
+    Handle<RigidBody> rb_;
+};
+
+}  // namespace qf

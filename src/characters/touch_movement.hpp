@@ -1,0 +1,67 @@
+#pragma once
+// The one input reader that lives across scene loads: each frame of play it turns swipes of
+// the first touch, the arrow keys or a horizontal drag into a direction and a step size that
+// a level's movement component may poll.
+#include <span>
+
+#include "platform/math/vec.hpp"
+#include "platform/scene/component.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+class GameManager;
+class InputState;
+
+class TouchMovement : public Component {
+public:
+    enum class InputType { Touch, Arrows, Mouse };
+    enum class Direction { left, right, up, down, none };
+
+    static inline Handle<TouchMovement> Instance;
+
+    Direction direction = Direction::none;  ///< recognised in the current frame
+    float minMovement = 0.1f;  ///< pixels a touch must move along its main axis in one frame
+    InputType inputType = InputType::Touch;
+    float maxDelta = 5;  ///< step size of a recognised input; the bound of the drag step
+    float delta = 0;     ///< step size of the current frame
+
+    static void describe(Fields<TouchMovement>& f);
+
+    void whenCreated() override;
+    void beforeFirstFrame() override;
+    void everyFrame() override;
+
+    /// The swipe a touch's movement in one frame makes: the main axis must be strictly longer
+    /// than the other and than minMovement.
+    static Direction swipeDirection(Vec2 movement, float minMovement);
+    /// The first held arrow key in the order left, right, up, down.
+    static Direction arrowDirection(const InputState& input);
+
+private:
+    void GetInput();
+    float GetMouseInput();
+
+    Handle<GameManager> game_;
+    float xMovement_ = 0;
+};
+
+inline constexpr EnumMember<TouchMovement::InputType> kTouchInputTypeMembers[] = {
+    {"Touch", TouchMovement::InputType::Touch},
+    {"Arrows", TouchMovement::InputType::Arrows},
+    {"Mouse", TouchMovement::InputType::Mouse},
+};
+template <>
+inline constexpr std::span<const EnumMember<TouchMovement::InputType>> enumMembers<TouchMovement::InputType> =
+    std::span<const EnumMember<TouchMovement::InputType>>(kTouchInputTypeMembers);
+
+inline constexpr EnumMember<TouchMovement::Direction> kTouchDirectionMembers[] = {
+    {"left", TouchMovement::Direction::left}, {"right", TouchMovement::Direction::right},
+    {"up", TouchMovement::Direction::up},     {"down", TouchMovement::Direction::down},
+    {"none", TouchMovement::Direction::none},
+};
+template <>
+inline constexpr std::span<const EnumMember<TouchMovement::Direction>> enumMembers<TouchMovement::Direction> =
+    std::span<const EnumMember<TouchMovement::Direction>>(kTouchDirectionMembers);
+
+}  // namespace qf

@@ -1,0 +1,105 @@
+#include "ending/meta.hpp"
+
+#include "ending/level_ending.hpp"
+#include "flow/game_manager.hpp"
+#include "platform/input/input_state.hpp"
+#include "platform/math/numeric.hpp"
+#include "platform/render/render_components.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
+
+namespace qf {
+
+inline constexpr EnumMember<Meta::Glide> kGlideMembers[] = {
+    {"None", Meta::Glide::None}, {"Gliding", Meta::Glide::Gliding}, {"Falling", Meta::Glide::Falling},
+    {"Landed", Meta::Glide::Landed}};
+template <>
+inline constexpr std::span<const EnumMember<Meta::Glide>> enumMembers<Meta::Glide> =
+    std::span<const EnumMember<Meta::Glide>>(kGlideMembers);
+
+void Meta::describe(Fields<Meta>& f) {
+    f.state("game", &Meta::game_);
+    f.set("particles", &Meta::particles);
+    f.set("carrier", &Meta::carrier);
+    f.set("body", &Meta::body);
+    f.set("runway", &Meta::runway);
+    f.set("glideSpeed", &Meta::glideSpeed).atLeast(0);
+    f.set("glideHeight", &Meta::glideHeight);
+    f.set("climbRate", &Meta::climbRate).atLeast(0);
+    f.set("glideTime", &Meta::glideTime).atLeast(0);
+    f.set("dropAfter", &Meta::dropAfter).atLeast(0);
+    f.set("fallGravity", &Meta::fallGravity).positive();
+    f.set("landHeight", &Meta::landHeight);
+    f.set("steerRate", &Meta::steerRate).atLeast(0);
+    f.state("glide", &Meta::glide_);
+    f.state("glideClock", &Meta::glideClock_);
+    f.operation("WinAnimation", &Meta::WinAnimation);
+}
+
+// A new level (or the same one again) must not find the body pinned where the last one landed.
+void Meta::whenEnabled() { listen<&Meta::Prepare>(GameManager::OnPrepareLevel); }
+
+void Meta::beforeFirstFrame() { game_ = GameManager::Instance; }
+
+void Meta::WinAnimation() {
+    // Only one glide at a time; a second win request plays the effects again and nothing else.
+    if (glide_ == Glide::None) startRoutine(PlayerMovement());
+    for (const auto& p : particles)
+        if (ParticleEmitter* e = p.get()) e->play();
+    if (GameManager* game = game_.get()) game->LevelFinish(true);
+}
+
+float Meta::blockAheadX(float z, float fallback) const {
+    const LevelEnding* way = runway.get();
+    if (!way) return fallback;
+    for (const auto& b : way->blocks())
+        if (const SceneObject* block = b.get(); block && block->position().z > z) return block->position().x;
+    return fallback;
+}
+
+Routine Meta::PlayerMovement() {
+    co_await nextFrame();
+    if (!body.isLive()) body = world().findWithTag("Player");
+    if (!carrier.isLive() && body.isLive()) carrier = body->parent();
+    SceneObject* move = carrier.get();
+    if (!move) co_return;
+    glide_ = Glide::Gliding;
+    glideClock_ = 0;
+    fallSpeed_ = 0;
+    const float carrierHeight = move->position().y;
+    float height = body.isLive() ? body->position().y : carrierHeight;
+    while (true) {
+        // Play started again: the movement belongs to the finish that was.
+        const GameManager* game = game_.get();
+        if (game && !game->gameOver) break;
+        move = carrier.get();
+        if (!move) break;
+        const float dt = time().deltaTime;
+        Vec3 at = move->position();
+        if (glide_ != Glide::Landed) {
+            at.z += glideSpeed * dt;
+            at.x = moveTowards(at.x, blockAheadX(at.z, at.x), steerRate * dt);
+        }
+        if (glide_ == Glide::Gliding) {
+            glideClock_ += dt;
+            height = moveTowards(height, glideHeight, climbRate * dt);
+            const bool released = world().input().pointerReleased() && glideClock_ >= dropAfter;
+            if (released || glideClock_ >= glideTime) glide_ = Glide::Falling;
+        } else if (glide_ == Glide::Falling) {
+            fallSpeed_ += fallGravity * dt;
+            height -= fallSpeed_ * dt;
+            if (height <= landHeight) {
+                height = landHeight;
+                glide_ = Glide::Landed;
+            }
+        }
+        move->setPosition({at.x, carrierHeight, at.z});
+        // After the body's own per-frame hover, so this height is the one drawn and touched.
+        if (SceneObject* b = body.get()) b->setPosition({at.x, height, at.z});
+        co_await nextFrame();
+    }
+    glide_ = Glide::None;
+}
+
+}  // namespace qf

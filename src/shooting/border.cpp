@@ -1,0 +1,75 @@
+#include "shooting/border.hpp"
+
+#include "characters/rotate.hpp"
+#include "flow/game_manager.hpp"
+#include "platform/input/input_state.hpp"
+#include "platform/physics/physics_components.hpp"
+#include "platform/render/material.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/world.hpp"
+#include "shooting/shooting.hpp"
+
+namespace qf {
+
+void Border::describe(Fields<Border>& f) {
+    f.set("passedObjects", &Border::passedObjects);
+    f.set("maxObjects", &Border::maxObjects);
+    f.set("objectLayer", &Border::objectLayer);
+    f.state("game", &Border::game_);
+    f.state("counted", &Border::counted_);
+    f.operation("NextShot", &Border::NextShot);
+}
+
+void Border::checkLoaded() const {
+    // Counted objects move to layer 0; watching it would count them again.
+    if (objectLayer.contains(0)) throw DataError("fields.objectLayer: must not hold layer 0 (Default)");
+    if (objectLayer.bits == 0) throw DataError("fields.objectLayer: must name at least one layer");
+}
+
+void Border::whenCreated() { Instance = this; }
+
+void Border::whenEnabled() { listen<&Border::Prepare>(GameManager::OnPrepareLevel); }
+
+void Border::beforeFirstFrame() { game_ = GameManager::Instance; }
+
+GameManager* Border::game() {
+    if (!game_.isLive()) game_ = GameManager::Instance;
+    return game_.get();
+}
+
+void Border::triggerEntered(const Contact& contact) {
+    SceneObject* other = contact.otherObject.get();
+    if (!other || !objectLayer.contains(other->layer())) return;
+    other->setLayer(0);
+    if (RigidBody* body = other->component<RigidBody>()) body->setKinematic(true);
+    if (Rotate* spin = other->componentInChildren<Rotate>()) spin->setEnabled(false);
+    other->setLocalRotation(Quat::identity());
+    if (SceneObject* first = other->child(0)) first->setLocalRotation(Quat::identity());
+    ++passedObjects;
+    ++counted_;
+    const GameManager* manager = game();
+    if (passedObjects >= maxObjects && manager && !manager->gameOver) {
+        passedObjects = 0;
+        startRoutine(NextShot());
+    }
+}
+
+void Border::everyFrame() {
+    if (world().input().keyPressed(Key::S)) startRoutine(NextShot());
+}
+
+Routine Border::NextShot() {
+    OnPrepareNextShot.raise();
+    co_await seconds(0.5f);
+    OnNextShot.raise();
+}
+
+void ShootingManager::describe(Fields<ShootingManager>& f) {
+    f.set("playerBlocks", &ShootingManager::playerBlocks);
+    f.set("aiBlocks", &ShootingManager::aiBlocks);
+    f.set("upperShooter", &ShootingManager::upperShooter);
+    f.set("lowerShooter", &ShootingManager::lowerShooter);
+    f.set("Gravity", &ShootingManager::Gravity);
+}
+
+}  // namespace qf

@@ -1,0 +1,60 @@
+#pragma once
+// The trigger that catches a volley: each projectile on the watched layers is counted once and
+// frozen upright where it lands; a full count, while the level runs, hands out the next turn.
+#include "platform/scene/component.hpp"
+#include "platform/scene/event.hpp"
+#include "platform/scene/types.hpp"
+
+namespace qf {
+
+class GameManager;
+
+class Border : public Component {
+public:
+    /// The shape of both turn events' handlers.
+    using ShootDelegate = void();
+    static inline Event<> OnNextShot;         ///< the next turn begins
+    static inline Event<> OnPrepareNextShot;  ///< half a second before OnNextShot
+    /// The border created last.
+    static inline Handle<Border> Instance;
+
+    int passedObjects = 0;  ///< counted in this turn
+    int maxObjects = 0;     ///< the count that completes the turn; the shooter sets it per volley
+    LayerMask objectLayer;  ///< layers counted; layer 0 must not be among them
+
+    static void describe(Fields<Border>& f);
+
+    void checkLoaded() const override;
+    void whenCreated() override;
+    void whenEnabled() override;
+    void beforeFirstFrame() override;
+    void triggerEntered(const Contact& contact) override;
+    void everyFrame() override;
+
+    void Prepare() { passedObjects = 0; }
+    Routine NextShot();
+
+    int counted() const { return counted_; }
+
+private:
+    GameManager* game();
+
+    Handle<GameManager> game_;
+    int counted_ = 0;  // every object counted since the scene began, for dumps
+};
+
+// The shooting mode's settings holder; no behaviour reads it.
+class Shooting;
+class Material;
+class ShootingManager : public Component {
+public:
+    Handle<Material> playerBlocks;
+    Handle<Material> aiBlocks;
+    Handle<Shooting> upperShooter;
+    Handle<Shooting> lowerShooter;
+    Vec3 Gravity{0, -9.81f, 0};
+
+    static void describe(Fields<ShootingManager>& f);
+};
+
+}  // namespace qf

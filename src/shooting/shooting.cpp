@@ -1,0 +1,186 @@
+#include "shooting/shooting.hpp"
+
+#include "characters/rotate.hpp"
+#include "feedback/sound_manager.hpp"
+#include "flow/game_manager.hpp"
+#include "flow/player.hpp"
+#include "platform/input/input_state.hpp"
+#include "platform/physics/physics_components.hpp"
+#include "platform/render/render_components.hpp"
+#include "platform/scene/required.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/world.hpp"
+#include "shooting/border.hpp"
+#include "shooting/quillfen_utils.hpp"
+
+namespace qf {
+
+void Shooting::describe(Fields<Shooting>& f) {
+    f.set("border", &Shooting::border);
+    f.set("shootForce", &Shooting::shootForce).positive();
+    f.set("shootPrefab", &Shooting::shootPrefab);
+    f.state("poolSize", &Shooting::poolCount);
+    f.state("dottedAim", &Shooting::dottedAim_);
+    f.set("dottedAimLineSize", &Shooting::dottedAimLineSize).range(0, 1000);
+    f.set("aimPoint", &Shooting::aimPoint);
+    f.set("shot", &Shooting::shot);
+    f.set("moveDamping", &Shooting::moveDamping);
+    f.state("game", &Shooting::game_);
+    f.set("player", &Shooting::player);
+    f.set("cannonMesh", &Shooting::cannonMesh);
+    f.state("shootDelay", &Shooting::shootDelay_);
+    f.state("armed", &Shooting::armed_);
+    f.state("volleys", &Shooting::volleys_);
+    f.state("fired", &Shooting::fired_);
+    f.operation("Prepare", &Shooting::Prepare);
+    f.operation("PrepareShot", &Shooting::PrepareShot);
+}
+
+void Shooting::checkLoaded() const {
+    requireSet(border, "border");
+    requireSet(shootPrefab, "shootPrefab");
+    requireSet(aimPoint, "aimPoint");
+    requireSet(player, "player");
+    requireSet(cannonMesh, "cannonMesh");
+    if (aimPoint.get() == &object())
+        throw DataError("fields.aimPoint: must be an object of its own, turned with the shooter");
+}
+
+void Shooting::whenEnabled() {
+    listen<&Shooting::PrepareShot>(Border::OnNextShot);
+    listen<&Shooting::Prepare>(GameManager::OnPrepareLevel);
+}
+
+void Shooting::whenDisabled() {
+    armed_ = false;
+    wasReady_ = false;
+    if (SceneObject* aim = aimPoint.get()) aim->setActive(false);
+}
+
+// The manager of the scene now running: one held from an earlier scene is never used.
+GameManager* Shooting::game() {
+    if (!game_.isLive()) game_ = GameManager::Instance;
+    return game_.get();
+}
+
+void Shooting::beforeFirstFrame() {
+    game_ = GameManager::Instance;
+    RigidBody* prefab = shootPrefab.get();
+    SceneObject* aim = aimPoint.get();
+    if (!prefab || !aim) return;
+    projectileLayer_ = prefab->object().layer();
+    projectileKinematic_ = prefab->isKinematic();
+
+    SceneObject& holder = world().createObject(object().name() + " Projectiles");
+    poolHolder_ = &holder;
+    shootPool_.reserve(poolSize);
+    for (int i = 0; i < poolSize; ++i) {
+        SceneObject& copy = world().copy(prefab->object(), &holder);
+        shootPool_.push_back(copy.component<RigidBody>());
+    }
+
+    // Every dot is copied before any is moved under the marker, so no dot carries others.
+    dottedAim_.clear();
+    dottedAim_.reserve(static_cast<std::size_t>(dottedAimLineSize));
+    for (int i = 0; i < dottedAimLineSize; ++i) {
+        SceneObject& dot = world().copy(*aim);
+        dot.setActive(true);
+        dottedAim_.push_back(&dot);
+    }
+    const Vec3 muzzle = prefab->object().position();
+    const Vec3 marker = aim->position();
+    for (std::size_t i = 0; i < dottedAim_.size(); ++i) {
+        SceneObject* dot = dottedAim_[i].get();
+        dot->setParent(aim, true);
+        dot->setLocalScale({1, 1, 1});
+        dot->setPosition(lerp(muzzle, marker, static_cast<float>(i) / static_cast<float>(dottedAim_.size())));
+    }
+    shot = false;
+}
+
+void Shooting::everyFrame() {
+    SceneObject* aim = aimPoint.get();
+    const GameManager* manager = game();
+    if (shot || !manager || manager->gameOver) {
+        armed_ = false;
+        wasReady_ = false;
+        if (aim) aim->setActive(false);
+        return;
+    }
+    if (aim) aim->setActive(true);
+    const InputState& input = world().input();
+    // The press that starts the level comes in the frame play begins: not yet ready then.
+    if (input.pointerPressed() && wasReady_) armed_ = true;
+    wasReady_ = true;
+    if (!armed_) return;
+    if (input.pointerHeld()) {
+        Aim();
+    } else if (input.pointerReleased()) {
+        armed_ = false;
+        shot = true;
+        if (Border* b = border.get()) b->passedObjects = 0;
+        startRoutine(Shoot());
+    }
+}
+
+void Shooting::Prepare() {
+    if (SkinnedMesh* mesh = cannonMesh.get()) mesh->setBlendShapeWeight(0, 0);
+    shot = false;
+    armed_ = false;
+    wasReady_ = false;
+}
+
+void Shooting::Aim() {
+    const Vec3 e = object().localEuler();
+    const std::array<float, 2> move = QuillfenUtils::GetMouseInput();
+    object().setLocalEuler({e.x, e.y + (move[0] + move[1]) * moveDamping, e.z});
+}
+
+Routine Shooting::Shoot() {
+    if (SceneObject* aim = aimPoint.get()) aim->setActive(false);
+    const Player* shots = player.get();
+    if (Border* b = border.get()) b->maxObjects = shots ? shots->amountOfShots : 0;
+    ++volleys_;
+    for (int i = 0; shots && i < shots->amountOfShots; ++i) {
+        float t = 0;
+        do {
+            t += time().deltaTime / shootDelay_;
+            if (SkinnedMesh* mesh = cannonMesh.get()) mesh->setBlendShapeWeight(0, 100 * t);
+            co_await endOfFrame();
+        } while (t < 1);
+        t = 1;
+        do {
+            t -= time().deltaTime / shootDelay_;
+            if (SkinnedMesh* mesh = cannonMesh.get()) mesh->setBlendShapeWeight(0, 100 * t);
+            co_await endOfFrame();
+        } while (t > 0);
+        fire();
+        if (SoundManager* sounds = SoundManager::Instance.get()) sounds->ShootSound();
+        OnShot.raise();
+        co_await seconds(0.1f);
+    }
+}
+
+void Shooting::fire() {
+    const RigidBody* prefab = shootPrefab.get();
+    const SceneObject* aim = aimPoint.get();
+    if (shootPool_.empty() || !prefab || !aim) return;
+    const Handle<RigidBody> next = shootPool_[poolHead_];
+    poolHead_ = (poolHead_ + 1) % shootPool_.size();
+    RigidBody* body = next.get();
+    if (!body) return;
+    SceneObject& projectile = body->object();
+    // A projectile handed out again may have been frozen by the border: it leaves as new.
+    projectile.setLayer(projectileLayer_);
+    body->setKinematic(projectileKinematic_);
+    if (Rotate* spin = projectile.componentInChildren<Rotate>(true)) spin->setEnabled(true);
+    body->setPosition(prefab->object().position());
+    body->setRotation(prefab->object().rotation());
+    body->setVelocity({});
+    body->setAngularVelocity({});
+    projectile.setActive(true);
+    body->addVelocityChange((aim->position() - object().position()) * shootForce);
+    ++fired_;
+}
+
+}  // namespace qf

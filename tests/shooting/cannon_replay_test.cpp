@@ -1,0 +1,133 @@
+// The built game plays the cannon scene headless from recorded input; its dump tells what the
+// cannon did, what the border froze, and which page the level ended on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+json fieldsOf(const json& dump, const std::string& path, const std::string& type) {
+    for (const json& o : dump["objects"])
+        if (o["path"] == path)
+            for (const json& c : o["components"])
+                if (c["type"] == type) return c["fields"];
+    ADD_FAILURE() << "no " << type << " at " << path;
+    return json::object();
+}
+
+const json* objectAt(const json& dump, const std::string& path) {
+    for (const json& o : dump["objects"])
+        if (o["path"] == path) return &o;
+    return nullptr;
+}
+
+class CannonReplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("quillfen-cannon-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // A fresh player each run: the first level of the cannon scene.
+    json replay(const std::string& timeline, int frames) {
+        fs::remove(dir / "prefs.txt");
+        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene cannon --data " +
+                                    QF_SOURCE_DIR + " --input " + QF_SOURCE_DIR + "/tests/shooting/data/" + timeline +
+                                    " --frames " + std::to_string(frames) + " --dump - --prefs " +
+                                    (dir / "prefs.txt").string() + " --analytics " + (dir / "analytics.jsonl").string() +
+                                    " 2>" + (dir / "stderr.txt").string();
+        std::string out;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[65536];
+            for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+            EXPECT_EQ(pclose(pipe), 0) << timeline;
+        }
+        return json::parse(out, nullptr, false);
+    }
+    static float yaw(const json& dump) {
+        const float y = (*objectAt(dump, "/Cannon"))["euler"][1].get<float>();
+        return y > 180 ? y - 360 : y;
+    }
+    fs::path dir;
+};
+
+TEST_F(CannonReplay, ADragTurnsTheCannonAndAReleaseFiresOneVolley) {
+    const json dump = replay("drag_volley.txt", 300);
+    ASSERT_FALSE(dump.is_discarded());
+    // 40 pixels left and 10 up: (-40 + 10) × 0.12 degrees.
+    EXPECT_NEAR(yaw(dump), -3.6f, 1e-3);
+    const json cannon = fieldsOf(dump, "/Cannon", "Shooting");
+    EXPECT_EQ(cannon["volleys"], 1);
+    EXPECT_EQ(cannon["fired"], 3);  // the player's amountOfShots
+    EXPECT_EQ(dump["haptics"], json::array({"rigid", "rigid", "rigid"}));
+    int shotsHeard = 0;
+    for (const char* s : {"/Base/Sounds/Shot1", "/Base/Sounds/Shot2", "/Base/Sounds/Shot3"}) shotsHeard += fieldsOf(dump, s, "AudioSource")["plays"].get<int>();
+    EXPECT_EQ(shotsHeard, 3);
+    EXPECT_EQ(fieldsOf(dump, "/Border", "Border")["counted"], 3);
+
+    // Every projectile out is frozen upright on layer 0 where it landed, its spin off.
+    int frozen = 0;
+    const json& objects = dump["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const json& o = objects[i];
+        if (o["path"] != "/Cannon Projectiles/Projectile" || o["activeInHierarchy"] != true) continue;
+        ++frozen;
+        EXPECT_EQ(o["layer"], 0);
+        EXPECT_EQ(o["euler"], json::array({0.0, 0.0, 0.0}));
+        EXPECT_LT(o["position"][1].get<float>(), 1.0f);
+        EXPECT_GT(o["position"][2].get<float>(), 10.0f);
+        EXPECT_EQ(o["components"][0]["fields"]["isKinematic"], true);
+        const json& model = objects[i + 1];
+        ASSERT_EQ(model["path"], "/Cannon Projectiles/Projectile/Model");
+        EXPECT_EQ(model["euler"], json::array({0.0, 0.0, 0.0}));
+        EXPECT_EQ(model["components"][0]["enabled"], false);
+    }
+    EXPECT_EQ(frozen, 3);
+    // The next turn has been handed out.
+    EXPECT_EQ(cannon["shot"], false);
+}
+
+TEST_F(CannonReplay, FingersThatDoNotBelongToATurnFireNothing) {
+    for (const char* timeline : {"start_finger.txt", "menu_press.txt"}) {
+        SCOPED_TRACE(timeline);
+        const json dump = replay(timeline, 120);
+        ASSERT_FALSE(dump.is_discarded());
+        const json cannon = fieldsOf(dump, "/Cannon", "Shooting");
+        EXPECT_EQ(cannon["fired"], 0);
+        EXPECT_EQ(cannon["volleys"], 0);
+        EXPECT_EQ(dump["haptics"].size(), 0u);
+    }
+}
+
+TEST_F(CannonReplay, RecordedLevelsEndOnTheirPage) {
+    const struct {
+        const char* timeline;
+        int frames;
+        const char* page;
+        int turnsUsed;
+        int targetsLeft;
+    } cases[] = {
+        {"win.txt", 900, "LevelWin", 2, 0},    // the third volley knocks out the last target
+        {"loss.txt", 1000, "GameOver", 3, 3},  // three volleys between the targets
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeline);
+        const json dump = replay(c.timeline, c.frames);
+        ASSERT_FALSE(dump.is_discarded());
+        EXPECT_EQ(fieldsOf(dump, "/Base/Game", "GameManager")["page"], c.page);
+        const json goal = fieldsOf(dump, "/CannonLevel1", "TargetGoal");
+        EXPECT_EQ(goal["turnsUsed"], c.turnsUsed);
+        EXPECT_EQ(goal["targetsLeft"], c.targetsLeft);
+        EXPECT_EQ(fieldsOf(dump, "/Cannon", "Shooting")["fired"], 9);
+    }
+}
+
+}  // namespace
