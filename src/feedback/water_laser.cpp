@@ -162,8 +162,9 @@ void WaterLaser::everyFrame() {
         } else {
             const float reach = std::max(MaxLength, 0.0f);
             const Vec3 end = start + forward * reach;
-            // The distance to the end without squaring it, which overflows for a huge length.
-            const float length = reach * qf::length(forward);
+            // The distance to the end is the reach, forward being a unit axis: measured, it
+            // would overflow when squared for a huge length and pick up rounding for a whole one.
+            const float length = reach;
             particleCount = segmentCount(length);
             AddParticles();
             if (laserMat) {

@@ -132,4 +132,18 @@ TEST_F(WaterReplay, TheFountainYardJetLandsOnTheTargets) {
     EXPECT_TRUE((*object(dump, "/Main Camera/Normals camera")).is_object());
 }
 
+TEST_F(WaterReplay, TheWalkersJetHosesTheBoxAheadAndRunsFreeWhenItTurnsAway) {
+    // The keyboard yard: the jet passes through the walker (it leaves out the Player layer)
+    // and lands on the box ahead; walking right turns it to open ground.
+    const json ahead = run("keyboard", "hose.txt", 50), away = run("keyboard", "hose.txt", 150);
+    const json a = fields(ahead, "/Walker/Nozzle", "WaterLaser"), b = fields(away, "/Walker/Nozzle", "WaterLaser");
+    EXPECT_LT(a["distance"].get<float>(), 8);
+    EXPECT_NEAR(a["endPoint"][2].get<float>(), 8 - 0.4f, 0.05f);
+    EXPECT_EQ(fields(ahead, "/Splash", "ParticleEmitter")["playing"], true);
+    EXPECT_EQ(b["distance"], 8.0);
+    EXPECT_EQ(b["particleCount"], 10);
+    EXPECT_GT(b["endPoint"][0].get<float>(), 5);
+    EXPECT_EQ(fields(away, "/Splash", "ParticleEmitter")["playing"], false);
+}
+
 }  // namespace
