@@ -44,6 +44,14 @@ void* operator new(std::size_t n) {
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
+// The GL driver's compiler asks for memory without exceptions: the same pairing with free.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void* operator new(std::size_t n, std::align_val_t a) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) &
@@ -135,18 +143,29 @@ TEST(SteadyPlay, AFrameOfTheWaterJetAllocatesNothing) {
 TEST(SteadyPlay, DrawingTheWaterJetAllocatesNothing) {
     // The same, drawn offscreen: the depth pass, the normals camera, the water and the jet.
     if (!std::getenv("MESA_SHADER_CACHE_DIR")) setenv("MESA_SHADER_CACHE_DIR", "/tmp/qf-alloc-mesa-cache", 1);
-    std::unique_ptr<Backend> platform = makePlatformBackend();
-    DisplayDesc desc;
-    desc.offscreen = true;
-    desc.width = 270;
-    desc.height = 480;
-    std::string failure;
-    std::unique_ptr<Display> display = platform->openDisplay(desc, failure);
-    if (!display) GTEST_SKIP() << "no GL: " << failure;
+    // Kept to the end of the process: llvmpipe loses a few bytes when a display that has drawn
+    // is closed, which the leak checker would report.
+    struct Gl {
+        std::unique_ptr<Backend> platform;
+        std::unique_ptr<Display> display;
+        std::string failure;
+    };
+    static Gl& gl = *[] {
+        auto* made = new Gl;
+        made->platform = makePlatformBackend();
+        DisplayDesc desc;
+        desc.offscreen = true;
+        desc.width = 270;
+        desc.height = 480;
+        made->display = made->platform->openDisplay(desc, made->failure);
+        return made;
+    }();
+    Display* display = gl.display.get();
+    if (!display) GTEST_SKIP() << "no GL: " << gl.failure;
     SessionOptions so = hoopFlight();
     so.scene = "water";
     so.timeline = holdAndRelease(2000, 22, 18);
-    so.display = display.get();
+    so.display = display;
     GameSession session(std::move(so));
     session.runFrames(180);
     const long during = allocationsOver(session, 120);
