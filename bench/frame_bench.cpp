@@ -56,6 +56,24 @@ void steadyFrames(benchmark::State& state, const std::string& scene, int hold, i
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// One frame of the level's end: the recorded careful flight is played up to just before the
+// finish, then every measured frame is of the win, the glide over the runway, the drop onto the
+// closing block and the win page with its diamonds flying into the counter.
+void BM_LevelEndFrame(benchmark::State& state) {
+    registerAll();
+    SessionOptions so;
+    so.dataDir = kData;
+    so.scene = "0";
+    TimelineResult flight = InputTimeline::loadFile((kData / "tests/hoops/data/runway.txt").string());
+    if (!flight.ok()) return state.SkipWithError(flight.error.c_str());
+    so.timeline = std::move(flight.timeline);
+    GameSession session(std::move(so));
+    session.runFrames(1800);
+    for (auto _ : state) session.runFrame();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LevelEndFrame)->Unit(benchmark::kMicrosecond)->Iterations(450);
+
 // Held a little longer than released, the drone of the hoop scenes stays clear for a while.
 void BM_SteadyFrame(benchmark::State& state) { steadyFrames(state, std::to_string(state.range(0)), 22, 18); }
 

@@ -113,7 +113,9 @@ def ground(name, points, material, tree_material):
 # after it the drone glides over the multiplier runway at GLIDE_HEIGHT and drops on a release.
 FINISH_POINT = COUNT - 10       # route index of the finish line
 GLIDE_HEIGHT = 3.5              # the runway diamonds hang at this height, in the glide's path
-RUNWAY_LENGTH = 62              # side blocks are laid up to this far past the runway origin
+GLIDE_SPEED = 10                # forward speed over the runway
+GLIDE_TIME = 6.5                # a glide held this long carries the drone past the closing block
+RUNWAY_LENGTH = 50              # side blocks are laid up to this far past the runway origin
 RUNWAY_GAP = (7, 11)            # distance between consecutive blocks
 RUNWAY_SETBACK = 14           # the runway's origin lies this far before the finish
 RUNWAY_Y = 0.3                # blocks float clear of the floor, which would push them
@@ -153,8 +155,8 @@ def finish(points):
         {"name": "Banner", "children": banner}],
         "components": [{"type": "Meta", "fields": {
             "particles": ["LevelEnd/Finish/SparksL:ParticleEmitter", "LevelEnd/Finish/SparksR:ParticleEmitter"],
-            "runway": "LevelEnd/Runway:LevelEnding", "glideSpeed": 8, "glideHeight": GLIDE_HEIGHT, "climbRate": 4,
-            "glideTime": 6.5, "dropAfter": 1.0, "fallGravity": 18, "landHeight": RUNWAY_Y + 0.3, "steerRate": 12}}]}
+            "runway": "LevelEnd/Runway:LevelEnding", "glideSpeed": GLIDE_SPEED, "glideHeight": GLIDE_HEIGHT, "climbRate": 4,
+            "glideTime": GLIDE_TIME, "dropAfter": 1.0, "fallGravity": 18, "landHeight": RUNWAY_Y + 0.3, "steerRate": 15}}]}
 
 
 def runway(points):
@@ -168,8 +170,15 @@ def runway(points):
         "minDz": RUNWAY_GAP[0], "maxDz": RUNWAY_GAP[1], "maxZ": RUNWAY_LENGTH}}]}
 
 
+# The drone throbs from the moment it flies over the first pit until the level ends, so the
+# danger below is noticed; switched on by the pulse zones, it settles back at the level's end.
+DRONE_PULSE = {"type": "BtnPulse", "enabled": False, "fields": {
+    "forOneLevel": True, "otherScale": True, "approachSpeed": 0.015, "growthBound": 1.3, "shrinkBound": 1.0}}
+
+
 def fail_zones(points):
-    """Glowing pits under the last stretch before the finish: a drone that sinks there is lost."""
+    """Glowing pits under the last stretch before the finish: a drone that sinks there is lost.
+    The air over each pit is a pulse zone that sets the drone throbbing in warning."""
     zones = []
     for n, m in enumerate((FINISH_POINT - 10, FINISH_POINT - 4)):
         (x, y, z), yaw = line_at(points, m)
@@ -178,6 +187,10 @@ def fail_zones(points):
                           {"type": "MeshRenderer", "fields": {"mesh": "box", "materials": [mat("pit_glow")], "castShadows": False}},
                           {"type": "BoxCollider", "fields": {"isTrigger": True}},
                           {"type": "LevelFailTrigger", "fields": {"fail": True, "collisionLayer": ["Player"]}}]})
+        zones.append({"name": "Warning%d" % n, "position": [round(x, 3), 3 + CEILING, round(z, 3)], "euler": [0, round(yaw, 2), 0],
+                      "scale": [12, 2 * CEILING, 12], "components": [
+                          {"type": "BoxCollider", "fields": {"isTrigger": True}},
+                          {"type": "LevelFailTrigger", "fields": {"fail": False, "collisionLayer": ["Player"]}}]})
     return {"name": "Zones", "children": zones}
 
 
@@ -279,7 +292,9 @@ def drone(with_switch):
     comps += [
         {"type": "CoinsCollect", "fields": {"coinsLayer": ["Coin"], "collectPs": "/CoinBurst:ParticleEmitter"}},
         {"type": "UpdateProgressBar", "fields": {"progressFillbar": "/Base/Canvas/ProgressCanvas/LevelBar/Fill:Image"}},
+        DRONE_PULSE,
     ]
+    comps[comps.index({"type": "SphereCollider", "fields": {"radius": 0.45}})]["fields"]["fixedSize"] = True  # the throb is only seen
     # A wobble for every ring flown through (the sound manager spaces them out).
     comps.append({"type": "ContactActions", "fields": {"layers": ["Checkpoint"], "onTriggerEnter": [
         {"target": "/Base/Sounds:SoundManager", "call": "PlayWobbleSound"}]}})

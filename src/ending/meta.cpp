@@ -44,7 +44,11 @@ void Meta::beforeFirstFrame() { game_ = GameManager::Instance; }
 
 void Meta::WinAnimation() {
     // Only one glide at a time; a second win request plays the effects again and nothing else.
-    if (glide_ == Glide::None) startRoutine(PlayerMovement());
+    if (glide_ == Glide::None) {
+        // Marked at once: a second request before the routine's first step must not start another.
+        glide_ = Glide::Gliding;
+        startRoutine(PlayerMovement());
+    }
     for (const auto& p : particles)
         if (ParticleEmitter* e = p.get()) e->play();
     if (GameManager* game = game_.get()) game->LevelFinish(true);
@@ -63,8 +67,10 @@ Routine Meta::PlayerMovement() {
     if (!body.isLive()) body = world().findWithTag("Player");
     if (!carrier.isLive() && body.isLive()) carrier = body->parent();
     SceneObject* move = carrier.get();
-    if (!move) co_return;
-    glide_ = Glide::Gliding;
+    if (!move) {
+        glide_ = Glide::None;
+        co_return;
+    }
     glideClock_ = 0;
     fallSpeed_ = 0;
     const float carrierHeight = move->position().y;
@@ -84,7 +90,8 @@ Routine Meta::PlayerMovement() {
         if (glide_ == Glide::Gliding) {
             glideClock_ += dt;
             height = moveTowards(height, glideHeight, climbRate * dt);
-            const bool released = world().input().pointerReleased() && glideClock_ >= dropAfter;
+            // A finger lifted before dropAfter drops the body then: an early release is not lost.
+            const bool released = !world().input().pointerHeld() && glideClock_ >= dropAfter;
             if (released || glideClock_ >= glideTime) glide_ = Glide::Falling;
         } else if (glide_ == Glide::Falling) {
             fallSpeed_ += fallGravity * dt;

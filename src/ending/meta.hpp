@@ -17,10 +17,11 @@ public:
     std::vector<Handle<ParticleEmitter>> particles;  ///< played on a win, in order
 
     // The finish movement. After the win the carrier (and the body on it) glides forward over
-    // the runway, weaving over the block ahead; the first release of the finger from dropAfter
-    // seconds into the glide (so a thumb still pumping from the level does not drop it on the
-    // line), or the end of the glide, drops the body, which keeps its forward speed while it
-    // falls and lands on what is below.
+    // the runway, weaving over the block ahead, while the finger is held; a finger that is up
+    // from dropAfter seconds into the glide (so a thumb still pumping from the level does not
+    // drop it on the line), or the end of the glide, drops the body, which keeps its forward
+    // speed while it falls and lands on what is below. A glide held to its end overshoots the
+    // runway, so the best block takes a timed release.
     // A finish inside level content cannot name scene objects, so by default the body is the
     // object tagged "Player" and the carrier its parent.
     Handle<SceneObject> carrier;  ///< moved forward; none: the body's parent

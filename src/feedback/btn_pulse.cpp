@@ -1,5 +1,6 @@
 #include "feedback/btn_pulse.hpp"
 
+#include "flow/game_manager.hpp"
 #include "platform/math/numeric.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
@@ -23,6 +24,9 @@ void BtnPulse::describe(Fields<BtnPulse>& f) {
     f.state("timer", &BtnPulse::timer_);
     f.state("scaleVector", &BtnPulse::scaleVector_);
     f.set("otherScale", &BtnPulse::otherScale);
+    f.set("forOneLevel", &BtnPulse::forOneLevel);
+    f.state("restScale", &BtnPulse::restScale_);
+    f.state("restRatio", &BtnPulse::restRatio_);
 }
 
 void BtnPulse::whenCreated() { targetObject_ = &object(); }
@@ -33,6 +37,19 @@ void BtnPulse::whenEnabled() {
     if (combo) currentRatio = 0;
     scaleVector_ = otherScale ? object().localScale() : Vec3{1, 1, 1};
     // The phase flags carry over, so a pulse switched off mid-grow goes on growing.
+    if (!forOneLevel) return;
+    restScale_ = object().localScale();
+    restRatio_ = currentRatio;
+    listen<&BtnPulse::Settle>(GameManager::OnLevelEnd);
+    listen<&BtnPulse::Settle>(GameManager::OnPrepareLevel);
+}
+
+void BtnPulse::Settle() {
+    object().setLocalScale(restScale_);
+    currentRatio = restRatio_;
+    grow_ = true;
+    shrink_ = false;
+    setEnabled(false);
 }
 
 void BtnPulse::checkLoaded() const {

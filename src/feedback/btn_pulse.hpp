@@ -22,6 +22,10 @@ public:
     int32_t waitCounter = 3;
     float waitSeconds = 2;       ///< seconds of scaled game time
     bool otherScale = false;     ///< base scale from the element's own scale, not (1, 1, 1)
+    // A pulse switched on during play (by a pulse zone) belongs to that level: when it ends, and
+    // when the next is prepared, the element gets back the scale and ratio it had when the pulse
+    // was switched on, and the pulse switches off; the next level starts from rest.
+    bool forOneLevel = false;
 
     static void describe(Fields<BtnPulse>& f);
 
@@ -29,6 +33,8 @@ public:
     void whenEnabled() override;
     void everyFrame() override;
     void checkLoaded() const override;
+
+    void Settle();
 
 private:
     void growStep();
@@ -42,6 +48,8 @@ private:
     float epsilon_ = 0.01f;  // how near a bound counts as reaching it
     float timer_ = 0;        // time spent in the current pause
     Vec3 scaleVector_{1, 1, 1};
+    Vec3 restScale_{1, 1, 1};  // the element's scale when the pulse was switched on
+    float restRatio_ = 1;
 };
 
 }  // namespace qf

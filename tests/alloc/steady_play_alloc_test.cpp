@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "flow/game_manager.hpp"
 #include "game_types.hpp"
@@ -69,23 +70,33 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::fre
 namespace qf {
 namespace {
 
-SessionOptions hoopFlight() {
+SessionOptions hoopFlight(const char* timeline = nullptr) {
     registerEngineTypes();
     registerGameTypes();
     SessionOptions so;
     so.dataDir = QF_SOURCE_DIR;
     so.scene = "hoops";
+    if (timeline) {
+        TimelineResult flight = InputTimeline::loadFile(std::string(QF_SOURCE_DIR "/tests/hoops/data/") + timeline);
+        if (!flight.ok()) ADD_FAILURE() << flight.error;
+        so.timeline = std::move(flight.timeline);
+    }
     return so;
 }
 
+// Heap allocations over the next frames of the session.
+long allocationsOver(GameSession& session, int frames) {
+    g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
+    const long before = g_allocations.load();
+    session.runFrames(frames);
+    g_trace = false;
+    return g_allocations.load() - before;
+}
+
 TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
-    SessionOptions so = hoopFlight();
     // The recorded careful flight: it flies through rings during the count and is still
     // playing when the count ends.
-    TimelineResult flight = InputTimeline::loadFile(QF_SOURCE_DIR "/tests/hoops/data/win.txt");
-    ASSERT_TRUE(flight.ok()) << flight.error;
-    so.timeline = std::move(flight.timeline);
-    GameSession session(std::move(so));
+    GameSession session(hoopFlight("win.txt"));
     // Warm-up: the level starts, the pools fill, every list reaches its working size.
     session.runFrames(300);
     ASSERT_TRUE(session.inputError().empty()) << session.inputError();
@@ -100,11 +111,7 @@ TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
     };
     const int wobblesBefore = wobbles();
 
-    g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
-    const long before = g_allocations.load();
-    session.runFrames(600);
-    const long during = g_allocations.load() - before;
-    g_trace = false;
+    const long during = allocationsOver(session, 600);
     EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of play (QF_ALLOC_TRACE=1 shows where)";
     EXPECT_GT(wobbles(), wobblesBefore);
     auto* game = session.world().find("/Base/Game");
@@ -117,14 +124,23 @@ TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
     EXPECT_TRUE(stillPlaying) << "the count must cover steady play, not a level's end";
 }
 
-// Frames of the session after a warm-up, counted; the trace shows where when asked for.
-long allocationsOver(GameSession& session, int frames) {
-    g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
-    const long before = g_allocations.load();
-    session.runFrames(frames);
-    const long during = g_allocations.load() - before;
-    g_trace = false;
-    return during;
+// Not yet true: 25 allocations over the level's end, from first uses there — routine frames
+// (the glide, the fades, the diamonds), the routine list and event subscriber lists growing,
+// the analytics event list, the page's animator. Enable once those are pooled or reserved.
+TEST(SteadyPlay, DISABLED_TheLevelsEndAllocatesNothing) {
+    // The careful flight over the pits, the finish, the glide, the drop onto the closing block,
+    // the win page and its diamonds flying into the counter.
+    GameSession session(hoopFlight("runway.txt"));
+    session.runFrames(1400);
+    ASSERT_TRUE(session.inputError().empty()) << session.inputError();
+    const long during = allocationsOver(session, 900);
+    EXPECT_EQ(during, 0) << during << " heap allocations over the level's end (QF_ALLOC_TRACE=1 shows where)";
+    int paid = 0;
+    for (Component* c : session.world().components())
+        if (c->typeName() == "LevelEndingMultipl")
+            if (const FieldInfo* hit = c->type().field("hit"); hit && *static_cast<bool*>(hit->access(*c)))
+                paid = *static_cast<int32_t*>(c->type().field("multiPl")->access(*c));
+    EXPECT_EQ(paid, 10) << "the count covers the landing";
 }
 
 TEST(SteadyPlay, AFrameOfTheWaterJetAllocatesNothing) {

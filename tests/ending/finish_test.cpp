@@ -5,6 +5,8 @@
 #include "ending/meta.hpp"
 #include "ending/progress.hpp"
 #include "ending_fixture.hpp"
+#include "feedback/btn_pulse.hpp"
+#include "feedback/register.hpp"
 #include "platform/ui/image.hpp"
 
 namespace qf::endingtest {
@@ -62,6 +64,42 @@ TEST_F(FinishTest, AFailZoneFailsOnlyItsLayersAndOnlyInPlay) {
     EXPECT_TRUE(get<ParticleEmitter>("/Finish/Sparks").isPlaying());
 }
 
+TEST_F(FinishTest, APulseZoneSetsTheBodyThrobbingForTheRestOfTheLevelOnly) {
+    registerFeedbackTypes();
+    load(std::string(kLevel) + R"(,
+      {"name": "Body", "layer": "Player", "scale": [2, 2, 2], "components": [
+        {"type": "BtnPulse", "enabled": false, "fields": {"forOneLevel": true, "otherScale": true, "growthBound": 1.5,
+                                                          "shrinkBound": 1}}]},
+      {"name": "Warning", "components": [{"type": "LevelFailTrigger", "fields": {"collisionLayer": ["Player"]}}]})");
+    BtnPulse& pulse = get<BtnPulse>("/Body");
+    LevelFailTrigger& zone = get<LevelFailTrigger>("/Warning");
+    const auto size = [&] { return at("/Body").localScale().x; };
+    frames(1);
+    zone.triggerEntered(enteredBy("/Body"));
+    EXPECT_FALSE(pulse.enabled()) << "not on the main menu";
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        game().StartGame();
+        frames(5);
+        EXPECT_FLOAT_EQ(size(), 2) << "at rest until the zone";
+        zone.triggerEntered(enteredBy("/Body"));
+        ASSERT_TRUE(pulse.enabled());
+        frames(10);
+        EXPECT_NEAR(size(), 2 * (1 + 10 * 0.02f), 1e-4) << "growing from its own scale";
+        zone.triggerEntered(enteredBy("/Body"));
+        frames(1);
+        EXPECT_NEAR(size(), 2 * (1 + 11 * 0.02f), 1e-4) << "a second entry changes nothing";
+        game().LevelFinish(attempt == 0);
+        EXPECT_FALSE(pulse.enabled());
+        EXPECT_FLOAT_EQ(size(), 2) << "back to its scale at the level's end";
+        frames(5);
+        EXPECT_FLOAT_EQ(size(), 2);
+        game().PlayAgain();
+        EXPECT_FLOAT_EQ(pulse.currentRatio, 1) << "the next level starts from rest";
+    }
+}
+
 TEST_F(FinishTest, AfterTheWinTheDroneGlidesOnUntilTheFingerLiftsAndThenLands) {
     load(kLevel);
     play();
@@ -89,14 +127,23 @@ TEST_F(FinishTest, AfterTheWinTheDroneGlidesOnUntilTheFingerLiftsAndThenLands) {
     EXPECT_EQ(finish.glide(), Meta::Glide::None) << "a new attempt lets go of the body";
 }
 
-TEST_F(FinishTest, AGlideNotEndedByTheFingerEndsByItself) {
+TEST_F(FinishTest, AGlideHeldToItsEndDropsByItselfAndAnEarlyReleaseDropsAtOnce) {
     load(kLevel);
     play();
     get<Meta>("/Finish").WinAnimation();
-    frames(50);
+    frames(50, true);
     EXPECT_EQ(get<Meta>("/Finish").glide(), Meta::Glide::Gliding);
-    frames(20);
+    frames(20, true);
     EXPECT_NE(get<Meta>("/Finish").glide(), Meta::Glide::Gliding);
+
+    // The finger already up on the line: the drop comes as soon as a release counts.
+    game().PlayAgain();
+    play();
+    get<Meta>("/Finish").WinAnimation();
+    frames(11);
+    EXPECT_EQ(get<Meta>("/Finish").glide(), Meta::Glide::Gliding) << "too early to be a drop";
+    frames(2);
+    EXPECT_EQ(get<Meta>("/Finish").glide(), Meta::Glide::Falling);
 }
 
 TEST_F(FinishTest, TheBarFillsWithTheDistanceToTheFinishOnlyInPlay) {

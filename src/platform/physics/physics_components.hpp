@@ -84,6 +84,9 @@ class Collider : public Component {
 public:
     Vec3 center{};  // in the object's own (scaled) frame
     bool isTrigger = false;
+    // The shape keeps the size its fields give whatever the object's scale (the centre's offset
+    // still scales): an object that pulses or pops keeps its collider as it was.
+    bool fixedSize = false;
 
     void whenEnabled() override;
     void whenDisabled() override;
@@ -96,6 +99,7 @@ protected:
     static void describeCommon(Fields<T>& f) {
         f.set("center", &T::center);
         f.set("isTrigger", &T::isTrigger);
+        f.set("fixedSize", &T::fixedSize);
     }
     // The unscaled shape, its turn relative to the object and the object scale seen by it.
     virtual Shape shape() const = 0;

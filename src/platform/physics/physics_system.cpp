@@ -368,7 +368,7 @@ void PhysicsSystem::syncCollider(Collider& c) {
     const SceneObject& o = c.object();
     const Shape shape = c.shape();
     const int layer = o.layer();
-    const Vec3 scale = c.shapeScale(absolute(o.lossyScale()));
+    const Vec3 scale = c.fixedSize ? Vec3{1, 1, 1} : c.shapeScale(absolute(o.lossyScale()));
     Vec3 pos;
     Quat rot;
     if (body) {
