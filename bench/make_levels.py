@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Writes the two hoop-flight benchmark levels and their input timelines.
+"""Writes the two hoop-flight benchmark levels and their input timeline: the peer engine's
+workload (shared/peers/godot3, "The workload, exactly") in our scenes.
 
 small: 200 route points, point i at (|i mod 20 - 10| - 5, 3 + 3 sin(0.13 i), -3.85 i), follower
-speed 10, hoop spacing fixed at 6 (bigDanceScene on), 20 static 2 x 3 x 2 box obstacles beside
-the route, the floating-text and burst pools at their default sizes; big: the same with 2,000
-route points and 200 obstacles. The timeline starts the level, then holds the finger for 20
-frames and releases it for 20 frames, over and over, for 6,000 frames.
+speed 10; 30 rings at route points 6, 12, ... 180, each where our drone is when the carrier passes
+that point (bench/drone_path.txt); 20 static 2 x 3 x 2 boxes 8 units beside the route at points
+5, 15, 25, ...; the floating-text and burst pools at their default sizes. big: the same with
+2,000 route points, 300 rings and 200 boxes. The finger is held for frames 0-19, released for
+20-39, and so on; the first hold is on the start area and starts the level.
 
-Run from the repository: bench/make_levels.py; commit what it writes.
+The ring heights come from a calibration run of our own drone, as the peer calibrated its own:
+  build/release/bench/quillfen_level --calibrate bench/hoops_big.json > bench/drone_path.txt
+then run this again. Run from the repository: bench/make_levels.py; commit what it writes.
 """
 import math
 import os
@@ -23,7 +27,21 @@ def point(i):
     return (abs(i % 20 - 10) - 5.0, round(3 + 3 * math.sin(0.13 * i), 4), round(-3.85 * i, 4))
 
 
-def level(name, count, obstacles):
+def drone_path():
+    """Route point -> where the calibration run's drone was as the carrier passed it."""
+    path = {}
+    try:
+        with open(os.path.join(hr.ROOT, "bench/drone_path.txt")) as f:
+            for line in f:
+                if line.strip() and not line.startswith("#"):
+                    k, x, y, z = line.split()
+                    path[int(k)] = (float(x), float(y), float(z))
+    except FileNotFoundError:
+        pass
+    return path
+
+
+def level(name, count, obstacles, hoops):
     points = [point(i) for i in range(count)]
     hr.SPEED = 10.0
     every = count // obstacles
@@ -32,14 +50,23 @@ def level(name, count, obstacles):
         x, y, z = points[n * every + every // 2]
         side = 1 if n % 2 == 0 else -1
         # Beside the route, clear of the drone: static colliders on the fail layer.
-        boxes.append(hr.box("Obstacle%03d" % n, (x + side * 4.0, y, z), 0, (2, 3, 2),
+        boxes.append(hr.box("Obstacle%03d" % n, (x + side * 8.0, y, z), 0, (2, 3, 2),
                             "scenes/materials/obstacle_red.json"))
-    data = hr.scene(name, "Benchmark level (written by bench/make_levels.py).", points, [], True,
-                    [{"name": "Obstacles", "children": boxes}])
-    # Route points are named by index; four digits keep the big level's names in order.
+    # Rings where the drone will be; past the calibrated stretch (never reached), on the route.
+    path = drone_path()
+    rings = []
+    for j in range(hoops):
+        k = 6 * (j + 1)
+        a, b = points[k], points[min(k + 1, count - 1)]
+        yaw = math.degrees(math.atan2(b[0] - a[0], b[2] - a[2]))
+        pos = path.get(k, a)
+        rings.append({"name": "H%04d" % k, "template": "scenes/templates/hoop.json",
+                      "position": [round(v, 4) for v in pos], "euler": [0, round(yaw, 2), 0]})
+    data = hr.scene(name, "Benchmark level (written by bench/make_levels.py).", points, [], False,
+                    [{"name": "Hoops", "children": rings}, {"name": "Obstacles", "children": boxes}])
+    # Route points are plain markers named by index; four digits keep the big level's names in order.
     route = next(o for o in data["objects"] if o["name"] == "Route")
-    for k, child in enumerate(route["children"]):
-        child["name"] = "P%04d" % k
+    route["children"] = [{"name": "P%04d" % k, "position": list(p)} for k, p in enumerate(points)]
     route["components"][0]["fields"]["waypoints"] = ["/Route/P%04d" % k for k in range(count)]
     carrier = next(o for o in data["objects"] if o["name"] == "Carrier")
     carrier["components"][0]["fields"]["waypoints"] = ["/Route/P0000"]
@@ -47,17 +74,14 @@ def level(name, count, obstacles):
 
 
 def timeline():
-    lines = ["# Benchmark input: start the level, then hold 20 frames and release 20, over and over.",
-             "2 touch-down @/Base/Canvas/TapToPlay", "4 touch-up"]
-    f = 10
-    while f + 20 < FRAMES:
-        lines += ["%d touch-down 270 480" % f, "%d touch-up" % (f + 20)]
-        f += 40
+    lines = ["# Benchmark input: hold 20 frames (the first hold starts the level) and release 20, over and over."]
+    for f in range(0, FRAMES, 40):
+        lines += ["%d touch-down %s" % (f, "@/Base/Canvas/TapToPlay" if f == 0 else "270 480"), "%d touch-up" % (f + 20)]
     with open(os.path.join(hr.ROOT, "bench/hoops_input.txt"), "w") as out:
         out.write("\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":
-    level("hoops_small", 200, 20)
-    level("hoops_big", 2000, 200)
+    level("hoops_small", 200, 20, 30)
+    level("hoops_big", 2000, 200, 300)
     timeline()

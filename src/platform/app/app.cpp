@@ -62,6 +62,7 @@ int runGame(int argc, const char* const* argv) {
     so.screenSize = {float(opt.width), float(opt.height)};
     so.sound = !opt.headless;
     so.realTime = !opt.headless && !opt.fixedStep;
+    so.tools = opt.tools;
     if (!opt.input.empty()) {
         TimelineResult r = InputTimeline::loadFile(opt.input);
         if (!r.ok()) {

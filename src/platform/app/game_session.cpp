@@ -7,6 +7,7 @@
 #include "platform/kits/analytics.hpp"
 #include "platform/kits/haptics.hpp"
 #include "platform/render/scene_drawing.hpp"
+#include "platform/tools/dev_tools.hpp"
 
 #ifndef QF_DATA_DIR
 #define QF_DATA_DIR "."
@@ -64,6 +65,13 @@ public:
             suspending_ = events.suspending;
         }
         state_.endFeed(world.time().unscaledDeltaTime);
+    }
+    // A paused game still reads its window, so the tools can take it out of the pause;
+    // a timeline waits for the frame it is at.
+    void pumpOnly() {
+        state_.beginFrame();
+        if (display_) quit_ = quit_ || display_->pumpEvents(state_).closed;
+        state_.endFeed(0);
     }
 
     InputState& state_;
@@ -165,6 +173,7 @@ GameSession::GameSession(SessionOptions options)
     const int index = library_->resolveScene(options.scene, file);
     if (index >= 0) world_.loadScene(index);
     else library_->loadSceneFile(file);
+    if (options.tools) tools_ = std::make_unique<DevTools>(world_, *library_);
 }
 
 GameSession::~GameSession() {
@@ -185,7 +194,14 @@ FrameResult GameSession::step() {
         world_.time().lastFrameDuration = seconds;
     }
     world_.time().waitBeforeNextFrame = 0;
+    if (tools_ && !toolsFrame(seconds)) {
+        FrameResult r;
+        r.keepGoing = !quitRequested();
+        if (options_.realTime) r.targetFrameRate = world_.time().targetFrameRate;
+        return r;
+    }
     world_.runFrame(seconds);
+    if (tools_) tools_->readKeys(input_);
     // The platform may end the process without warning: keep the progress.
     if (inputSystem_->suspending_) storeSystem_->save();
 
@@ -197,6 +213,20 @@ FrameResult GameSession::step() {
         r.waitSeconds = world_.time().waitBeforeNextFrame;
     }
     return r;
+}
+
+// Between frames: a changed scene file reloads, and the time control decides whether this
+// frame runs and how long it lasts. False when paused: the picture stays as it is.
+bool GameSession::toolsFrame(float& seconds) {
+    tools_->reload.poll(options_.realTime && options_.platform ? options_.platform->now() : world_.time().unscaledTime);
+    if (auto s = tools_->time.nextFrame(seconds, world_.time())) {
+        seconds = *s;
+        return true;
+    }
+    inputSystem_->pumpOnly();
+    tools_->readKeys(input_);
+    if (drawingSystem_) drawingSystem_->render(world_);
+    return false;
 }
 
 void GameSession::runFrame(float seconds) { world_.runFrame(seconds); }

@@ -21,6 +21,7 @@
 namespace qf {
 
 class EngineSystems;
+struct DevTools;
 
 struct SessionOptions {
     std::filesystem::path dataDir;     // the folder holding scenes/
@@ -38,6 +39,8 @@ struct SessionOptions {
     bool sound = false;                // open the platform's sound output
     // Frames take the platform clock's measured time (a window) instead of a fixed 1/60 s.
     bool realTime = false;
+    // The level maker's tools: hot reload, time control, the inspector. Off for players.
+    bool tools = false;
 };
 
 // The data folder the game was built with, or $QUILLFEN_DATA.
@@ -71,8 +74,11 @@ public:
     bool saveStore();
     // The state dump: objects, store, haptic patterns and analytics events.
     std::string dump() const;
+    // Null unless the session was made with tools.
+    DevTools* tools() { return tools_.get(); }
 
 private:
+    bool toolsFrame(float& seconds);
     class InputSystem;
     class StoreSystem;
     class DrawingSystem;
@@ -87,6 +93,7 @@ private:
     std::unique_ptr<EngineSystems> systems_;
     std::unique_ptr<StoreSystem> storeSystem_;
     std::unique_ptr<DrawingSystem> drawingSystem_;
+    std::unique_ptr<DevTools> tools_;
 };
 
 }  // namespace qf

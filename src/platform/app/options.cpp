@@ -31,6 +31,8 @@ const char* usageText() {
   --screenshot FILE         write frame --screenshot-frame N as a PNG
   --screenshot-frame N      which frame to capture (default: the last)
   --show-fps                show frames per second
+  --tools                   level maker's tools: scene files reload when saved; F1 inspector,
+                            F2 pause, F3 one frame, F4 one physics step, F5/F6 time scale
   --data DIR                folder holding scenes/ (default: the installed data)
   --help                    this text
 
@@ -100,6 +102,8 @@ std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* con
             o.fixedStep = true;
         } else if (a == "--show-fps") {
             o.showFps = true;
+        } else if (a == "--tools") {
+            o.tools = true;
         } else if (a == "--scene" || a == "--input" || a == "--record" || a == "--prefs" || a == "--analytics" ||
                    a == "--dump" || a == "--screenshot" || a == "--data") {
             if (!value(v)) return std::string(a) + " needs a value";

@@ -23,6 +23,7 @@ struct AppOptions {
     int screenshotFrame = -1;
     int width = 540, height = 960;
     bool showFps = false;
+    bool tools = false;
     bool help = false;
 };
 

@@ -60,6 +60,9 @@ void AudioMixer::mix(float* out, int frames, int channels) {
     if (frames <= 0 || channels <= 0)
         return;
     std::fill(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels), 0.0f);
+    // Silence needs neither the voices' walk nor the clipping pass.
+    if (playingCount() == 0)
+        return;
 
     for (Voice& v : voices_) {
         if (v.id == 0)

@@ -406,7 +406,62 @@ SceneLibrary::SceneLibrary(World& world, ProjectSettings settings, std::filesyst
 }
 
 SceneLibrary::~SceneLibrary() {
+    releaseForgotten();
     for (auto& [k, t] : templates_) world_.destroyTemplate(*t);
+}
+
+namespace {
+
+// Gathers the files one load uses into `into` while it lives, for the innermost load only.
+struct Collect {
+    std::vector<std::vector<std::string>*>& stack;
+    Collect(std::vector<std::vector<std::string>*>& s, std::vector<std::string>& into) : stack(s) { stack.push_back(&into); }
+    ~Collect() { stack.pop_back(); }
+};
+
+}  // namespace
+
+std::vector<std::filesystem::path> SceneLibrary::sceneFiles() const {
+    std::vector<std::filesystem::path> out;
+    if (scenePath_.empty()) return out;
+    out.push_back(scenePath_);
+    std::vector<std::string> seen;
+    std::vector<std::string> pending = sceneUses_;
+    while (!pending.empty()) {
+        std::string key = std::move(pending.back());
+        pending.pop_back();
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+        seen.push_back(key);
+        if (auto it = uses_.find(key); it != uses_.end()) pending.insert(pending.end(), it->second.begin(), it->second.end());
+        try {
+            out.push_back(dataPath(key));
+        } catch (const DataError&) {
+            // A path that left the data folder was refused when loaded; nothing to watch.
+        }
+    }
+    return out;
+}
+
+// In a world of its own: paths in the file must not find the running scene's objects.
+void SceneLibrary::checkSceneFile(std::string_view file) {
+    World trial;
+    SceneLibrary scratch(trial, settings_, root_);
+    scratch.checkOnly_ = true;
+    scratch.loadSceneFile(file);
+}
+
+void SceneLibrary::forgetFiles() {
+    for (auto& [k, t] : templates_) forgottenTemplates_.push_back(t);
+    for (auto& [k, a] : assets_) forgottenAssets_.push_back(std::move(a));
+    templates_.clear();
+    assets_.clear();
+    uses_.clear();
+}
+
+void SceneLibrary::releaseForgotten() {
+    for (SceneObject* t : forgottenTemplates_) world_.destroyTemplate(*t);
+    forgottenTemplates_.clear();
+    forgottenAssets_.clear();
 }
 
 void SceneLibrary::attach() {
@@ -445,7 +500,14 @@ int SceneLibrary::resolveScene(std::string_view arg, std::string& sceneFile) con
 void SceneLibrary::loadSceneFile(std::string_view file) {
     const std::string key = normalise(file);
     std::filesystem::path path = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file) : dataPath(key);
-    loadSceneText(readDataFile(path), key);
+    std::vector<std::string> used;
+    {
+        Collect collect(collecting_, used);
+        loadSceneText(readDataFile(path), key);
+    }
+    if (checkOnly_) return;
+    scenePath_ = path;
+    sceneUses_ = std::move(used);
 }
 
 std::filesystem::path SceneLibrary::dataPath(std::string_view file) const {
@@ -493,11 +555,13 @@ void SceneLibrary::loadSceneText(std::string_view text, std::string_view fileNam
         world_.abandonBulkLoad(before);
         throw;
     }
-    world_.endBulkLoad();
+    if (checkOnly_) world_.abandonBulkLoad(before);
+    else world_.endBulkLoad();
 }
 
 SceneObject& SceneLibrary::templateFile(std::string_view file) {
     const std::string key = normalise(file);
+    if (!collecting_.empty()) collecting_.back()->push_back(key);
     if (auto it = templates_.find(key); it != templates_.end()) return *it->second;
     return loadTemplate(key);
 }
@@ -513,7 +577,9 @@ SceneObject& SceneLibrary::loadTemplate(const std::string& key) {
     loadingTemplates_.push_back(key);
     SceneObject& tpl = world_.createTemplateRoot(key);
     tpl.setTemplateFile(key);
+    std::vector<std::string> used;
     try {
+        Collect collect(collecting_, used);
         FileContext ctx(*this, key, &tpl);
         ctx.buildObject(DataValue(&root), nullptr, &tpl);
         ctx.resolveAll();
@@ -523,12 +589,14 @@ SceneObject& SceneLibrary::loadTemplate(const std::string& key) {
         throw;
     }
     loadingTemplates_.pop_back();
+    uses_[key] = std::move(used);
     templates_.emplace(key, &tpl);
     return tpl;
 }
 
 Asset& SceneLibrary::assetFile(std::string_view file) {
     const std::string key = normalise(file);
+    if (!collecting_.empty()) collecting_.back()->push_back(key);
     if (auto it = assets_.find(key); it != assets_.end()) return *it->second;
     // An asset is cached only once loaded, so one that names itself, directly or through
     // others, would recurse for ever.
@@ -544,6 +612,8 @@ Asset& SceneLibrary::assetFile(std::string_view file) {
     } unwind{loadingAssets_};
     const std::string text = readDataFile(dataPath(key));
     const json root = parseDataText(text, key);
+    std::vector<std::string> used;
+    Collect collect(collecting_, used);
     FileContext ctx(*this, key, nullptr);
     const DataValue v(&root);
     auto type = v.member("type");
@@ -562,6 +632,7 @@ Asset& SceneLibrary::assetFile(std::string_view file) {
     ctx.resolveAll();
     asset->whenLoaded();
     Asset& ref = *asset;
+    uses_[key] = std::move(used);
     assets_.emplace(key, std::move(asset));
     return ref;
 }

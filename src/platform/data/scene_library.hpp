@@ -44,6 +44,17 @@ public:
     // Parses a scene from text; used by tests and fuzzing.
     void loadSceneText(std::string_view text, std::string_view fileName);
 
+    // For reloading a scene whose files changed on disk. The files of the scene file loaded
+    // last: itself and every template and asset it uses, directly or through others.
+    std::vector<std::filesystem::path> sceneFiles() const;
+    // Loads the scene file as it is on disk, with fresh templates and assets, and takes it
+    // out again unstarted; throws the DataError a real load would. Leaves the world as it was.
+    void checkSceneFile(std::string_view file);
+    // Forgets every cached template and asset, so the next load reads them again. The old
+    // ones stay alive until releaseForgotten(), for the scene still running on them.
+    void forgetFiles();
+    void releaseForgotten();
+
 private:
     friend class FileContext;
     std::string normalise(std::string_view file) const;
@@ -58,6 +69,14 @@ private:
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets_;
     std::vector<std::string> loadingTemplates_;  // to catch a template that includes itself
     std::vector<std::string> loadingAssets_;     // and an asset that refers to itself
+    // What each file uses, for sceneFiles(); the innermost file being loaded collects.
+    std::map<std::string, std::vector<std::string>, std::less<>> uses_;
+    std::vector<std::vector<std::string>*> collecting_;
+    std::filesystem::path scenePath_;
+    std::vector<std::string> sceneUses_;
+    std::vector<SceneObject*> forgottenTemplates_;
+    std::vector<std::unique_ptr<Asset>> forgottenAssets_;
+    bool checkOnly_ = false;  // loads are taken out again unstarted
 };
 
 }  // namespace qf

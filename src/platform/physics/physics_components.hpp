@@ -105,6 +105,19 @@ protected:
     virtual Shape shape() const = 0;
     virtual Quat shapeTurn() const { return Quat::identity(); }
     virtual Vec3 shapeScale(Vec3 lossyScale) const { return lossyScale; }
+    // The fields that make the shape (contiguous bytes of this object), set by each type's
+    // constructor, so that a step can tell a collider is unchanged without building its shape.
+    void watchShapeFields(const void* first, const void* end) {
+        watched_ = first;
+        watchedBytes_ = static_cast<unsigned>(static_cast<const char*>(end) - static_cast<const char*>(first));
+    }
+    // The watched bytes as they are now and as built are the same.
+    bool shapeFieldsAsBuilt() const {
+        const auto* now = static_cast<const unsigned char*>(watched_);
+        for (unsigned i = 0; i < watchedBytes_; ++i)
+            if (now[i] != builtWatched_[i]) return false;
+        return true;
+    }
 
 private:
     friend class PhysicsSystem;
@@ -117,6 +130,10 @@ private:
     bool builtTrigger_ = false;
     int builtLayer_ = 0;
     Vec3 builtScale_{};
+    Vec3 builtCenter_{};
+    const void* watched_ = nullptr;
+    unsigned watchedBytes_ = 0;
+    unsigned char builtWatched_[16]{};
     // World pose when static; pose relative to the body when attached.
     Vec3 builtPos_{};
     Quat builtRot_{};
@@ -126,6 +143,7 @@ class BoxCollider : public Collider {
 public:
     Vec3 size{1, 1, 1};
     static void describe(Fields<BoxCollider>& f);
+    BoxCollider() { watchShapeFields(&size, &size + 1); }
 
 protected:
     Shape shape() const override;
@@ -135,6 +153,7 @@ class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
     static void describe(Fields<SphereCollider>& f);
+    SphereCollider() { watchShapeFields(&radius, &radius + 1); }
 
 protected:
     Shape shape() const override;
@@ -156,6 +175,7 @@ public:
     float height = 2;  // total, caps included
     CapsuleDirection direction = CapsuleDirection::Y;
     static void describe(Fields<CapsuleCollider>& f);
+    CapsuleCollider() { watchShapeFields(&radius, &direction + 1); }
 
 protected:
     Shape shape() const override;

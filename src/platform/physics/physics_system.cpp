@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -91,6 +92,7 @@ PhysicsSystem::PhysicsSystem(World& world, const ProjectSettings& settings)
     sim_ = std::make_unique<PhysicsWorld>(ps);
     world.time().fixedDeltaTime = settings.fixedStep;
     events_.reserve(256);
+    seenPoses_.reserve(1024);
     hits_.reserve(16);
     overlaps_.reserve(32);
     published().emplace_back(&world, this);
@@ -164,7 +166,19 @@ void PhysicsSystem::prepare() {
     }
     // Bodies first: colliders joining a body need its id, joints need both bodies.
     for (RigidBody* b : bodies_) syncBody(*b);
-    for (Collider* c : colliders_) syncCollider(*c);
+    for (Collider* c : colliders_) {
+        // A static collider whose object has not moved and whose values are the ones it was
+        // built with has nothing to bring over.
+        const SceneObject& o = c->object();
+        if (!attachmentsDirty_ && c->built_ && !c->builtAttached_ && !o.poseChanged() && o.layer() == c->builtLayer_ &&
+            c->isTrigger == c->builtTrigger_ && same(c->center, c->builtCenter_) &&
+            c->shapeFieldsAsBuilt())
+            continue;
+        syncCollider(*c);
+        if (!c->builtAttached_) seenPoses_.push_back(&c->object());
+    }
+    for (SceneObject* o : seenPoses_) o->clearPoseChanged();
+    seenPoses_.clear();
     attachmentsDirty_ = false;
     for (CharacterMover* m : movers_) syncMover(*m);
     for (Joint* j : joints_) syncJoint(*j);
@@ -402,6 +416,7 @@ void PhysicsSystem::syncCollider(Collider& c) {
         c.builtPos_ = pos;
         c.builtRot_ = rot;
         c.builtScale_ = scale;
+        c.builtCenter_ = c.center;
         return;
     }
 
@@ -436,6 +451,9 @@ void PhysicsSystem::syncCollider(Collider& c) {
     c.builtScale_ = scale;
     c.builtPos_ = pos;
     c.builtRot_ = rot;
+    c.builtCenter_ = c.center;
+    assert(c.watched_ && c.watchedBytes_ <= sizeof c.builtWatched_);
+    std::memcpy(c.builtWatched_, c.watched_, c.watchedBytes_);
 }
 
 // ---------------------------------------------------------------------------------------------

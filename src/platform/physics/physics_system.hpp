@@ -111,6 +111,8 @@ private:
     std::vector<PendingHit> hits_;
     int hitDelivery_ = 0;
     std::vector<ColliderId> overlaps_;
+    // Objects of static colliders brought up to date in this prepare(), whose moved flag goes after.
+    std::vector<SceneObject*> seenPoses_;
     uint64_t nextSerial_ = 0;
     bool attachmentsDirty_ = false;
     bool orderDirty_ = false;

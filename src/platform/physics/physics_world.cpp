@@ -238,6 +238,9 @@ struct PhysicsWorld::Impl {
         filter.impl = this;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(toBt(settings.gravity));
+        // Every box is recomputed each step for now: with only moving objects updated, a
+        // character mover standing on a static floor lands 0.1 too high (a box left stale).
+        world.setForceUpdateAllAabbs(true);
         world.getSolverInfo().m_numIterations = std::max(1, settings.velocityIterations);
         queryObject.setCollisionShape(&querySphere);
         touches.reserve(256);
@@ -364,6 +367,8 @@ struct PhysicsWorld::Impl {
         if (c.body == kNoSlot && c.character == kNoSlot) {
             flags |= btCollisionObject::CF_STATIC_OBJECT;
             c.object->setWorldTransform(c.pose * c.shapeOffset());
+            // Asleep, so the step leaves its box alone; what touches it still wakes nothing.
+            c.object->forceActivationState(ISLAND_SLEEPING);
         } else {
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
             c.object->forceActivationState(DISABLE_DEACTIVATION);

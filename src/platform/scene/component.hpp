@@ -2,6 +2,7 @@
 // A component: one behaviour attached to a scene object. The world calls its moments in
 // the order declared below; all are empty by default.
 #include <cassert>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/math/vec.hpp"
@@ -25,6 +26,9 @@ struct Contact {
     Vec3 normal;
     Vec3 relativeVelocity;
 };
+
+// The moments that repeat every step or frame, as bits of TypeInfo::moments.
+inline constexpr uint8_t kMomentPhysicsStep = 1, kMomentFrame = 2, kMomentAfterFrame = 4;
 
 class Component : public Live {
 public:
@@ -88,6 +92,8 @@ private:
     bool live_ = false;          // whenEnabled has run without a matching whenDisabled
     bool started_ = false;       // beforeFirstFrame has run
     bool destroyPending_ = false;
+    bool running_ = false;       // in the world's lists of the moments its type implements
+    uint64_t order_ = 0;         // when it joined the world: the order moments run in
     ScopedSubscriptions subscriptions_;  // what listen() holds; dropped at the disable moment
 };
 

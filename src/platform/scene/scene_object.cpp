@@ -100,7 +100,33 @@ void SceneObject::setActiveRecursive(bool nowActive) {
     }
 }
 
-void SceneObject::onTransformChanged() { transformStamp_ = ++world_->transformClock_; }
+void SceneObject::onTransformChanged() {
+    transformStamp_ = ++world_->transformClock_;
+    invalidateWorldPose();
+}
+
+namespace {
+constexpr uint8_t kPositionValid = 1, kRotationValid = 2, kScaleValid = 4;
+}
+
+// The subtree's cached poses go; an explicit stack, since hierarchies may be deep.
+void SceneObject::invalidateWorldPose() {
+    SceneObject* stack[64];
+    int top = 0;
+    stack[top++] = this;
+    while (top > 0) {
+        SceneObject* o = stack[--top];
+        o->worldValid_ = 0;
+        o->poseChanged_ = true;
+        for (SceneObject* c : o->children_) {
+            if (top == 64) {
+                c->invalidateWorldPose();
+                continue;
+            }
+            stack[top++] = c;
+        }
+    }
+}
 
 Vec3 SceneObject::localEuler() const { return toEuler(localRotation_); }
 
@@ -120,19 +146,31 @@ void SceneObject::setLocalEuler(Vec3 degrees) { setLocalRotation(Quat::fromEuler
 
 Vec3 SceneObject::position() const {
     if (!parent_) return localPosition_;
-    return parent_->transformPoint(localPosition_);
+    if (!(worldValid_ & kPositionValid)) {
+        worldPosition_ = parent_->transformPoint(localPosition_);
+        worldValid_ |= kPositionValid;
+    }
+    return worldPosition_;
 }
 
 Quat SceneObject::rotation() const {
     if (!parent_) return localRotation_;
-    return parent_->rotation() * localRotation_;
+    if (!(worldValid_ & kRotationValid)) {
+        worldRotation_ = parent_->rotation() * localRotation_;
+        worldValid_ |= kRotationValid;
+    }
+    return worldRotation_;
 }
 
 Vec3 SceneObject::euler() const { return toEuler(rotation()); }
 
 Vec3 SceneObject::lossyScale() const {
     if (!parent_) return localScale_;
-    return scale(parent_->lossyScale(), localScale_);
+    if (!(worldValid_ & kScaleValid)) {
+        worldScale_ = scale(parent_->lossyScale(), localScale_);
+        worldValid_ |= kScaleValid;
+    }
+    return worldScale_;
 }
 
 void SceneObject::setPosition(Vec3 p) {

@@ -91,6 +91,10 @@ public:
 
     // Bumped whenever this object's local transform changes; physics uses it to push poses.
     uint64_t transformStamp() const { return transformStamp_; }
+    // Set when this object's world pose may have changed (its own or a parent's transform was
+    // set) since the flag was last cleared; physics clears it once it has seen the new pose.
+    bool poseChanged() const { return poseChanged_; }
+    void clearPoseChanged() { poseChanged_ = false; }
 
     // Components.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -134,6 +138,7 @@ private:
     friend class World;
     void setActiveRecursive(bool nowActive);
     void onTransformChanged();
+    void invalidateWorldPose();
 
     World* world_;
     std::string name_;
@@ -144,6 +149,13 @@ private:
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
     uint64_t transformStamp_ = 0;
+    // The world pose as position(), rotation() and lossyScale() last computed it, each valid
+    // while its bit is set; a transform set on this object or a parent clears them all.
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_;
+    mutable uint8_t worldValid_ = 0;
+    bool poseChanged_ = true;
     int layer_ = 0;
     std::string tag_;
     std::string templateFile_;

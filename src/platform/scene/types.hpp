@@ -349,6 +349,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Live>()> make;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    // Which of the repeating moments the type implements (kMoment* bits): the frame loop
+    // calls only those. A type registered elsewhere than registerType keeps them all.
+    uint8_t moments = 0xff;
 
     const FieldInfo* field(std::string_view n) const;
     const OperationInfo* operation(std::string_view n) const;
@@ -480,6 +483,23 @@ namespace detail {
 
 // Registering the same class again is harmless; another class under a taken name is a
 // mistake that would make data of one build the other (std::logic_error).
+namespace detail {
+// A moment is implemented when the member found from T is not the base's empty one.
+template <class T>
+constexpr uint8_t momentsOf() {
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return 0;
+    } else {
+        using Plain = void (Component::*)();
+        uint8_t m = 0;
+        if (!std::is_same_v<decltype(&T::everyPhysicsStep), Plain>) m |= kMomentPhysicsStep;
+        if (!std::is_same_v<decltype(&T::everyFrame), Plain>) m |= kMomentFrame;
+        if (!std::is_same_v<decltype(&T::afterFrameUpdates), Plain>) m |= kMomentAfterFrame;
+        return m;
+    }
+}
+}  // namespace detail
+
 template <class T>
 const TypeInfo& registerType(std::string name) {
     TypeRegistry& reg = TypeRegistry::instance();
@@ -494,6 +514,7 @@ const TypeInfo& registerType(std::string name) {
     made->cppType = &typeid(T);
     made->isAsset = std::is_base_of_v<Asset, T>;
     made->make = [] { return std::unique_ptr<Live>(new T()); };
+    made->moments = detail::momentsOf<T>();
     Fields<T> f(*made);
     T::describe(f);
     TypeInfo& info = reg.add(std::move(made));

@@ -81,7 +81,7 @@ void World::runFrame(float frameSeconds) {
     time_.deltaTime = time_.fixedDeltaTime;
     inPhysicsStep_ = true;
     while (physicsClock_ + time_.fixedDeltaTime <= time_.time + 1e-9) {
-        forEachRunning([](Component& c) { c.everyPhysicsStep(); });
+        forEachRunning(0, [](Component& c) { c.everyPhysicsStep(); });
         for (WorldSystem* s : systems_) s->physicsStep(*this, time_.fixedDeltaTime);
         physicsClock_ += time_.fixedDeltaTime;
     }
@@ -93,13 +93,13 @@ void World::runFrame(float frameSeconds) {
     runFirstFrames();
 
     // 4. Per-frame work.
-    forEachRunning([](Component& c) { c.everyFrame(); });
+    forEachRunning(1, [](Component& c) { c.everyFrame(); });
 
     // 5. Routines waiting for the next frame or for a time that has passed.
     resumeRoutines(false);
 
     // 6. Work that must see every per-frame update done (cameras following, say).
-    forEachRunning([](Component& c) { c.afterFrameUpdates(); });
+    forEachRunning(2, [](Component& c) { c.afterFrameUpdates(); });
 
     // 7. Drawing (nothing, headless).
     for (WorldSystem* s : systems_) s->render(*this);
@@ -119,13 +119,46 @@ void World::runFrame(float frameSeconds) {
 }
 
 template <class Fn>
-void World::forEachRunning(Fn&& fn) {
-    // Components added during the walk wait for the next frame; index loop because the
-    // list may grow.
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->live_ && c->started_ && !c->destroyPending_) fn(*c);
+void World::forEachRunning(int moment, Fn&& fn) {
+    // Components that joined the world during the walk wait for the next frame. One that
+    // starts or stops running meanwhile is seen or skipped by where it stands: after the
+    // one being called, it is; before it, it is not.
+    const std::vector<Component*>& list = running_[moment];
+    const uint64_t joinedBefore = nextOrder_;
+    for (std::size_t i = 0; i < list.size();) {
+        Component* c = list[i];
+        if (c->order_ >= joinedBefore) break;
+        const uint64_t version = runningVersion_;
+        const uint64_t order = c->order_;
+        fn(*c);
+        if (version == runningVersion_) {
+            ++i;
+            continue;
+        }
+        i = static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), order,
+                                                      [](uint64_t o, const Component* x) { return o < x->order_; }) -
+                                     list.begin());
+    }
+}
+
+void World::joinWorld(Component& c) {
+    c.order_ = nextOrder_++;
+    components_.push_back(&c);
+}
+
+void World::refreshRunning(Component& c) {
+    const bool want = c.live_ && c.started_ && !c.destroyPending_;
+    if (want == c.running_) return;
+    c.running_ = want;
+    ++runningVersion_;
+    const uint8_t moments = c.type_ ? c.type_->moments : uint8_t(0xff);
+    for (int m = 0; m < 3; ++m) {
+        if (!(moments & (1u << m))) continue;
+        std::vector<Component*>& list = running_[m];
+        const auto at = std::lower_bound(list.begin(), list.end(), c.order_,
+                                         [](const Component* x, uint64_t o) { return x->order_ < o; });
+        if (want) list.insert(at, &c);
+        else if (at != list.end() && *at == &c) list.erase(at);
     }
 }
 
@@ -137,6 +170,7 @@ void World::runFirstFrames() {
             Component* c = h.get();
             if (!c || c->started_ || !c->live_ || c->destroyPending_) continue;
             c->started_ = true;
+            refreshRunning(*c);
             c->beforeFirstFrame();
         }
         startBuffer_.clear();
@@ -187,7 +221,7 @@ Component& World::addComponent(SceneObject& object, const TypeInfo& type) {
     c->type_ = &type;
     object.components_.emplace_back(c);
     if (object.template_) return *c;
-    components_.push_back(c);
+    joinWorld(*c);
     if (bulkDepth_ > 0) bulkPending_.emplace_back(c);
     else startComponent(*c);
     return *c;
@@ -212,6 +246,7 @@ void World::startComponent(Component& c) {
 
 void World::enableComponent(Component& c) {
     c.live_ = true;
+    refreshRunning(c);
     c.whenEnabled();
     if (!c.started_) pendingStart_.emplace_back(&c);
 }
@@ -220,6 +255,7 @@ void World::disableComponent(Component& c, bool stop) {
     if (stop) stopRoutines(c);
     if (!c.live_) return;
     c.live_ = false;
+    refreshRunning(c);
     // Dropped before the disable moment, so nothing that moment sets off (a raise, another
     // component switched off) can call back into a component that is going away.
     c.subscriptions_.dropAll();
@@ -309,7 +345,7 @@ SceneObject& World::copy(const SceneObject& original, SceneObject* parent) {
             if (f.sceneSet) f.kind->remap(f.access(*c), remapper);
 
     if (root.template_) return root;
-    for (Component* c : made) components_.push_back(c);
+    for (Component* c : made) joinWorld(*c);
     // Created and enabled at once; the first-frame moment comes before their first frame.
     if (bulkDepth_ > 0) {
         for (Component* c : made) bulkPending_.emplace_back(c);
@@ -337,7 +373,10 @@ void World::destroy(SceneObject& object) {
         SceneObject* o = stack.back();
         stack.pop_back();
         o->destroyPending_ = true;
-        for (auto& c : o->components_) c->destroyPending_ = true;
+        for (auto& c : o->components_) {
+            c->destroyPending_ = true;
+            refreshRunning(*c);
+        }
         for (SceneObject* ch : o->children_) stack.push_back(ch);
     }
     destroyObjects_.emplace_back(&object);
@@ -346,6 +385,7 @@ void World::destroy(SceneObject& object) {
 void World::destroy(Component& component) {
     if (component.destroyPending_) return;
     component.destroyPending_ = true;
+    refreshRunning(component);
     destroyComponents_.emplace_back(&component);
 }
 
@@ -428,6 +468,7 @@ void World::destroyTrees(std::span<SceneObject* const> trees) {
             doomed[i]->destroyPending_ = true;
             for (auto& c : doomed[i]->components_) {
                 c->destroyPending_ = true;
+                refreshRunning(*c);
                 disableComponent(*c);
             }
         }

@@ -141,7 +141,11 @@ private:
     void disableComponent(Component& c, bool stopRoutines = true);
     void runFirstFrames();
     template <class Fn>
-    void forEachRunning(Fn&& fn);
+    void forEachRunning(int moment, Fn&& fn);
+    // Puts a component into, or takes it out of, the lists of the moments it implements, as
+    // it starts or stops running (live, started, not going away).
+    void refreshRunning(Component& c);
+    void joinWorld(Component& c);
     void resumeRoutines(bool endOfFrame);
     void resume(std::size_t entryIndex);
     void sweepRoutines();
@@ -159,6 +163,11 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;
+    // The running components of each repeating moment (physics step, frame, after frame),
+    // in the order they joined; changed as they start, stop and go.
+    std::vector<Component*> running_[3];
+    uint64_t nextOrder_ = 1;
+    uint64_t runningVersion_ = 0;
     std::vector<std::unique_ptr<SceneObject>> templates_;
     std::vector<Handle<Component>> pendingStart_;
     std::vector<Handle<SceneObject>> destroyObjects_;

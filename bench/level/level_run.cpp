@@ -1,0 +1,125 @@
+// Times the game loop on a benchmark level, the way the peer engine's run is timed: the level
+// is loaded first, then a clock spans exactly the frames asked for, and the result is one line
+//   frames=6000 hoops=30/30 elapsed_ms=12.3
+// where hoops counts the rings of /Hoops flown through (hidden) against those reachable in the
+// run. With --calibrate it plays the same frames on the level and prints, for every route point
+// the carrier passes, where the drone was at that moment: bench/make_levels.py puts the rings
+// there.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game_types.hpp"
+#include "platform/app/engine_systems.hpp"
+#include "platform/app/game_session.hpp"
+#include "platform/scene/scene_object.hpp"
+
+namespace qf {
+namespace {
+
+// The peer's finger: held in frames 1-20, released in 21-40, and so on (frame 1 is our frame
+// 0). The first hold is on the start area, which starts the level.
+InputTimeline peerFinger(int frames) {
+    InputTimeline t;
+    for (int f = 0; f < frames; f += 40) {
+        t.record(f, f == 0 ? TimelineEvent::touchDownAt("/Base/Canvas/TapToPlay") : TimelineEvent::touchDown({270, 480}));
+        t.record(f + 20, TimelineEvent::touchUp());
+    }
+    return t;
+}
+
+int usage() {
+    std::fputs("usage: quillfen_level [--calibrate] [--frames N] LEVEL.json\n", stderr);
+    return 2;
+}
+
+int run(int argc, char** argv) {
+    bool calibrate = false;
+    int frames = 6000;
+    std::string level;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--calibrate") calibrate = true;
+        else if (a == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
+        else if (!a.empty() && a[0] != '-' && level.empty()) level = a;
+        else return usage();
+    }
+    if (level.empty() || frames <= 0) return usage();
+
+    registerEngineTypes();
+    registerGameTypes();
+    SessionOptions so;
+    so.dataDir = QF_SOURCE_DIR;
+    so.scene = level;
+    so.timeline = peerFinger(frames);
+    GameSession session(std::move(so));
+    World& world = session.world();
+    SceneObject* carrier = world.find("/Carrier");
+    SceneObject* drone = world.find("/Carrier/Drone");
+    SceneObject* route = world.find("/Route");
+    if (!carrier || !drone || !route) {
+        std::fprintf(stderr, "quillfen_level: %s has no /Carrier, /Carrier/Drone or /Route\n", level.c_str());
+        return 2;
+    }
+
+    if (calibrate) {
+        // For each route point, the drone's position when the carrier was closest to it (in x/z).
+        const int points = route->childCount();
+        std::vector<double> best(static_cast<std::size_t>(points), 1e30);
+        std::vector<Vec3> at(static_cast<std::size_t>(points));
+        for (int f = 0; f < frames; ++f) {
+            session.runFrame();
+            const Vec3 c = carrier->position();
+            for (int k = 0; k < points; ++k) {
+                const Vec3 p = route->child(k)->position();
+                const double d = std::hypot(double(c.x - p.x), double(c.z - p.z));
+                if (d < best[static_cast<std::size_t>(k)]) {
+                    best[static_cast<std::size_t>(k)] = d;
+                    at[static_cast<std::size_t>(k)] = drone->position();
+                }
+            }
+        }
+        // A point counts as passed when the carrier came by it and then went on.
+        std::printf("# route point, the drone's x y z as the carrier passes it (written by quillfen_level --calibrate)\n");
+        for (int k = 0; k + 1 < points && best[static_cast<std::size_t>(k + 1)] < 2.0; ++k) {
+            const Vec3 d = at[static_cast<std::size_t>(k)];
+            std::printf("%d %.4f %.4f %.4f\n", k, double(d.x), double(d.y), double(d.z));
+        }
+        return 0;
+    }
+
+    const SceneObject* hoops = world.find("/Hoops");
+    using clock = std::chrono::steady_clock;
+    const auto t0 = clock::now();
+    for (int f = 0; f < frames; ++f) session.runFrame();
+    const double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+    if (!session.inputError().empty()) {
+        std::fprintf(stderr, "quillfen_level: %s\n", session.inputError().c_str());
+        return 1;
+    }
+    // Rings the carrier went past are the reachable ones; a passed ring hides itself.
+    int passed = 0, reachable = 0;
+    const float reach = carrier->position().z;
+    if (hoops)
+        for (const SceneObject* h : hoops->children()) {
+            if (h->position().z >= reach) ++reachable;
+            if (!h->activeSelf()) ++passed;
+        }
+    std::printf("frames=%d hoops=%d/%d elapsed_ms=%.3f\n", frames, passed, reachable, ms);
+    return 0;
+}
+
+}  // namespace
+}  // namespace qf
+
+int main(int argc, char** argv) {
+    try {
+        return qf::run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quillfen_level: %s\n", e.what());
+        return 2;
+    }
+}
