@@ -238,18 +238,42 @@ def snake_scene():
                 {"name": "GoalLeft", "position": [-3.5, 0.5, 9]}, {"name": "GoalRight", "position": [3.5, 0.5, 9]}, goal]}
 
 
+def water_jet():
+    """The walker's water jet: it points where the figure walks and lands on the boxes ahead,
+    passing through the figure itself."""
+    flash = {"name": "Flash", "position": [0, 0, 0.2], "components": [{"type": "ParticleEmitter", "fields": {
+        "count": 1, "rate": 12, "loop": True, "shape": "Point", "speedMin": 0, "speedMax": 0, "sizeMin": 0.3, "sizeMax": 0.4,
+        "lifetimeMin": 0.15, "lifetimeMax": 0.2, "additive": True, "startColour": [1, 1, 1, 0.7],
+        "endColour": [0.6, 0.9, 1, 0], "maxParticles": 8}}]}
+    nozzle = {"name": "Nozzle", "position": [0.33, -0.35, 0.3], "components": [
+        {"type": "ParticleEmitter", "fields": {"simulationSpace": "Local", "renderMode": "Stretched", "segmentWidth": 0.16,
+                                               "maxParticles": 64, "material": "scenes/materials/water_jet.json"}},
+        {"type": "WaterLaser", "fields": {"laserScale": 0.4, "laserColor": [0.8, 0.93, 1, 1], "HitEffect": "/Splash",
+                                          "FlashEffect": "/Walker/Nozzle/Flash", "HitOffset": 0.06, "MaxLength": 8,
+                                          "characterWater": False}}],
+        "children": [flash]}
+    splash = {"name": "Splash", "components": [{"type": "ParticleEmitter", "fields": {
+        "count": 6, "rate": 60, "loop": True, "shape": "Sphere", "radius": 0.1, "speedMin": 1.5, "speedMax": 3,
+        "sizeMin": 0.12, "sizeMax": 0.25, "lifetimeMin": 0.3, "lifetimeMax": 0.6, "gravity": 9,
+        "startColour": [0.4, 0.68, 1, 0.95], "endColour": [0.55, 0.8, 1, 0], "maxParticles": 96}}]}
+    return nozzle, splash
+
+
 def keyboard_scene():
+    nozzle, splash = water_jet()
     walker = {"name": "Walker", "tag": "Player", "layer": "Player", "position": [0, 1.0, 0], "components": [
         {"type": "CharacterMover", "fields": {"radius": 0.35, "height": 1.7, "center": [0, 0.15, 0]}},
         {"type": "Character", "fields": {"Speed": 5, "JumpHeight": 2, "Ground": ["Ground"], "GroundDistance": 0.15,
                                          "Drag": [6, 0, 6], "DashDistance": 4}},
         {"type": "RigidbodyInteraction", "fields": {"pushPower": 3}}],
-        "children": [{"name": "Feet", "position": [0, -0.7, 0]}, {"name": "Figure", "template": "scenes/templates/figure.json"}]}
-    return {"comment": "The keyboard character: arrows walk, space jumps, left shift dashes; push the yellow boxes about.",
+        "children": [{"name": "Feet", "position": [0, -0.7, 0]}, {"name": "Figure", "template": "scenes/templates/figure.json"},
+                     nozzle]}
+    return {"comment": "The keyboard character: arrows walk, space jumps, left shift dashes; push the yellow boxes about "
+                       "and hose them with the water jet, which points where the figure walks.",
             "name": "keyboard", "objects": [
                 {"name": "Base", "template": "scenes/templates/base_ui.json"},
                 camera([0, 10, -10], [35, 0, 0]), sun(),
-                levels([f"scenes/levels/yard_{i}.json" for i in (1, 2, 3)]), walker]}
+                levels([f"scenes/levels/yard_{i}.json" for i in (1, 2, 3)]), splash, walker]}
 
 
 def main():

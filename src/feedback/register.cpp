@@ -1,6 +1,7 @@
 #include "feedback/register.hpp"
 
 #include "feedback/btn_pulse.hpp"
+#include "feedback/camera_effects.hpp"
 #include "feedback/camera_shake.hpp"
 #include "feedback/fade.hpp"
 #include "feedback/particle_pool.hpp"
@@ -10,6 +11,7 @@
 #include "feedback/shine_image.hpp"
 #include "feedback/sound_button.hpp"
 #include "feedback/sound_manager.hpp"
+#include "feedback/water_laser.hpp"
 
 namespace qf {
 
@@ -24,6 +26,16 @@ void registerFeedbackTypes() {
     registerType<Fade>("Fade");
     registerType<ShineImage>("ShineImage");
     registerType<CameraShake>("CameraShake");
+    registerWaterTypes();
+}
+
+// The water jet and the camera and water effects.
+void registerWaterTypes() {
+    registerType<WaterLaser>("WaterLaser");
+    registerType<LookAtTarget>("LookAtTarget");
+    registerType<WaterBob>("WaterBob");
+    registerType<CameraDepthTextureMode>("CameraDepthTextureMode");
+    registerType<NormalsReplacementShader>("NormalsReplacementShader");
 }
 
 }  // namespace qf

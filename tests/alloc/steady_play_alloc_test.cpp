@@ -14,6 +14,11 @@
 #include "game_types.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/game_session.hpp"
+#include "platform/app/scripted_input.hpp"
+#include "platform/backend/backend.hpp"
+
+#include <memory>
+#include <string>
 #include "platform/audio/audio_components.hpp"
 #include "platform/scene/scene_object.hpp"
 
@@ -40,6 +45,14 @@ void* operator new(std::size_t n) {
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
+// The GL driver's compiler asks for memory without exceptions: the same pairing with free.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void* operator new(std::size_t n, std::align_val_t a) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) &
@@ -128,6 +141,51 @@ TEST(SteadyPlay, DISABLED_TheLevelsEndAllocatesNothing) {
             if (const FieldInfo* hit = c->type().field("hit"); hit && *static_cast<bool*>(hit->access(*c)))
                 paid = *static_cast<int32_t*>(c->type().field("multiPl")->access(*c));
     EXPECT_EQ(paid, 10) << "the count covers the landing";
+}
+
+TEST(SteadyPlay, AFrameOfTheWaterJetAllocatesNothing) {
+    // The fountain yard sweeps its jet over targets, the pool and open ground: every length of
+    // jet, hit and no hit, within the counted frames.
+    SessionOptions so = hoopFlight();
+    so.scene = "water";
+    so.timeline = holdAndRelease(2000, 22, 18);
+    GameSession session(std::move(so));
+    session.runFrames(300);
+    ASSERT_NE(session.world().find("/Turret/Nozzle"), nullptr);
+    const long during = allocationsOver(session, 600);
+    EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of the jet (QF_ALLOC_TRACE=1 shows where)";
+}
+
+TEST(SteadyPlay, DrawingTheWaterJetAllocatesNothing) {
+    // The same, drawn offscreen: the depth pass, the normals camera, the water and the jet.
+    if (!std::getenv("MESA_SHADER_CACHE_DIR")) setenv("MESA_SHADER_CACHE_DIR", "/tmp/qf-alloc-mesa-cache", 1);
+    // Kept to the end of the process: llvmpipe loses a few bytes when a display that has drawn
+    // is closed, which the leak checker would report.
+    struct Gl {
+        std::unique_ptr<Backend> platform;
+        std::unique_ptr<Display> display;
+        std::string failure;
+    };
+    static Gl& gl = *[] {
+        auto* made = new Gl;
+        made->platform = makePlatformBackend();
+        DisplayDesc desc;
+        desc.offscreen = true;
+        desc.width = 270;
+        desc.height = 480;
+        made->display = made->platform->openDisplay(desc, made->failure);
+        return made;
+    }();
+    Display* display = gl.display.get();
+    if (!display) GTEST_SKIP() << "no GL: " << gl.failure;
+    SessionOptions so = hoopFlight();
+    so.scene = "water";
+    so.timeline = holdAndRelease(2000, 22, 18);
+    so.display = display;
+    GameSession session(std::move(so));
+    session.runFrames(180);
+    const long during = allocationsOver(session, 120);
+    EXPECT_EQ(during, 0) << during << " heap allocations in 120 drawn frames of the jet (QF_ALLOC_TRACE=1 shows where)";
 }
 
 TEST(SteadyPlay, EnablingAListeningComponentAgainAllocatesNothing) {

@@ -97,6 +97,7 @@ void ParticleEmitterSim::simulate(float dt, Vec3 emitterPos, Quat emitterRot, Ra
         if (!m.placed) {
             m.velocity.y -= def_.gravity * dt;
             particles_[i].position += m.velocity * dt;
+            particles_[i].velocity = m.velocity;
             particles_[i].colour = lerp(def_.colourStart, def_.colourEnd, m.age / m.lifetime);
         }
         ++i;
@@ -156,8 +157,9 @@ void ParticleEmitterSim::emit(int n, Vec3 emitterPos, Quat emitterRot, Random& r
         }
         }
 
-        particles_.push_back({emitterPos + emitterRot * offset, Vec3{size, size, size}, def_.colourStart});
-        motion_.push_back({emitterRot * dir * speed, 0.0f, lifetime, false});
+        const Vec3 velocity = emitterRot * dir * speed;
+        particles_.push_back({emitterPos + emitterRot * offset, Vec3{size, size, size}, def_.colourStart, velocity});
+        motion_.push_back({velocity, 0.0f, lifetime, false});
     }
 }
 

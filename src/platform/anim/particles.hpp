@@ -53,15 +53,18 @@ struct ParticleBurstDef {
 /// Describes the first out-of-range field of the definition; empty when it is usable.
 std::string validateParticleBurst(const ParticleBurstDef& def);
 
-/// A particle as it is drawn.
+/// A particle as it is drawn: size per axis (x the width, y the height, z the length of a
+/// stretched segment) and the velocity that stretched drawing lines it up with.
 struct Particle {
     Vec3 position;
     Vec3 size;
     Color colour;
+    Vec3 velocity{};
 };
 
-/// Simulation of one particle emitter. Particles live in world space: moving the emitter after
-/// emission does not drag them along. Drawing reads particles().
+/// Simulation of one particle emitter. It places particles in the frame of the pose it is given:
+/// world space when given the emitter's world pose (moving the emitter later does not drag them
+/// along), or the emitter's own space when given the identity. Drawing reads particles().
 class ParticleEmitterSim {
 public:
     explicit ParticleEmitterSim(const ParticleBurstDef& def);

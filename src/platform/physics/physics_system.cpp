@@ -75,7 +75,15 @@ RigidBody* bodyOf(Component* c) {
 // ---------------------------------------------------------------------------------------------
 // Life.
 
-PhysicsSystem::PhysicsSystem(World& world, const ProjectSettings& settings) : world_(world) {
+int PhysicsSystem::layerNamed(std::string_view name) const {
+    if (name.empty()) return -1;
+    for (int i = 0; i < 32; ++i)
+        if (layerNames_[static_cast<std::size_t>(i)] == name) return i;
+    return -1;
+}
+
+PhysicsSystem::PhysicsSystem(World& world, const ProjectSettings& settings)
+    : world_(world), layerNames_(settings.layers) {
     PhysicsSettings ps;
     ps.gravity = settings.gravity;
     ps.fixedStep = settings.fixedStep;

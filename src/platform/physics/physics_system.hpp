@@ -5,7 +5,10 @@
 //
 // Create it after its world and add it with world.addSystem(); it takes itself out of the
 // world again when it goes, so it must not outlive the world.
+#include <array>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +54,9 @@ public:
     // Clears out and fills it with each solid collider touching the sphere; returns the count.
     size_t overlapSphere(Vec3 center, float radius, LayerMask mask, std::vector<Handle<Component>>& out);
 
+    // The layer the project names so (0-31), or -1 when no layer has that name.
+    int layerNamed(std::string_view name) const;
+
     Vec3 gravity() const;
     void setGravity(Vec3 gravity);
     int defaultVelocityIterations() const;
@@ -90,6 +96,7 @@ private:
     RigidBody* nearestBody(const Collider& collider) const;
 
     World& world_;
+    std::array<std::string, 32> layerNames_;
     std::unique_ptr<PhysicsWorld> sim_;
     std::vector<RigidBody*> bodies_;  // parents before children, so write-back carries children right
     std::vector<Collider*> colliders_;

@@ -2,6 +2,7 @@
 // A material: a data asset of named properties (colours, floats, vectors) and a shading
 // style. Renderers share scene materials; a renderer's own instance is a private copy.
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,59 @@
 
 namespace qf {
 
+struct ShaderProperties;
+template <>
+const FieldKind& basicFieldKind<ShaderProperties>();
+
+// Named shader inputs of a material beyond its built-in fields: four numbers each (a float
+// is the first), or a texture (a PNG file relative to the data folder, or a global texture's
+// name). Written in scene data as an object: {"_Scale": 1, "_Tint": [0.2, 0.5, 1, 1],
+// "_Foam": "scenes/art/foam.png"}.
+struct ShaderProperties {
+    struct Entry {
+        std::string name;
+        Vec4 value;
+        std::string texture;
+    };
+    std::vector<Entry> entries;
+
+    const Entry* find(std::string_view name) const;
+    Entry* find(std::string_view name);
+};
+
+// How a shader's pixels are combined with what is behind them.
+enum class ShaderBlend { Opaque, Alpha, Additive };
+inline constexpr EnumMember<ShaderBlend> kShaderBlendMembers[] = {
+    {"Opaque", ShaderBlend::Opaque},
+    {"Alpha", ShaderBlend::Alpha},
+    {"Additive", ShaderBlend::Additive},
+};
+template <>
+inline constexpr std::span<const EnumMember<ShaderBlend>> enumMembers<ShaderBlend> =
+    std::span<const EnumMember<ShaderBlend>>(kShaderBlendMembers);
+
+// A shader asset: GLSL sources (files relative to the data folder, without a #version line,
+// so that desktop GL and OpenGL ES 3.0 compile the same text) and how it draws. Its uniforms
+// are filled by name from the material's properties; see docs/scene-data.md for the names
+// the engine fills itself.
+class Shader : public Asset {
+public:
+    std::string vertex;
+    std::string fragment;
+    // The tag a replacement shader is matched by: an object drawn by a camera with a
+    // replacement shader uses it only when the tags agree, and is left out otherwise.
+    std::string renderType = "Opaque";
+    ShaderBlend blend = ShaderBlend::Opaque;
+    bool depthWrite = true;
+    bool doubleSided = false;
+    static void describe(Fields<Shader>& f);
+    void whenLoaded() override;  // both sources must be named
+};
+
 class Material : public Asset {
 public:
+    Handle<Shader> shader;  // none: the built-in lit look
+    ShaderProperties properties;
     // Scene-set: the base colour is the property "_BaseColor" (also "_Color").
     Color baseColor = Color::white();
     Color emission{0, 0, 0, 0};  // "_EmissionColor"; added after lighting
@@ -33,6 +85,12 @@ public:
     Color skyHorizon{0.80f, 0.90f, 1.0f, 1};
     Color skyBottom{0.95f, 0.93f, 0.88f, 1};
 
+    // The "RenderType" tag of the material: its shader's, else Transparent or Opaque.
+    std::string_view renderType() const;
+    // The texture a property names, or empty.
+    std::string_view textureProperty(std::string_view property) const;
+    void setTexture(std::string_view property, std::string_view texture);
+
     // Every property is four numbers: colours are r, g, b, a and floats are the first
     // number. Reading a property that was never set gives zeros.
     void setColor(std::string_view property, Color c);
@@ -49,16 +107,8 @@ public:
     static void describe(Fields<Material>& f);
 
 private:
-    struct Property {
-        std::string name;
-        Vec4 value;
-    };
     Color* builtinColour(std::string_view property);
     const Color* builtinColour(std::string_view property) const;
-    Property* find(std::string_view property);
-    const Property* find(std::string_view property) const;
-
-    std::vector<Property> extra_;  // properties other than the built-in ones
 };
 
 }  // namespace qf

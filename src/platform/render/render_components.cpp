@@ -36,6 +36,17 @@ void Camera::describe(Fields<Camera>& f) {
     f.set("depthTexture", &Camera::depthTexture);
     f.set("normalsTexture", &Camera::normalsTexture);
     f.set("replacementTag", &Camera::replacementTag);
+    f.set("replacementShader", &Camera::replacementShader);
+}
+
+void Camera::setDepthTextureMode(DepthTextureMode mode) {
+    depthTexture = mode != DepthTextureMode::None;
+    normalsTexture = mode == DepthTextureMode::DepthNormals;
+}
+
+DepthTextureMode Camera::depthTextureMode() const {
+    if (normalsTexture) return DepthTextureMode::DepthNormals;
+    return depthTexture ? DepthTextureMode::Depth : DepthTextureMode::None;
 }
 
 void Camera::whenEnabled() {
@@ -221,6 +232,10 @@ void ParticleEmitter::describe(Fields<ParticleEmitter>& f) {
     f.set("maxParticles", &ParticleEmitter::maxParticles).atLeast(0);
     f.set("playOnStart", &ParticleEmitter::playOnStart);
     f.set("additive", &ParticleEmitter::additive);
+    f.set("simulationSpace", &ParticleEmitter::simulationSpace);
+    f.set("renderMode", &ParticleEmitter::renderMode);
+    f.set("segmentWidth", &ParticleEmitter::segmentWidth).atLeast(0);
+    f.set("material", &ParticleEmitter::material);
     f.state("playing", &ParticleEmitter::isPlaying);
     f.state("particleCount", &ParticleEmitter::particleCount);
     f.operation("Play", &ParticleEmitter::play);
@@ -277,8 +292,21 @@ std::span<const Particle> ParticleEmitter::particles() const {
 
 void ParticleEmitter::everyFrame() {
     if (!sim_ || !sim_->isPlaying()) return;
-    sim_->simulate(time().deltaTime, object().position(), object().rotation(), gameRandom());
+    if (simulationSpace == SimulationSpace::Local)
+        sim_->simulate(time().deltaTime, Vec3{}, Quat{}, gameRandom());
+    else
+        sim_->simulate(time().deltaTime, object().position(), object().rotation(), gameRandom());
 }
+
+Material& ParticleEmitter::ownMaterial() {
+    if (!instance_) {
+        const Material* shared = material.get();
+        instance_ = shared ? shared->instance() : std::make_unique<Material>();
+    }
+    return *instance_;
+}
+
+const Material* ParticleEmitter::drawnMaterial() const { return instance_ ? instance_.get() : material.get(); }
 
 // ---- global textures ----
 
@@ -313,6 +341,7 @@ bool hasGlobalTexture(std::string_view name) { return !globalTextureTarget(name)
 // ---- registration ----
 
 void registerRenderTypes() {
+    registerType<Shader>("Shader");
     registerType<Material>("Material");
     registerType<Camera>("Camera");
     registerType<MeshRenderer>("MeshRenderer");

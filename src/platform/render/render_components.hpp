@@ -29,6 +29,20 @@ template <>
 inline constexpr std::span<const EnumMember<CameraClear>> enumMembers<CameraClear> =
     std::span<const EnumMember<CameraClear>>(kCameraClearMembers);
 
+// What a camera produces besides its picture, for shaders to sample: None; Depth (the
+// global "_CameraDepthTexture" while its objects are drawn); DepthNormals and MotionVectors
+// also give the depth texture (normals come from a normals camera; motion is not drawn).
+enum class DepthTextureMode { None, Depth, DepthNormals, MotionVectors };
+inline constexpr EnumMember<DepthTextureMode> kDepthTextureModeMembers[] = {
+    {"None", DepthTextureMode::None},
+    {"Depth", DepthTextureMode::Depth},
+    {"DepthNormals", DepthTextureMode::DepthNormals},
+    {"MotionVectors", DepthTextureMode::MotionVectors},
+};
+template <>
+inline constexpr std::span<const EnumMember<DepthTextureMode>> enumMembers<DepthTextureMode> =
+    std::span<const EnumMember<DepthTextureMode>>(kDepthTextureModeMembers);
+
 class Camera : public Component {
 public:
     float fieldOfView = 60;  // vertical, degrees
@@ -48,14 +62,20 @@ public:
     std::string globalTextureName;   // when set, the target is published under this name
     bool depthTexture = false;       // asked to produce a depth texture (kept for shaders)
     bool normalsTexture = false;     // asked to produce depth and normals
-    // "Normals" (or "RenderType", the replacement tag of a normals shader): opaque objects
-    // are drawn as view-space normals instead of their materials.
+    // With a replacement shader, every object is drawn with it when the object's material has
+    // the same value of this tag ("RenderType": Opaque, Transparent, ...) and left out when not.
+    // Without one, "Normals" (or "RenderType") draws opaque objects as view-space normals.
     std::string replacementTag;
+    Handle<Shader> replacementShader;
     static void describe(Fields<Camera>& f);
 
     void whenEnabled() override;  // publishes the target under globalTextureName
 
-    bool drawsNormals() const { return replacementTag == "Normals" || replacementTag == "RenderType"; }
+    void setDepthTextureMode(DepthTextureMode mode);
+    DepthTextureMode depthTextureMode() const;
+    bool drawsNormals() const {
+        return !replacementShader.get() && (replacementTag == "Normals" || replacementTag == "RenderType");
+    }
     // Pixels the camera draws into: its target's (or the screen's) size times its viewport.
     Vec2 pixelSize(Vec2 screenSize) const;
     Mat4 viewMatrix() const;
@@ -168,8 +188,31 @@ template <>
 inline constexpr std::span<const EnumMember<EmitShape>> enumMembers<EmitShape> =
     std::span<const EnumMember<EmitShape>>(kEmitShapeMembers);
 
+// Where an emitter's particles live: World leaves them where they were emitted; Local keeps
+// them in the emitter's own space, so they move with it.
+enum class SimulationSpace { World, Local };
+inline constexpr EnumMember<SimulationSpace> kSimulationSpaceMembers[] = {
+    {"World", SimulationSpace::World},
+    {"Local", SimulationSpace::Local},
+};
+template <>
+inline constexpr std::span<const EnumMember<SimulationSpace>> enumMembers<SimulationSpace> =
+    std::span<const EnumMember<SimulationSpace>>(kSimulationSpaceMembers);
+
+// How particles are drawn: Billboard faces the camera with the particle's width and height;
+// Stretched is a segment of the particle's length along its direction of travel (the
+// emitter's forward axis while it does not move), turned about that axis to face the camera.
+enum class ParticleRenderMode { Billboard, Stretched };
+inline constexpr EnumMember<ParticleRenderMode> kParticleRenderModeMembers[] = {
+    {"Billboard", ParticleRenderMode::Billboard},
+    {"Stretched", ParticleRenderMode::Stretched},
+};
+template <>
+inline constexpr std::span<const EnumMember<ParticleRenderMode>> enumMembers<ParticleRenderMode> =
+    std::span<const EnumMember<ParticleRenderMode>>(kParticleRenderModeMembers);
+
 // A particle emitter on a scene object; simulated every frame, drawn by the scene drawing.
-// Its scene-set fields are those of a ParticleBurstDef, flattened.
+// Its scene-set fields are those of a ParticleBurstDef, flattened, and how it is drawn.
 class ParticleEmitter : public Component {
 public:
     int count = 10;
@@ -188,7 +231,16 @@ public:
     int maxParticles = 256;
     bool playOnStart = false;
     bool additive = false;
+    SimulationSpace simulationSpace = SimulationSpace::World;
+    ParticleRenderMode renderMode = ParticleRenderMode::Billboard;
+    float segmentWidth = 0;        // Stretched: the drawn width when above 0, else the particle's
+    Handle<Material> material;     // drawn with its shader; none: soft dots
     static void describe(Fields<ParticleEmitter>& f);
+
+    // The emitter's own material instance, made on first use from `material` (else a plain one).
+    Material& ownMaterial();
+    // What drawing uses: the own instance when made, else the shared material (or nullptr).
+    const Material* drawnMaterial() const;
 
     // Rebuilds the simulation from the fields, dropping live particles; whenCreated does it,
     // and code that changes the fields afterwards calls it. Throws DataError naming the
@@ -211,6 +263,7 @@ public:
 private:
     ParticleBurstDef def_;
     std::unique_ptr<ParticleEmitterSim> sim_;
+    std::unique_ptr<Material> instance_;
 };
 
 // Global shader textures: a name such as "_CameraNormalsTexture" standing for a camera's

@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "platform/math/fmath.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/shader_program.hpp"
 #include "platform/render/shaders.hpp"
 
 namespace qf {
@@ -152,9 +154,16 @@ void Renderer::reserveParticles(std::size_t count) {
 }
 
 void Renderer::drawParticles(std::span<const Particle> particles, ParticleBlend blend, int layer) {
+  ParticleStyle style;
+  style.blend = blend;
+  style.layer = layer;
+  drawParticles(particles, style);
+}
+
+void Renderer::drawParticles(std::span<const Particle> particles, const ParticleStyle& style) {
   if (particles.empty()) return;
   particleRuns_.push_back({static_cast<std::uint32_t>(particles_.size()),
-                           static_cast<std::uint32_t>(particles.size()), blend, layer});
+                           static_cast<std::uint32_t>(particles.size()), style});
   particles_.insert(particles_.end(), particles.begin(), particles.end());
 }
 
@@ -368,7 +377,27 @@ void Renderer::endFrame(std::span<const CameraView> cameras) {
   checkGlError("Renderer::endFrame");
 }
 
+// The camera's opaque depth into its depth target, for shaders that compare against it.
+void Renderer::drawDepth(const CameraView& camera) {
+  RenderTarget& t = *camera.depthTarget;
+  glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer());
+  glViewport(0, 0, t.width(), t.height());
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glFrontFace(GL_CW);
+  CameraView depthOnly = camera;
+  depthOnly.depthTarget = nullptr;
+  depthOnly.replacement = nullptr;
+  drawItems(depthOnly, false);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 void Renderer::renderCamera(const CameraView& camera, int screenWidth, int screenHeight) {
+  if (camera.depthTarget && !camera.depthReady) drawDepth(camera);
   const GLuint fbo = camera.target ? camera.target->framebuffer() : display_.screenFramebuffer();
   const int tw = camera.target ? camera.target->width() : screenWidth;
   const int th = camera.target ? camera.target->height() : screenHeight;
@@ -377,6 +406,7 @@ void Renderer::renderCamera(const CameraView& camera, int screenWidth, int scree
   const int vw = static_cast<int>(std::lround(camera.viewport.width * tw));
   const int vh = static_cast<int>(std::lround(camera.viewport.height * th));
   if (vw <= 0 || vh <= 0) return;
+  cameraPixels_ = {static_cast<float>(vw), static_cast<float>(vh)};
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(vx, vy, vw, vh);
@@ -398,7 +428,9 @@ void Renderer::renderCamera(const CameraView& camera, int screenWidth, int scree
   glDepthFunc(GL_LESS);
   glFrontFace(GL_CW);  // left-handed world, clockwise front faces
   drawItems(camera, false);
-  if (camera.mode == ShadingMode::Lit) {
+  if (camera.replacement) {
+    drawItems(camera, true);
+  } else if (camera.mode == ShadingMode::Lit) {
     drawItems(camera, true);
     drawCameraWorldTexts(camera);
     drawCameraParticles(camera);
@@ -444,25 +476,8 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
     return a.index < b.index;
   });
 
-  const Mat4 viewProj = camera.proj * camera.view;
-  const Vec3 eye = cameraPosition(camera.view);
-  const LightParams& light = environment_.light;
-  const Vec3 lightDir = normalized(light.direction);
-  const FogSettings& fog = environment_.fog;
-
-  glUseProgram(litProgram_);
-  glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, viewProj.m);
-  glUniformMatrix4fv(lit_.view, 1, GL_FALSE, camera.view.m);
-  glUniform3f(lit_.cameraPos, eye.x, eye.y, eye.z);
-  glUniform3f(lit_.lightDir, lightDir.x, lightDir.y, lightDir.z);
-  setColour3(lit_.lightColour, light.colour * light.intensity);
-  setColour3(lit_.ambient, light.ambient);
-  glUniform1i(lit_.fogOn, fog.enabled ? 1 : 0);
-  glUniform2f(lit_.fogRange, fog.start, fog.end);
-  setColour3(lit_.fogColour, fog.colour);
-  glUniform1i(lit_.mode, camera.mode == ShadingMode::Normals ? 1 : 0);
-  glUniform1i(lit_.texture, 0);
-  glActiveTexture(GL_TEXTURE0);
+  setLitCameraUniforms(camera);
+  const ShaderProgram* current = nullptr;  // nullptr: the lit program is in use
 
   if (transparent) {
     glEnable(GL_BLEND);
@@ -475,6 +490,36 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
 
   for (const SortEntry& entry : sorted_) {
     const DrawItem& item = items_[entry.index];
+    const ShaderProgram* program = item.program;
+    if (camera.replacement) {
+      if (item.renderType != camera.replacementType) continue;
+      program = camera.replacement;
+    }
+    if (program) {
+      useProgram(*program, camera, &item.model, item.source);
+      if (!program->doubleSided() && !item.material.doubleSided) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+      }
+      current = program;
+      glBindVertexArray(item.mesh->vertexArray());
+      glDrawElements(GL_TRIANGLES, item.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+      ++drawCalls_;
+      continue;
+    }
+    if (current) {
+      // Back from a shader asset's program to the lit one and this pass's state.
+      setLitCameraUniforms(camera);
+      if (transparent) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+      } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+      }
+      current = nullptr;
+    }
     const MaterialParams& mat = item.material;
     float nm[9];
     normalMatrix(item.model, nm);
@@ -501,6 +546,119 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
   }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::setLitCameraUniforms(const CameraView& camera) {
+  const Mat4 viewProj = camera.proj * camera.view;
+  const Vec3 eye = cameraPosition(camera.view);
+  const LightParams& light = environment_.light;
+  const Vec3 lightDir = normalized(light.direction);
+  const FogSettings& fog = environment_.fog;
+
+  glUseProgram(litProgram_);
+  glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, viewProj.m);
+  glUniformMatrix4fv(lit_.view, 1, GL_FALSE, camera.view.m);
+  glUniform3f(lit_.cameraPos, eye.x, eye.y, eye.z);
+  glUniform3f(lit_.lightDir, lightDir.x, lightDir.y, lightDir.z);
+  setColour3(lit_.lightColour, light.colour * light.intensity);
+  setColour3(lit_.ambient, light.ambient);
+  glUniform1i(lit_.fogOn, fog.enabled ? 1 : 0);
+  glUniform2f(lit_.fogRange, fog.start, fog.end);
+  setColour3(lit_.fogColour, fog.colour);
+  glUniform1i(lit_.mode, camera.mode == ShadingMode::Normals ? 1 : 0);
+  glUniform1i(lit_.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::applyProgramState(const ShaderProgram& program) {
+  switch (program.blend()) {
+    case ShaderBlend::Opaque: glDisable(GL_BLEND); break;
+    case ShaderBlend::Alpha:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case ShaderBlend::Additive:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      break;
+  }
+  glDepthMask(program.depthWrite() ? GL_TRUE : GL_FALSE);
+  if (program.doubleSided()) glDisable(GL_CULL_FACE);
+}
+
+void Renderer::useProgram(const ShaderProgram& program, const CameraView& camera, const Mat4* model,
+                          const Material* source) {
+  glUseProgram(program.id());
+  applyProgramState(program);
+  const Mat4 identity = Mat4::identity();
+  const Mat4& m = model ? *model : identity;
+  const LightParams& light = environment_.light;
+  const FogSettings& fog = environment_.fog;
+  int unit = 1;  // unit 0 stays with the built-in programs
+  using R = ShaderProgram::Role;
+  for (const ShaderProgram::Uniform& u : program.uniforms()) {
+    switch (u.role) {
+      case R::Model: glUniformMatrix4fv(u.location, 1, GL_FALSE, m.m); break;
+      case R::ViewProj: glUniformMatrix4fv(u.location, 1, GL_FALSE, (camera.proj * camera.view).m); break;
+      case R::View: glUniformMatrix4fv(u.location, 1, GL_FALSE, camera.view.m); break;
+      case R::Proj: glUniformMatrix4fv(u.location, 1, GL_FALSE, camera.proj.m); break;
+      case R::NormalMatrix: {
+        float nm[9];
+        normalMatrix(m, nm);
+        glUniformMatrix3fv(u.location, 1, GL_FALSE, nm);
+        break;
+      }
+      case R::CameraPos: {
+        const Vec3 eye = cameraPosition(camera.view);
+        glUniform3f(u.location, eye.x, eye.y, eye.z);
+        break;
+      }
+      case R::Time: glUniform1f(u.location, environment_.time); break;
+      case R::ScreenSize: glUniform2f(u.location, cameraPixels_.x, cameraPixels_.y); break;
+      case R::ClipPlanes: glUniform2f(u.location, camera.nearClip, camera.farClip); break;
+      case R::LightDir: {
+        const Vec3 d = normalized(light.direction);
+        glUniform3f(u.location, d.x, d.y, d.z);
+        break;
+      }
+      case R::LightColour: setColour3(u.location, light.colour * light.intensity); break;
+      case R::Ambient: setColour3(u.location, light.ambient); break;
+      case R::FogOn: glUniform1i(u.location, fog.enabled ? 1 : 0); break;
+      case R::FogRange: glUniform2f(u.location, fog.start, fog.end); break;
+      case R::FogColour: setColour3(u.location, fog.colour); break;
+      case R::DepthTexture:
+      case R::MaterialTexture: {
+        std::uint32_t texture = 0;
+        if (u.role == R::DepthTexture) {
+          texture = camera.depthTarget ? camera.depthTarget->depthTexture() : 0;
+        } else if (textureLookup_) {
+          const std::string_view named = source ? source->textureProperty(u.name) : std::string_view{};
+          texture = textureLookup_(named.empty() ? std::string_view(u.name) : named);
+        }
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(GL_TEXTURE_2D, texture != 0 ? texture : white_.id());
+        glUniform1i(u.location, unit);
+        ++unit;
+        break;
+      }
+      case R::MaterialValue: {
+        const Vec4 v = source ? source->getVector(u.name) : Vec4{};
+        switch (u.type) {
+          case GL_FLOAT: glUniform1f(u.location, v.x); break;
+          case GL_FLOAT_VEC2: glUniform2f(u.location, v.x, v.y); break;
+          case GL_FLOAT_VEC3: glUniform3f(u.location, v.x, v.y, v.z); break;
+          case GL_FLOAT_VEC4: glUniform4f(u.location, v.x, v.y, v.z, v.w); break;
+          case GL_INT:
+          case GL_BOOL: glUniform1i(u.location, static_cast<int>(v.x)); break;
+          default: break;
+        }
+        break;
+      }
+    }
+  }
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void Renderer::beginStreamDraw(const CameraView& camera, const std::vector<StreamVertex>& vertices) {
@@ -516,34 +674,57 @@ void Renderer::beginStreamDraw(const CameraView& camera, const std::vector<Strea
   glDepthMask(GL_FALSE);
 }
 
+void Renderer::pushParticleQuads(const CameraView& camera, const ParticleRun& run) {
+  const Vec3 right = cameraRight(camera.view), up = cameraUp(camera.view);
+  const Vec3 eye = cameraPosition(camera.view);
+  const ParticleStyle& style = run.style;
+  const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (std::uint32_t i = run.first; i < run.first + run.count; ++i) {
+    const Particle& p = particles_[i];
+    const Vec3 centre = style.model.transformPoint(p.position);
+    Vec3 c[4];
+    if (style.stretched) {
+      const bool moving = sqrLength(p.velocity) > 1e-12f;
+      const Vec3 along = moving ? normalized(p.velocity) : Vec3::forward();
+      const Vec3 axis = style.model.transformDirection(along * (p.size.z > 0 ? p.size.z : p.size.y));
+      Vec3 side = cross(axis, eye - centre);
+      const float sideLength = length(side);
+      side = sideLength > 1e-12f ? side * ((style.width > 0 ? style.width : p.size.x) * 0.5f / sideLength) : right * 0.0f;
+      const Vec3 tail = centre - axis * 0.5f, head = centre + axis * 0.5f;
+      c[0] = tail - side, c[1] = tail + side, c[2] = head + side, c[3] = head - side;
+    } else {
+      const Vec3 r = right * (p.size.x * 0.5f), u = up * (p.size.y * 0.5f);
+      c[0] = centre - r - u, c[1] = centre + r - u, c[2] = centre + r + u, c[3] = centre - r + u;
+    }
+    for (int k : {0, 1, 2, 0, 2, 3})
+      pushVertex(particleVertices_, c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], p.colour);
+  }
+}
+
 void Renderer::drawCameraParticles(const CameraView& camera) {
   if (particleRuns_.empty()) return;
-  const Vec3 right = cameraRight(camera.view), up = cameraUp(camera.view);
-
   particleVertices_.clear();
-  for (const ParticleRun& run : particleRuns_) {
-    if (!layerVisible(camera.layerMask, run.layer)) continue;
-    for (std::uint32_t i = run.first; i < run.first + run.count; ++i) {
-      const Particle& p = particles_[i];
-      const Vec3 r = right * (p.size.x * 0.5f), u = up * (p.size.y * 0.5f);
-      const Vec3 c[4] = {p.position - r - u, p.position + r - u, p.position + r + u,
-                         p.position - r + u};
-      const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-      for (int k : {0, 1, 2, 0, 2, 3}) {
-        pushVertex(particleVertices_, c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], p.colour);
-      }
-    }
-  }
+  for (const ParticleRun& run : particleRuns_)
+    if (layerVisible(camera.layerMask, run.style.layer)) pushParticleQuads(camera, run);
   if (particleVertices_.empty()) return;
   beginStreamDraw(camera, particleVertices_);
   glBindTexture(GL_TEXTURE_2D, softDot_.id());
   std::uint32_t first = 0;
   for (const ParticleRun& run : particleRuns_) {
-    if (!layerVisible(camera.layerMask, run.layer)) continue;
-    if (run.blend == ParticleBlend::Additive) {
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    if (!layerVisible(camera.layerMask, run.style.layer)) continue;
+    if (run.style.program) {
+      useProgram(*run.style.program, camera, nullptr, run.style.source);
+      glDisable(GL_CULL_FACE);
     } else {
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glUseProgram(flatProgram_);
+      glDepthMask(GL_FALSE);
+      glEnable(GL_BLEND);
+      glBindTexture(GL_TEXTURE_2D, softDot_.id());
+      if (run.style.blend == ParticleBlend::Additive) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      } else {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      }
     }
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(run.count * 6));
     ++drawCalls_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@
 #include "platform/render/texture.hpp"
 
 namespace qf {
+
+class Material;
+class ShaderProgram;
 
 // ---- scene drawing ----
 
@@ -43,6 +47,15 @@ struct CameraView {
   ViewportRect viewport;
   std::uint32_t layerMask = 0xFFFFFFFFu;  ///< bit n set draws items of layer n
   ShadingMode mode = ShadingMode::Lit;
+  /// When set, its opaque objects' depth is drawn here first, for "_CameraDepthTexture"; with
+  /// `depthReady`, an earlier camera of the same view already left it there.
+  RenderTarget* depthTarget = nullptr;
+  bool depthReady = false;
+  /// When set, every item whose render type equals `replacementType` is drawn with this
+  /// program instead of its own, and every other item is left out.
+  const ShaderProgram* replacement = nullptr;
+  std::string_view replacementType;
+  float nearClip = 0.3f, farClip = 1000.0f;  ///< for shaders' "uClipPlanes"
 };
 
 /// The one directional light of a frame (the scene's light component supplies it).
@@ -73,6 +86,7 @@ struct Environment {
   LightParams light;
   FogSettings fog;
   SkyGradient sky;
+  float time = 0;  ///< game time in seconds, for shaders' "uTime"
 };
 
 struct MaterialParams {
@@ -93,12 +107,30 @@ struct DrawItem {
   float blendWeight = 0;  ///< blend shape 0 weight, 0..100
   int layer = 0;          ///< 0..31, tested against CameraView::layerMask
   bool transparent = false;
+  /// A shader asset's program, filled from `source`'s properties; nullptr draws it lit.
+  const ShaderProgram* program = nullptr;
+  const Material* source = nullptr;
+  std::string_view renderType = "Opaque";  ///< the "RenderType" tag replacement shaders match
 };
 
 // Particles are drawn as the simulation keeps them (Particle: position, size with x the width
 // and y the height of the quad, colour), so there is one particle type for both.
 
 enum class ParticleBlend { Alpha, Additive };
+
+/// How one emitter's particles are drawn.
+struct ParticleStyle {
+  ParticleBlend blend = ParticleBlend::Alpha;
+  int layer = 0;
+  /// Particles in the emitter's own space are placed by this; identity for world space.
+  Mat4 model = Mat4::identity();
+  /// Segments along their velocity (or the model's forward axis while still), size.z long and
+  /// `width` wide (size.x when 0), turned about their axis to face the camera; else billboards.
+  bool stretched = false;
+  float width = 0;
+  const ShaderProgram* program = nullptr;  ///< nullptr: soft dots
+  const Material* source = nullptr;
+};
 
 // ---- interface drawing (screen pixels, origin bottom-left) ----
 
@@ -159,6 +191,10 @@ public:
   /// Queues camera-facing particles drawn with the soft dot after the objects.
   void drawParticles(std::span<const Particle> particles, ParticleBlend blend = ParticleBlend::Alpha,
                      int layer = 0);
+  void drawParticles(std::span<const Particle> particles, const ParticleStyle& style);
+  /// How shader programs' texture uniforms find the texture a material property or a global
+  /// texture name stands for (a GL name, 0 for none); set once, called while drawing.
+  void setTextureLookup(std::function<std::uint32_t(std::string_view)> lookup) { textureLookup_ = std::move(lookup); }
   /// Makes room for this many particles in one frame, so emitters that grow to their capacity
   /// do not allocate mid-play; cheap when there already is room.
   void reserveParticles(std::size_t count);
@@ -215,8 +251,7 @@ private:
   struct ParticleRun {
     std::uint32_t first;
     std::uint32_t count;
-    ParticleBlend blend;
-    int layer;
+    ParticleStyle style;
   };
   struct SortEntry {
     float depth;
@@ -225,6 +260,12 @@ private:
 
   void renderCamera(const CameraView& camera, int screenWidth, int screenHeight);
   void drawSky(const CameraView& camera);
+  void drawDepth(const CameraView& camera);
+  void setLitCameraUniforms(const CameraView& camera);
+  // Uses the program with this camera's and this item's inputs; model may be nullptr (identity).
+  void useProgram(const ShaderProgram& program, const CameraView& camera, const Mat4* model, const Material* source);
+  void applyProgramState(const ShaderProgram& program);
+  void pushParticleQuads(const CameraView& camera, const ParticleRun& run);
   void drawItems(const CameraView& camera, bool transparent);
   void drawCameraParticles(const CameraView& camera);
   void drawCameraWorldTexts(const CameraView& camera);
@@ -265,6 +306,8 @@ private:
   std::vector<StreamVertex> worldTextVertices_;
   std::vector<std::uint32_t> cameraOrder_;
   int drawCalls_ = 0;
+  std::function<std::uint32_t(std::string_view)> textureLookup_;
+  Vec2 cameraPixels_{1, 1};  // size of the target part the current camera draws into
 
   // Uniform locations of the lit program.
   struct {

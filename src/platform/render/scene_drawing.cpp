@@ -1,7 +1,11 @@
 #include "platform/render/scene_drawing.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 #include "platform/kits/log.hpp"
 #include "platform/kits/quote.hpp"
@@ -9,6 +13,8 @@
 #include "platform/render/builtin_meshes.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/renderer.hpp"
+#include "platform/render/shader_program.hpp"
+#include "platform/render/texture.hpp"
 #include "platform/scene/world.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/interface_draws.hpp"
@@ -32,7 +38,26 @@ struct SceneDrawing::TargetEntry {
     std::unique_ptr<RenderTarget> target;
 };
 
+struct SceneDrawing::ProgramEntry {
+    const Shader* shader;
+    std::string vertex, fragment;  // the files it was built from
+    std::unique_ptr<ShaderProgram> program;  // nullptr when it did not compile
+};
+
+struct SceneDrawing::DepthEntry {
+    const Camera* camera;
+    std::unique_ptr<RenderTarget> target;
+};
+
 namespace {
+
+std::string readShaderSource(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 template <class T>
 bool isType(const Component& c) {
@@ -88,7 +113,75 @@ TextAlign textAlign(TextAlignment a) {
 
 SceneDrawing::SceneDrawing(Display& context)
     : renderer_(std::make_unique<Renderer>(context)),
-      spriteQuad_(std::make_unique<GpuMesh>(meshes::quad(1, 1))) {}
+      spriteQuad_(std::make_unique<GpuMesh>(meshes::quad(1, 1))) {
+    renderer_->setTextureLookup([this](std::string_view name) { return materialTexture(name); });
+}
+
+const ShaderProgram* SceneDrawing::programFor(const Shader* shader) {
+    if (!shader) return nullptr;
+    for (const auto& e : programs_)
+        if (e->shader == shader && e->vertex == shader->vertex && e->fragment == shader->fragment) return e->program.get();
+    auto entry = std::make_unique<ProgramEntry>(ProgramEntry{shader, shader->vertex, shader->fragment, nullptr});
+    try {
+        const std::string vertex = readShaderSource(dataRoot_ / shader->vertex);
+        const std::string fragment = readShaderSource(dataRoot_ / shader->fragment);
+        entry->program = std::make_unique<ShaderProgram>(shader->file(), vertex, fragment, shader->blend,
+                                                         shader->depthWrite, shader->doubleSided);
+    } catch (const std::exception& e) {
+        // Drawn with the built-in look rather than stopping the game; said once.
+        logWarning(std::string("shader ") + shader->file() + ": " + e.what() + "; drawn with the built-in look");
+    }
+    programs_.push_back(std::move(entry));
+    return programs_.back()->program.get();
+}
+
+namespace {
+
+bool sameMatrix(const Mat4& a, const Mat4& b) { return std::equal(std::begin(a.m), std::end(a.m), std::begin(b.m)); }
+
+}  // namespace
+
+void SceneDrawing::giveDepthTextures(Vec2 screenSize) {
+    for (std::size_t i = 0; i < cameras_.size(); ++i) {
+        const Camera& c = *cameraComponents_[i];
+        if (!c.depthTexture && !c.normalsTexture) continue;
+        CameraView& v = cameras_[i];
+        const Vec2 px = c.pixelSize(screenSize);
+        const int w = std::max(1, static_cast<int>(std::lround(px.x))), h = std::max(1, static_cast<int>(std::lround(px.y)));
+        // A camera of the same view that draws the opaque objects earlier into a target of this
+        // size (the normals camera) leaves just this depth behind: no pass of its own.
+        for (const CameraView& other : cameras_) {
+            if (!other.target || other.order >= v.order || other.target->width() != w || other.target->height() != h)
+                continue;
+            const bool opaqueAll = other.replacement ? other.replacementType == "Opaque" : true;
+            if (opaqueAll && other.layerMask == v.layerMask && sameMatrix(other.view, v.view) &&
+                sameMatrix(other.proj, v.proj)) {
+                v.depthTarget = other.target;
+                v.depthReady = true;
+                break;
+            }
+        }
+        if (!v.depthTarget) v.depthTarget = &depthTargetFor(c, w, h);
+    }
+}
+
+RenderTarget* SceneDrawing::depthTarget(const Camera& camera) const {
+    for (std::size_t i = 0; i < cameraComponents_.size() && i < cameras_.size(); ++i)
+        if (cameraComponents_[i] == &camera && cameras_[i].depthReady) return cameras_[i].depthTarget;
+    for (const auto& e : depthTargets_)
+        if (e->camera == &camera) return e->target.get();
+    return nullptr;
+}
+
+RenderTarget& SceneDrawing::depthTargetFor(const Camera& camera, int width, int height) {
+    for (const auto& e : depthTargets_) {
+        if (e->camera != &camera) continue;
+        if (e->target->width() != width || e->target->height() != height) e->target->resize(width, height);
+        return *e->target;
+    }
+    depthTargets_.push_back(std::make_unique<DepthEntry>(DepthEntry{&camera, std::make_unique<RenderTarget>(width, height)}));
+    return *depthTargets_.back()->target;
+}
 
 SceneDrawing::~SceneDrawing() = default;
 
@@ -185,6 +278,12 @@ void SceneDrawing::addCamera(const Camera& c, Vec2 screenSize) {
     v.viewport = {c.viewport.x, c.viewport.y, c.viewport.z, c.viewport.w};
     v.layerMask = c.cullingMask.bits;
     v.mode = c.drawsNormals() ? ShadingMode::Normals : ShadingMode::Lit;
+    v.nearClip = c.nearClip;
+    v.farClip = c.farClip;
+    if (const Shader* replacement = c.replacementShader.get()) {
+        v.replacement = programFor(replacement);
+        v.replacementType = replacement->renderType;
+    }
     cameras_.push_back(v);
 }
 
@@ -283,9 +382,11 @@ void SceneDrawing::draw(World& world, Vec2 screenSize) {
     env.fog.end = std::max(settings.fogEndDistance, settings.fogStartDistance + 1e-3f);
     env.fog.colour = settings.fogColor;
     if (const Material* sky = settings.skybox.get()) env.sky = {sky->skyTop, sky->skyHorizon, sky->skyBottom};
+    env.time = static_cast<float>(world.time().time);
     renderer_->beginFrame(env);
 
     for (const Camera* c : cameraComponents_) addCamera(*c, screenSize);
+    giveDepthTextures(screenSize);
 
     for (const MeshRenderer* r : meshRenderers_) {
         const GpuMesh* mesh = meshFor(*r);
@@ -298,6 +399,12 @@ void SceneDrawing::draw(World& world, Vec2 screenSize) {
         if (m) {
             item.material.texture = materialTexture(m->texture);
             item.transparent = m->transparent;
+            item.renderType = m->renderType();
+            if (const ShaderProgram* program = programFor(m->shader.get())) {
+                item.program = program;
+                item.source = m;
+                item.transparent = m->transparent || program->blend() != ShaderBlend::Opaque;
+            }
         }
         if (isType<SkinnedMesh>(*r)) item.blendWeight = static_cast<const SkinnedMesh*>(r)->blendShapeWeight;
         item.layer = r->object().layer();
@@ -311,9 +418,19 @@ void SceneDrawing::draw(World& world, Vec2 screenSize) {
     for (const ParticleEmitter* e : emitters_)
         particleCapacity += static_cast<std::size_t>(e->definition().maxParticles);
     renderer_->reserveParticles(particleCapacity);
-    for (const ParticleEmitter* e : emitters_)
-        renderer_->drawParticles(e->particles(), e->additive ? ParticleBlend::Additive : ParticleBlend::Alpha,
-                                 e->object().layer());
+    for (const ParticleEmitter* e : emitters_) {
+        ParticleStyle style;
+        style.blend = e->additive ? ParticleBlend::Additive : ParticleBlend::Alpha;
+        style.layer = e->object().layer();
+        if (e->simulationSpace == SimulationSpace::Local) style.model = e->object().localToWorld();
+        style.stretched = e->renderMode == ParticleRenderMode::Stretched;
+        style.width = e->segmentWidth;
+        if (const Material* m = e->drawnMaterial()) {
+            style.program = programFor(m->shader.get());
+            style.source = style.program ? m : nullptr;
+        }
+        renderer_->drawParticles(e->particles(), style);
+    }
 
     drawInterface(world);
     renderer_->endFrame(cameras_);

@@ -19,6 +19,8 @@ class MeshRenderer;
 class ParticleEmitter;
 class Renderer;
 class RenderTarget;
+class Shader;
+class ShaderProgram;
 class SpriteRenderer;
 class Texture;
 class World;
@@ -41,6 +43,8 @@ public:
     Renderer& renderer() { return *renderer_; }
     /// The offscreen target cameras name, or nullptr before any camera drew into it.
     RenderTarget* target(std::string_view name) const;
+    /// The depth target of a camera that asked for a depth texture, or nullptr before it drew.
+    RenderTarget* depthTarget(const Camera& camera) const;
     /// The target a global texture name stands for, or nullptr.
     RenderTarget* globalTexture(std::string_view name) const;
 
@@ -48,6 +52,8 @@ private:
     struct MeshEntry;
     struct TextureEntry;
     struct TargetEntry;
+    struct ProgramEntry;
+    struct DepthEntry;
 
     const GpuMesh* meshFor(const MeshRenderer& renderer);
     const Texture* textureFor(std::string_view file);
@@ -55,6 +61,11 @@ private:
     // A built-in shape or a region of an image file; none for an empty name or an unreadable file.
     Sprite spriteFor(std::string_view name, Vec4 rect);
     RenderTarget& targetFor(const Camera& camera, Vec2 screenSize);
+    RenderTarget& depthTargetFor(const Camera& camera, int width, int height);
+    // Each camera that asked for a depth texture gets its target, shared where it can be.
+    void giveDepthTextures(Vec2 screenSize);
+    // The compiled program of a shader asset; nullptr (said once) when it does not compile.
+    const ShaderProgram* programFor(const Shader* shader);
     void addCamera(const Camera& camera, Vec2 screenSize);
     void addSprite(const SpriteRenderer& sprite, const Camera* facing);
     void drawInterface(World& world);
@@ -65,6 +76,8 @@ private:
     std::vector<std::unique_ptr<MeshEntry>> meshes_;
     std::vector<std::unique_ptr<TextureEntry>> textures_;
     std::vector<std::unique_ptr<TargetEntry>> targets_;
+    std::vector<std::unique_ptr<ProgramEntry>> programs_;
+    std::vector<std::unique_ptr<DepthEntry>> depthTargets_;
     std::unique_ptr<GpuMesh> spriteQuad_;
     std::vector<std::string> warned_;
 

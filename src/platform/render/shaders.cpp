@@ -15,9 +15,9 @@ constexpr const char* kVersion = "#version 300 es\n";
 constexpr const char* kVersion = "#version 330 core\n";
 #endif
 
-GLuint compileStage(const char* name, GLenum stage, const char* body) {
+GLuint compileStage(const char* name, GLenum stage, const char* body, const char* version) {
   GLuint shader = glCreateShader(stage);
-  const char* parts[] = {kVersion, body};
+  const char* parts[] = {version, body};
   glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
@@ -36,10 +36,14 @@ GLuint compileStage(const char* name, GLenum stage, const char* body) {
 }  // namespace
 
 std::uint32_t compileProgram(const char* name, const char* vertex, const char* fragment) {
-  GLuint vs = compileStage(name, GL_VERTEX_SHADER, vertex);
+  return compileProgram(name, vertex, fragment, kVersion);
+}
+
+std::uint32_t compileProgram(const char* name, const char* vertex, const char* fragment, const char* version) {
+  GLuint vs = compileStage(name, GL_VERTEX_SHADER, vertex, version);
   GLuint fs = 0;
   try {
-    fs = compileStage(name, GL_FRAGMENT_SHADER, fragment);
+    fs = compileStage(name, GL_FRAGMENT_SHADER, fragment, version);
   } catch (...) {
     glDeleteShader(vs);
     throw;

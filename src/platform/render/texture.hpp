@@ -66,7 +66,7 @@ Texture roundedRect(int size = 128, float cornerRadius = 24.0f);
 Texture softDot(int size = 64);
 }  // namespace sprites
 
-/// An off-screen colour texture plus a depth buffer that a camera can draw into.
+/// An off-screen colour texture plus a 24-bit depth texture that a camera can draw into.
 class RenderTarget {
 public:
   /// Throws std::runtime_error when the framebuffer cannot be completed.
@@ -82,6 +82,8 @@ public:
   int height() const { return height_; }
   /// The colour texture's GL name, for binding it as a shader texture elsewhere.
   std::uint32_t colourTexture() const { return colour_; }
+  /// The depth texture's GL name (values 0 near to 1 far, as the projection stores them).
+  std::uint32_t depthTexture() const { return depth_; }
   std::uint32_t framebuffer() const { return fbo_; }
   /// The colour texture's contents, top row first.
   Image readPixels() const;

@@ -1,0 +1,159 @@
+// Shader assets drawn from scene data: the shipped shaders compile for desktop GL and for
+// OpenGL ES 3.0, a stretched local emitter drawn by the stream shader lands where its segments
+// are, a camera's depth texture holds what it saw, and a normals camera with a replacement
+// shader draws only the objects whose render type matches, into the published global texture.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gl_fixture.hpp"
+#include "platform/data/project_settings.hpp"
+#include "platform/data/scene_library.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/render_components.hpp"
+#include "platform/render/scene_drawing.hpp"
+#include "platform/render/shader_program.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/world.hpp"
+#include "platform/ui/register.hpp"
+
+namespace qf::test {
+namespace {
+
+std::string source(const std::string& file) {
+    std::ifstream in(std::string(QF_SOURCE_DIR) + "/" + file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ShaderAssets : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        if (IsSkipped()) return;
+        registerInterfaceTypes();
+        registerRenderTypes();
+    }
+};
+
+TEST_F(ShaderAssets, ShippedShadersCompileForDesktopAndForOpenGlEs) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QF_SOURCE_DIR) + "/scenes/shaders")) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string file = "scenes/shaders/" + entry.path().filename().string();
+        const std::string json = source(file);
+        const auto vertexAt = json.find("\"vertex\": \"") + 11, fragmentAt = json.find("\"fragment\": \"") + 13;
+        const std::string vertex = json.substr(vertexAt, json.find('"', vertexAt) - vertexAt);
+        const std::string fragment = json.substr(fragmentAt, json.find('"', fragmentAt) - fragmentAt);
+        for (const char* version : {"#version 330 core\n", "#version 300 es\n"}) {
+            SCOPED_TRACE(file + " with " + version);
+            EXPECT_NO_THROW(ShaderProgram(file, source(vertex), source(fragment), ShaderBlend::Opaque, true, false, version));
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+}
+
+// Eye at (0, 0, -10) looking along +Z, orthographic 5 units up and down: 64 pixels a unit,
+// 2.8 units either side.
+constexpr const char* kScene = R"({"name": "shaded", "objects": [
+  {"name": "Eye", "tag": "MainCamera", "position": [0, 0, -10], "components": [
+    {"type": "Camera", "fields": {"orthographic": true, "orthographicSize": 5, "clear": "SolidColour",
+       "background": [0, 0, 0, 1], "depthTexture": true}}]},
+  {"name": "Normals", "position": [0, 0, -10], "components": [
+    {"type": "Camera", "fields": {"orthographic": true, "orthographicSize": 5, "depth": -1, "clear": "SolidColour",
+       "background": [0, 0, 0, 1], "targetTexture": "normals", "globalTextureName": "_CameraNormalsTexture",
+       "replacementTag": "RenderType", "replacementShader": "scenes/shaders/normals.json"}}]},
+  {"name": "Block", "position": [0, 3, 0], "components": [{"type": "MeshRenderer", "fields": {
+      "mesh": "box", "meshParams": [2, 2, 2, 0], "materials": ["tests/platform/render/data/red.json"]}}]},
+  {"name": "Pane", "position": [0, -3, 0], "components": [{"type": "MeshRenderer", "fields": {
+      "mesh": "box", "meshParams": [2, 2, 2, 0], "materials": ["scenes/materials/water_surface.json"]}}]},
+  {"name": "Jet", "position": [-2, 0, 0], "euler": [0, 90, 0], "components": [{"type": "ParticleEmitter", "fields": {
+      "simulationSpace": "Local", "renderMode": "Stretched", "segmentWidth": 0.5,
+      "material": "scenes/materials/water_jet.json"}}]}
+]})";
+
+TEST_F(ShaderAssets, StreamDepthAndNormalsFromSceneData) {
+    World world;
+    ProjectSettings settings;
+    settings.tags.push_back("MainCamera");
+    SceneLibrary library(world, settings, QF_SOURCE_DIR);
+    library.loadSceneText(kScene, "shaded.json");
+    SceneDrawing drawing(*context);
+    drawing.setDataRoot(QF_SOURCE_DIR);
+
+    // Two segments of 2 units laid from the emitter along its forward axis (world +X), as the
+    // water jet lays them; the jet is 4 long and starts at x = -2.
+    SceneObject* jet = world.find("/Jet");
+    auto& emitter = *jet->component<ParticleEmitter>();
+    const Particle segments[] = {{{0, 0, 1}, {0.001f, 0.001f, 2}, Color::white()},
+                                 {{0, 0, 3}, {0.001f, 0.001f, 2}, Color::white()}};
+    Material& m = emitter.ownMaterial();
+    m.setVector("_StartPoint", {-2, 0, 0, 0});
+    m.setVector("_EndPoint", {2, 0, 0, 0});
+    m.setFloat("_Distance", 4);
+    m.setFloat("_Scale", 1);
+
+    const Vec2 screen{static_cast<float>(kScreenW), static_cast<float>(kScreenH)};
+    for (int i = 0; i < 2; ++i) {
+        emitter.setParticles(segments);
+        world.runFrame(1.0f / 60.0f);
+        drawing.draw(world, screen);
+        context->swap();
+    }
+    const Image shot = context->readPixels();
+    const auto out = std::filesystem::temp_directory_path() / "qf_shader_assets.png";
+    shot.writePng(out.string());
+
+    // World (x, y) to a picture pixel (rows from the top).
+    auto pixel = [&](const Image& image, float x, float y) {
+        return image.pixel(kScreenW / 2 + static_cast<int>(x * 64), kScreenH / 2 - 1 - static_cast<int>(y * 64));
+    };
+    auto bright = [](Color c) { return c.r + c.g + c.b; };
+    // Along the jet, blue and bright; above and below it and past its end, the clear colour.
+    for (float x : {-1.5f, 0.0f, 1.5f}) {
+        const Color c = pixel(shot, x, 0);
+        EXPECT_GT(bright(c), 0.6f) << "jet at x " << x << " in " << out;
+        EXPECT_GE(c.b, c.r) << "jet at x " << x;
+    }
+    for (Vec2 p : {Vec2{0, 0.6f}, Vec2{0, -0.6f}, Vec2{2.4f, 0}, Vec2{-2.4f, 0}})
+        EXPECT_LT(bright(pixel(shot, p.x, p.y)), 0.05f) << "off the jet at " << p.x << ", " << p.y;
+
+    // The camera's depth texture: the block's face (at z -1, 9 from the eye) is nearer than
+    // the cleared far plane; the jet, drawn without depth, is not in it.
+    const RenderTarget* depth = drawing.depthTarget(*world.find("/Eye")->component<Camera>());
+    ASSERT_NE(depth, nullptr);
+    std::vector<float> depths(static_cast<std::size_t>(depth->width() * depth->height()));
+    glBindTexture(GL_TEXTURE_2D, depth->depthTexture());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    auto depthAt = [&](float x, float y) {
+        const int px = depth->width() / 2 + static_cast<int>(x * 64), py = depth->height() / 2 + static_cast<int>(y * 64);
+        return depths[static_cast<std::size_t>(py * depth->width() + px)];
+    };
+    EXPECT_LT(depthAt(0, 3), 0.99f) << "the block";
+    EXPECT_GT(depthAt(0, 3), 0.0f);
+    EXPECT_FLOAT_EQ(depthAt(0, 0), 1.0f) << "the jet writes no depth";
+    EXPECT_FLOAT_EQ(depthAt(0, -3), 1.0f) << "the transparent pane writes no depth";
+
+    // The normals camera drew the opaque block (facing the camera: z = -1) but left out the
+    // transparent water pane, whose render type is not the replacement shader's.
+    RenderTarget* normals = drawing.globalTexture("_CameraNormalsTexture");
+    ASSERT_NE(normals, nullptr);
+    EXPECT_EQ(depth, normals) << "the normals camera sees what the eye sees and leaves its depth, so no depth pass of its own";
+    const Image n = normals->readPixels();
+    EXPECT_LT(colourDistance(pixel(n, 0, 3), {0.5f, 0.5f, 0, 1}), 0.05f) << "the block's face";
+    EXPECT_LT(colourDistance(pixel(n, 0, -3), Color::black()), 0.02f) << "no pane: the clear";
+    EXPECT_LT(colourDistance(pixel(n, 0, 0), Color::black()), 0.02f) << "no jet";
+    int drawn = 0;
+    for (int y = 0; y < n.height; ++y)
+        for (int x = 0; x < n.width; ++x) drawn += n.pixel(x, y).r > 0.3f;
+    // The block's face covers 2 x 2 units of 64 pixels.
+    EXPECT_NEAR(drawn, 128 * 128, 128 * 8) << "normals texture not empty";
+}
+
+}  // namespace
+}  // namespace qf::test
