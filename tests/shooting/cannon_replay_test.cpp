@@ -118,4 +118,16 @@ TEST_F(CannonReplay, ContinueAfterAWinOpensTheNextSceneOfTheRotation) {
     EXPECT_EQ(dump["store"]["level"], 2);
 }
 
+// A volley aimed where the last one froze bounces off it, and some of its projectiles never
+// reach the border: the turn still ends, a few seconds after the last shot.
+TEST_F(CannonReplay, AVolleyThatNeverFullyArrivesStillEndsItsTurn) {
+    const json dump = replay("same_aim.txt", 700);
+    ASSERT_FALSE(dump.is_discarded());
+    EXPECT_EQ(fieldsOf(dump, "/Cannon", "Shooting")["fired"], 6);
+    EXPECT_LT(fieldsOf(dump, "/Border", "Border")["counted"].get<int>(), 6) << "the case needs a volley that falls short";
+    EXPECT_EQ(fieldsOf(dump, "/Border", "Border")["turnOpen"], false);
+    EXPECT_EQ(fieldsOf(dump, "/CannonLevel1", "TargetGoal")["turnsUsed"], 2);
+    EXPECT_EQ(fieldsOf(dump, "/Cannon", "Shooting")["shot"], false) << "the next turn is the player's";
+}
+
 }  // namespace
