@@ -68,6 +68,11 @@ void registerSceneBenchmarks() {
         load->Arg(i);
         frame->Arg(i);
     }
+    // The cannon's turns: aiming with the finger held, then a volley, its flight and the border's
+    // count; three such turns fill the measured frames before the level can end.
+    benchmark::RegisterBenchmark("BM_CannonTurnFrame", [](benchmark::State& s) { steadyFrames(s, "cannon", 160, 110); })
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(700);
     for (const char* level : {"bench/hoops_small.json", "bench/hoops_big.json"})
         if (std::filesystem::exists(kData / level))
             benchmark::RegisterBenchmark((std::string("BM_BenchLevelFrame/") + level).c_str(),
