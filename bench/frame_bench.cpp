@@ -112,6 +112,11 @@ void registerSceneBenchmarks() {
                                      [scene](benchmark::State& s) { BM_CharacterFrame(s, scene); })
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(600);
+    // The cannon's turns: aiming with the finger held, then a volley, its flight and the border's
+    // count; three such turns fill the measured frames before the level can end.
+    benchmark::RegisterBenchmark("BM_CannonTurnFrame", [](benchmark::State& s) { steadyFrames(s, "cannon", holdAndRelease(1'000'000, 160, 110)); })
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(700);
     for (const char* level : {"bench/hoops_small.json", "bench/hoops_big.json"})
         if (std::filesystem::exists(kData / level))
             benchmark::RegisterBenchmark((std::string("BM_BenchLevelFrame/") + level).c_str(),

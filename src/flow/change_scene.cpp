@@ -1,5 +1,8 @@
 #include "flow/change_scene.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/anim/animator_component.hpp"
 #include "platform/scene/world.hpp"
 
@@ -22,11 +25,16 @@ void ChangeScene::NextScene() {
     }
 }
 
+int ChangeScene::sceneAfter(int active, int loaded, const std::vector<int>& rotation) {
+    const auto at = std::find(rotation.begin(), rotation.end(), active);
+    if (at != rotation.end()) return std::next(at) == rotation.end() ? rotation.front() : *std::next(at);
+    // Scenes outside the rotation (the flow and recording scenes) keep the plain rule. The
+    // divisor is the loaded scenes plus one, so with one scene loaded it alternates 0 and 1.
+    return (active + 1) % (loaded + 1);
+}
+
 void ChangeScene::LoadScene() {
-    const int active = world().activeSceneIndex();
-    const int loaded = world().loadedSceneCount();
-    // The divisor is the loaded scenes plus one, so with one scene loaded it alternates 0 and 1.
-    world().requestSceneLoad((active + 1) % (loaded + 1));
+    world().requestSceneLoad(sceneAfter(world().activeSceneIndex(), world().loadedSceneCount(), world().sceneRotation()));
 }
 
 }  // namespace qf

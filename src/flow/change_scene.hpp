@@ -1,6 +1,8 @@
 #pragma once
 // The scene change behind the manager's NextLevel: a transition animation first, whose
 // end calls LoadScene, which loads the next scene by build index.
+#include <vector>
+
 #include "platform/scene/component.hpp"
 #include "platform/scene/types.hpp"
 
@@ -20,6 +22,9 @@ public:
 
     void NextScene();
     void LoadScene();
+    /// The build index Continue loads: the entry after `active` in the rotation (wrapping), or
+    /// the plain next-index rule when there is no rotation or the active scene is not in it.
+    static int sceneAfter(int active, int loaded, const std::vector<int>& rotation);
 
     /// A change was started and the curtain is closing: the page's buttons must not act any more.
     bool changing() const { return changing_; }

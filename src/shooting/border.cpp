@@ -15,6 +15,8 @@ void Border::describe(Fields<Border>& f) {
     f.set("passedObjects", &Border::passedObjects);
     f.set("maxObjects", &Border::maxObjects);
     f.set("objectLayer", &Border::objectLayer);
+    f.set("lateVolleySeconds", &Border::lateVolleySeconds).positive();
+    f.state("turnOpen", &Border::turnOpen_);
     f.state("game", &Border::game_);
     f.state("counted", &Border::counted_);
     f.operation("NextShot", &Border::NextShot);
@@ -48,10 +50,32 @@ void Border::triggerEntered(const Contact& contact) {
     ++passedObjects;
     ++counted_;
     const GameManager* manager = game();
-    if (passedObjects >= maxObjects && manager && !manager->gameOver) {
+    // Only an open turn ends: a straggler of an ended one must not hand out another.
+    if (turnOpen_ && passedObjects >= maxObjects && manager && !manager->gameOver) {
         passedObjects = 0;
+        turnOpen_ = false;
         startRoutine(NextShot());
     }
+}
+
+void Border::BeginVolley(int count) {
+    maxObjects = count;
+    passedObjects = 0;
+    turnOpen_ = true;
+    ++volley_;
+}
+
+void Border::VolleyFired() {
+    if (turnOpen_) startRoutine(endLateTurn(volley_));
+}
+
+Routine Border::endLateTurn(int volley) {
+    co_await seconds(lateVolleySeconds);
+    const GameManager* manager = game();
+    if (!turnOpen_ || volley != volley_ || !manager || manager->gameOver) co_return;
+    passedObjects = 0;
+    turnOpen_ = false;
+    startRoutine(NextShot());
 }
 
 void Border::everyFrame() {

@@ -21,6 +21,9 @@ public:
     int passedObjects = 0;  ///< counted in this turn
     int maxObjects = 0;     ///< the count that completes the turn; the shooter sets it per volley
     LayerMask objectLayer;  ///< layers counted; layer 0 must not be among them
+    /// A turn ends this long after its volley's last shot even when some projectiles never
+    /// arrive (one bouncing off frozen ones, say), so play never stalls.
+    float lateVolleySeconds = 3;
 
     static void describe(Fields<Border>& f);
 
@@ -31,7 +34,14 @@ public:
     void triggerEntered(const Contact& contact) override;
     void everyFrame() override;
 
-    void Prepare() { passedObjects = 0; }
+    void Prepare() {
+        passedObjects = 0;
+        turnOpen_ = false;
+    }
+    /// A volley of `count` projectiles starts: the turn ends when all are counted...
+    void BeginVolley(int count);
+    /// ...or `lateVolleySeconds` after its last shot, whichever comes first.
+    void VolleyFired();
     Routine NextShot();
 
     int counted() const { return counted_; }
@@ -41,6 +51,9 @@ private:
 
     Handle<GameManager> game_;
     int counted_ = 0;  // every object counted since the scene began, for dumps
+    bool turnOpen_ = false;  // a volley is out and its turn not handed over yet
+    int volley_ = 0;         // which volley a late-turn wait belongs to
+    Routine endLateTurn(int volley);
 };
 
 // The shooting mode's settings holder; no behaviour reads it.

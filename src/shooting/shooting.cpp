@@ -118,7 +118,6 @@ void Shooting::everyFrame() {
     } else if (input.pointerReleased()) {
         armed_ = false;
         shot = true;
-        if (Border* b = border.get()) b->passedObjects = 0;
         startRoutine(Shoot());
     }
 }
@@ -139,7 +138,7 @@ void Shooting::Aim() {
 Routine Shooting::Shoot() {
     if (SceneObject* aim = aimPoint.get()) aim->setActive(false);
     const Player* shots = player.get();
-    if (Border* b = border.get()) b->maxObjects = shots ? shots->amountOfShots : 0;
+    if (Border* b = border.get()) b->BeginVolley(shots ? shots->amountOfShots : 0);
     ++volleys_;
     for (int i = 0; shots && i < shots->amountOfShots; ++i) {
         float t = 0;
@@ -159,6 +158,7 @@ Routine Shooting::Shoot() {
         OnShot.raise();
         co_await seconds(0.1f);
     }
+    if (Border* b = border.get()) b->VolleyFired();
 }
 
 void Shooting::fire() {

@@ -216,25 +216,40 @@ TEST(SteadyPlay, EnablingAListeningComponentAgainAllocatesNothing) {
 namespace qf {
 namespace {
 
-// Aiming back and forth with the finger down: the marker, the dots and the turn allocate nothing.
-TEST(SteadyPlay, AFrameOfCannonAimingAllocatesNothing) {
+// The cannon scene played from a timeline: `warm` frames first, then the heap allocations of
+// the next `measured` frames (QF_ALLOC_TRACE=1 prints where each comes from).
+long cannonAllocations(const std::string& timeline, int warm, int measured) {
     registerEngineTypes();
     registerGameTypes();
     SessionOptions so;
     so.dataDir = QF_SOURCE_DIR;
     so.scene = "cannon";
-    std::string timeline = "5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n100 touch-down 270 300\n";
-    for (int f = 110; f < 1000; f += 10) timeline += std::to_string(f) + " touch-move " + std::to_string(f % 20 == 0 ? 300 : 240) + " 300\n";
-    so.timeline = InputTimeline::parse(timeline, "aim.txt").timeline;
+    so.timeline = InputTimeline::parse(timeline, "cannon.txt").timeline;
     GameSession session(std::move(so));
-    session.runFrames(200);
-    ASSERT_TRUE(session.inputError().empty()) << session.inputError();
+    session.runFrames(warm);
+    EXPECT_TRUE(session.inputError().empty()) << session.inputError();
     g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
     const long before = g_allocations.load();
-    session.runFrames(600);
-    const long during = g_allocations.load() - before;
+    session.runFrames(measured);
     g_trace = false;
-    EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of aiming (QF_ALLOC_TRACE=1 shows where)";
+    return g_allocations.load() - before;
+}
+
+// Aiming back and forth with the finger down: the marker, the dots and the turn allocate nothing.
+TEST(SteadyPlay, AFrameOfCannonAimingAllocatesNothing) {
+    std::string timeline = "5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n100 touch-down 270 300\n";
+    for (int f = 110; f < 1000; f += 10) timeline += std::to_string(f) + " touch-move " + std::to_string(f % 20 == 0 ? 300 : 240) + " 300\n";
+    EXPECT_EQ(cannonAllocations(timeline, 200, 600), 0) << "in 600 frames of aiming";
+}
+
+// The second volley of a level, from the press through the release and the first recoil: its
+// routine reuses the frame of the first volley's. (A pool copy's first flight still registers
+// its collider with the physics world, which grows then.)
+TEST(SteadyPlay, ASecondVolleyStartsWithoutAllocating) {
+    EXPECT_EQ(cannonAllocations("5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n40 touch-down 270 300\n45 touch-up\n"
+                                "300 touch-down 270 300\n310 touch-move 230 300\n320 touch-up\n",
+                                290, 40),
+              0);
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ protected:
         ProjectSettings settings = ProjectSettings::loadFile(root + "/scenes/project.json");
         // The flow's own two scenes, whatever mode scenes the game lists before them.
         settings.buildScenes = {"scenes/flow_a.json", "scenes/flow_b.json"};
+        settings.sceneRotation.clear();  // its indices name the game's list; these two alternate
         library = std::make_unique<SceneLibrary>(*world, std::move(settings), root);
         library->attach();
     }

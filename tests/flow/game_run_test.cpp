@@ -151,7 +151,7 @@ TEST_F(GameRunTest, SoundAndHapticsChoicesSurviveARestartAndTheButtonsShowThem) 
 
 TEST_F(GameRunTest, OnePressOfHapticsAfterContinueTurnsThemBackOnWithAPulse) {
     const json dump = runOk("haptics_after_continue.txt", 2160, "hoops");
-    EXPECT_EQ(dump["scene"], "hoops_b");
+    EXPECT_EQ(dump["scene"], "cannon");
     EXPECT_EQ(fieldsOf(dump, "/Base/Game", "GameManager")["vibration"], true);
     EXPECT_EQ(textAt(dump, "/Base/Canvas/MenuUI/Settings/HapticsButton/Label"), "HAPTICS ON");
     EXPECT_EQ(dump["store"]["haptics"], 1);
@@ -170,7 +170,7 @@ TEST_F(GameRunTest, ContinueThenMainMenuWhileTheCurtainClosesDoesOneThing) {
     // ...and the scene changes once, to the next one, which opens on its main menu.
     fs::remove(dir / "prefs.txt");  // the same first level again
     const json after = runOk("continue_then_menu.txt", 2150, "hoops");
-    EXPECT_EQ(after["scene"], "hoops_b");
+    EXPECT_EQ(after["scene"], "cannon");  // the next scene of the rotation
     EXPECT_EQ(fieldsOf(after, "/Base/Game", "GameManager")["page"], "MainMenu");
     EXPECT_EQ(after["store"]["level"], 2);
 }

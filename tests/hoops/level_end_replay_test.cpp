@@ -230,11 +230,11 @@ TEST_F(LevelEndReplay, AnEarlyDropPaysItsBlockAndDiamondsLandingLaterAreKept) {
     EXPECT_EQ(savedCoins(), balance) << "saved, late diamonds too";
     EXPECT_EQ(fieldsOf(landed, "/Base/Sounds/Win", "AudioSource")["plays"], 1) << "the jingle once";
 
-    // Continue: the next scene opens with the grown balance; so does a restart.
+    // Continue: the next scene of the rotation opens with the grown balance; so does a restart.
     std::filesystem::remove(prefs());
     const json next = run(early, 2600);
     ASSERT_TRUE(next.is_object());
-    EXPECT_EQ(next["scene"], "hoops_b");
+    EXPECT_EQ(next["scene"], "cannon") << "Continue follows the scene rotation";
     EXPECT_EQ(fieldsOf(next, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], std::to_string(balance));
     const json restarted = run(early, 5);
     EXPECT_EQ(fieldsOf(restarted, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], std::to_string(balance));

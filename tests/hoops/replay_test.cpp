@@ -2,29 +2,18 @@
 // the run ended on and what the ring counter showed.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "../support/game_replay.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-const json* objectAt(const json& dump, const std::string& path) {
-    for (const json& o : dump["objects"])
-        if (o["path"] == path) return &o;
-    return nullptr;
-}
-
-json fieldsOf(const json& dump, const std::string& path, const std::string& type) {
-    if (const json* o = objectAt(dump, path))
-        for (const json& c : (*o)["components"])
-            if (c["type"] == type) return c["fields"];
-    ADD_FAILURE() << "no " << type << " at " << path;
-    return json::object();
-}
+using qf::testing_support::fieldsOf;
+using qf::testing_support::objectAt;
 
 bool activeAt(const json& dump, const std::string& path) {
     const json* o = objectAt(dump, path);
@@ -45,18 +34,9 @@ protected:
 
     // Runs the first scene of the build list with a timeline and reads the dump from stdout.
     json replay(const std::string& timeline, int frames) {
-        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene 0 --data " +
-                                    QF_SOURCE_DIR + " --input " + QF_SOURCE_DIR + "/tests/hoops/data/" + timeline +
-                                    " --frames " + std::to_string(frames) + " --dump - --prefs " +
-                                    (dir / "prefs.txt").string() + " --analytics " + (dir / "analytics.jsonl").string() +
-                                    " 2>" + (dir / "stderr.txt").string();
-        std::string out;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[65536];
-            for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-            status = pclose(pipe);
-        }
-        return json::parse(out, nullptr, false);
+        qf::testing_support::GameReplay run = qf::testing_support::replayGame(dir, "0", "hoops/data/" + timeline, frames);
+        status = run.status;
+        return run.dump;
     }
 
     fs::path dir;

@@ -2,30 +2,18 @@
 // cannon did, what the border froze, and which page the level ended on.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "../support/game_replay.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-json fieldsOf(const json& dump, const std::string& path, const std::string& type) {
-    for (const json& o : dump["objects"])
-        if (o["path"] == path)
-            for (const json& c : o["components"])
-                if (c["type"] == type) return c["fields"];
-    ADD_FAILURE() << "no " << type << " at " << path;
-    return json::object();
-}
-
-const json* objectAt(const json& dump, const std::string& path) {
-    for (const json& o : dump["objects"])
-        if (o["path"] == path) return &o;
-    return nullptr;
-}
+using qf::testing_support::fieldsOf;
+using qf::testing_support::objectAt;
 
 class CannonReplay : public ::testing::Test {
 protected:
@@ -39,18 +27,9 @@ protected:
     // A fresh player each run: the first level of the cannon scene.
     json replay(const std::string& timeline, int frames) {
         fs::remove(dir / "prefs.txt");
-        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene cannon --data " +
-                                    QF_SOURCE_DIR + " --input " + QF_SOURCE_DIR + "/tests/shooting/data/" + timeline +
-                                    " --frames " + std::to_string(frames) + " --dump - --prefs " +
-                                    (dir / "prefs.txt").string() + " --analytics " + (dir / "analytics.jsonl").string() +
-                                    " 2>" + (dir / "stderr.txt").string();
-        std::string out;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[65536];
-            for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-            EXPECT_EQ(pclose(pipe), 0) << timeline;
-        }
-        return json::parse(out, nullptr, false);
+        qf::testing_support::GameReplay run = qf::testing_support::replayGame(dir, "cannon", "shooting/data/" + timeline, frames);
+        EXPECT_EQ(run.status, 0) << timeline;
+        return run.dump;
     }
     static float yaw(const json& dump) {
         const float y = (*objectAt(dump, "/Cannon"))["euler"][1].get<float>();
@@ -128,6 +107,27 @@ TEST_F(CannonReplay, RecordedLevelsEndOnTheirPage) {
         EXPECT_EQ(goal["targetsLeft"], c.targetsLeft);
         EXPECT_EQ(fieldsOf(dump, "/Cannon", "Shooting")["fired"], 9);
     }
+}
+
+// Continue after a won cannon level follows the project's rotation, not the next build index.
+TEST_F(CannonReplay, ContinueAfterAWinOpensTheNextSceneOfTheRotation) {
+    const json dump = replay("win_continue.txt", 1020);
+    ASSERT_FALSE(dump.is_discarded());
+    EXPECT_EQ(dump["scene"], "hoops_b");
+    EXPECT_EQ(fieldsOf(dump, "/Base/Game", "GameManager")["page"], "MainMenu");
+    EXPECT_EQ(dump["store"]["level"], 2);
+}
+
+// A volley aimed where the last one froze bounces off it, and some of its projectiles never
+// reach the border: the turn still ends, a few seconds after the last shot.
+TEST_F(CannonReplay, AVolleyThatNeverFullyArrivesStillEndsItsTurn) {
+    const json dump = replay("same_aim.txt", 700);
+    ASSERT_FALSE(dump.is_discarded());
+    EXPECT_EQ(fieldsOf(dump, "/Cannon", "Shooting")["fired"], 6);
+    EXPECT_LT(fieldsOf(dump, "/Border", "Border")["counted"].get<int>(), 6) << "the case needs a volley that falls short";
+    EXPECT_EQ(fieldsOf(dump, "/Border", "Border")["turnOpen"], false);
+    EXPECT_EQ(fieldsOf(dump, "/CannonLevel1", "TargetGoal")["turnsUsed"], 2);
+    EXPECT_EQ(fieldsOf(dump, "/Cannon", "Shooting")["shot"], false) << "the next turn is the player's";
 }
 
 }  // namespace

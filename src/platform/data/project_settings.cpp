@@ -1,6 +1,8 @@
 #include "platform/data/project_settings.hpp"
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -31,6 +33,38 @@ bool ProjectSettings::hasTag(std::string_view tag) const {
     return false;
 }
 
+namespace {
+
+// Each entry is a build index or a scene's name (its file name without folder and extension,
+// or the file as the build list writes it); a scene may appear once, so "the one after the
+// active scene" is always a single answer.
+std::vector<int> resolveRotation(DataValue list, const std::vector<std::string>& buildScenes, std::string& place) {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        place = "sceneRotation[" + std::to_string(i) + "]";
+        const DataValue e = list[i];
+        int index = -1;
+        if (e.isString()) {
+            const std::string name = e.asString();
+            for (std::size_t b = 0; b < buildScenes.size() && index < 0; ++b)
+                if (buildScenes[b] == name || std::filesystem::path(buildScenes[b]).stem() == name) index = static_cast<int>(b);
+            if (index < 0) throw DataError("no scene named \"" + name + "\" in the build list");
+        } else {
+            const int64_t n = e.asInteger();
+            if (n < 0 || n >= static_cast<int64_t>(buildScenes.size()))
+                throw DataError("build index " + std::to_string(n) + " is outside the build list (it has " +
+                                std::to_string(buildScenes.size()) + ")");
+            index = static_cast<int>(n);
+        }
+        if (std::find(out.begin(), out.end(), index) != out.end())
+            throw DataError("the scene " + buildScenes[static_cast<std::size_t>(index)] + " is already in the rotation");
+        out.push_back(index);
+    }
+    return out;
+}
+
+}  // namespace
+
 ProjectSettings ProjectSettings::loadFile(const std::filesystem::path& file) {
     return parse(readDataFile(file), file.string());
 }
@@ -42,6 +76,7 @@ ProjectSettings ProjectSettings::parse(std::string_view text, std::string_view f
     try {
         const DataValue v(&root);
         if (!v.isObject()) throw DataError("expected an object");
+        std::optional<DataValue> rotation;
         v.forEachMember([&](std::string_view key, DataValue m) {
             place = std::string(key);
             if (key == "layers") {
@@ -61,6 +96,10 @@ ProjectSettings ProjectSettings::parse(std::string_view text, std::string_view f
                 for (std::size_t i = 0; i < m.size(); ++i) s.tags.push_back(m[i].asString());
             } else if (key == "buildScenes") {
                 for (std::size_t i = 0; i < m.size(); ++i) s.buildScenes.push_back(m[i].asString());
+            } else if (key == "sceneRotation") {
+                // Resolved once the whole file is read: the build list may come after it.
+                if (!m.isArray() || m.size() == 0) throw DataError("expected a non-empty list of build indices or scene names");
+                rotation.emplace(m);
             } else if (key == "comment") {
             } else if (key == "targetFrameRate") {
                 s.targetFrameRate = static_cast<int>(m.asInteger());
@@ -133,6 +172,7 @@ ProjectSettings ProjectSettings::parse(std::string_view text, std::string_view f
                 throw DataError("unknown setting");
             }
         });
+        if (rotation) s.sceneRotation = resolveRotation(*rotation, s.buildScenes, place);
     } catch (const DataError& e) {
         throw DataError(std::string(fileName) + ": " + place + ": " + e.what());
     }

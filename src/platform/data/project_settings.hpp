@@ -29,6 +29,8 @@ struct ProjectSettings {
     std::array<std::string, 32> layers;  // empty: unnamed
     std::vector<std::string> tags;
     std::vector<std::string> buildScenes;  // files relative to the data folder
+    // Build indices that Continue walks through in turn; empty: the plain next-index rule.
+    std::vector<int> sceneRotation;
     float fixedStep = 0.02f;
     Vec3 gravity{0, -9.81f, 0};
     int velocityIterations = 6;

@@ -467,6 +467,7 @@ void SceneLibrary::releaseForgotten() {
 void SceneLibrary::attach() {
     world_.setSceneBuilder([this](World&, int index) { loadSceneFile(settings_.buildScenes.at(static_cast<std::size_t>(index))); },
                            static_cast<int>(settings_.buildScenes.size()));
+    world_.setSceneRotation(settings_.sceneRotation);
 }
 
 std::string SceneLibrary::normalise(std::string_view file) const {

@@ -7,6 +7,42 @@
 
 namespace qf {
 
+namespace {
+
+// One free list per 64-byte size class; a freed frame holds the link to the next one. Routines
+// run on the main thread only, so the lists need no lock. Larger frames go straight to the heap.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 64;
+struct FreeFrame {
+    FreeFrame* next;
+};
+FreeFrame* freeFrames[kFrameClasses] = {};
+
+std::size_t frameClass(std::size_t size) { return size == 0 ? 1 : (size + kFrameGrain - 1) / kFrameGrain; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t c = frameClass(size);
+    if (c >= kFrameClasses) return ::operator new(size);
+    if (FreeFrame* f = freeFrames[c]) {
+        freeFrames[c] = f->next;
+        return f;
+    }
+    return ::operator new(c * kFrameGrain);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t c = frameClass(size);
+    if (c >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    FreeFrame* f = static_cast<FreeFrame*>(frame);
+    f->next = freeFrames[c];
+    freeFrames[c] = f;
+}
+
 void Routine::promise_type::unhandled_exception() {
     try {
         throw;

@@ -9,6 +9,7 @@
 //
 // Deactivating the owner's object or destroying the owner stops its routines.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -32,6 +33,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Frames are recycled by size: a routine started again and again (a volley, a
+        // turn's hand-over, a fade) allocates only the first time.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using HandleType = std::coroutine_handle<promise_type>;
 

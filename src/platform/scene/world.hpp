@@ -91,6 +91,9 @@ public:
     int activeSceneIndex() const { return activeScene_; }
     int sceneCount() const { return sceneCount_; }
     int loadedSceneCount() const { return activeScene_ >= 0 ? 1 : 0; }
+    // The order in which Continue takes the player through the build list (empty: none given).
+    void setSceneRotation(std::vector<int> rotation) { sceneRotation_ = std::move(rotation); }
+    const std::vector<int>& sceneRotation() const { return sceneRotation_; }
     const std::string& sceneName() const { return sceneName_; }
     void setSceneName(std::string name) { sceneName_ = std::move(name); }
 
@@ -185,6 +188,7 @@ private:
     int sceneCount_ = 0;
     int activeScene_ = -1;
     int pendingScene_ = -1;
+    std::vector<int> sceneRotation_;
     std::string sceneName_;
     InputState* input_ = nullptr;
     PreferenceStore* store_ = nullptr;
