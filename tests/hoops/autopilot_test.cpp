@@ -50,9 +50,9 @@ public:
     // rings or blocks.
     Pilot(World& world, float aim, bool careful) : aim_(aim), careful_(careful) {
         drone_ = world.find("/Carrier/Drone");
-        if (SceneObject* route = world.find("/Route"))
+        if (SceneObject* route = world.find("/Level/Route"))
             for (SceneObject* p : route->children()) route_.push_back(p);
-        if (SceneObject* content = world.find("/Obstacles"))
+        if (SceneObject* content = world.find("/Level/Obstacles"))
             for (const SceneObject* o : content->children()) {
                 const Vec3 p = o->position();
                 const Vec3 s = o->lossyScale();
@@ -129,14 +129,20 @@ private:
 };
 
 // How the thumb moves: the careful pilot, a pilot blind to rings and blocks keeping `aim` off
-// the route, or a thumb that never touches the screen.
+// the route, a thumb that never touches the screen, or a blind rhythm of `hold` frames down and
+// `release` frames up.
 struct Thumb {
     bool careful = true;
     float aim = 0;
     bool down = true;
+    int hold = 0;
+    int release = 0;
 };
 constexpr Thumb kCareful{};
 constexpr Thumb kNeverDown{false, 0, false};
+constexpr Thumb kAlwaysDown{false, 1000.f, true};
+constexpr int kLevels = 8;  // the catalogue's levels; then they repeat
+const char* const kScenes[] = {"hoops", "hoops_b"};
 
 struct Flight {
     PageState page = PageState::MainMenu;
@@ -151,7 +157,7 @@ struct Flight {
     std::vector<std::pair<std::string, float>> blockZ;  // each block's name and distance along the route
 };
 
-Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
+Flight fly(const char* scene, int level, std::uint64_t seed, Thumb thumb = kCareful) {
     registerEngineTypes();
     registerGameTypes();
     testing_support::TempFolder folder("qf-autopilot");
@@ -165,7 +171,7 @@ Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
     SessionOptions so;
     so.seed = seed;
     so.dataDir = QF_SOURCE_DIR;
-    so.scene = "hoops";
+    so.scene = scene;
     so.prefs = folder.path() / "prefs.txt";
     // The tap goes through the timeline, so the start area sees a real press.
     InputTimeline start;
@@ -191,7 +197,7 @@ Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
     }
 
     Pilot pilot(session.world(), thumb.aim, thumb.careful);
-    if (const SceneObject* content = session.world().find("/Obstacles"))
+    if (const SceneObject* content = session.world().find("/Level/Obstacles"))
         for (const SceneObject* o : content->children()) out.blockZ.emplace_back(o->name(), o->position().z);
     EXPECT_TRUE(pilot.ready());
     out.blocks = pilot.blockCount();
@@ -200,7 +206,8 @@ Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
     const Vec2 centre{270, 480};
     while (game->pageState() == PageState::Play && out.frames < 60 * 60) {
         InputState& input = session.input();
-        const bool hold = pilot.decide() && thumb.down;
+        const bool rhythm = thumb.hold > 0 && out.frames % (thumb.hold + thumb.release) < thumb.hold;
+        const bool hold = thumb.hold > 0 ? rhythm : pilot.decide() && thumb.down;
         if (hold && !input.pointerHeld()) input.touchDown(centre);
         if (!hold && input.pointerHeld()) input.touchUp();
         session.runFrame(kFrame);
@@ -218,56 +225,77 @@ Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
     return out;
 }
 
-TEST(Autopilot, ACarefulPilotWinsEveryLevelThroughMostRings) {
-    // Rings every 4 route points are the densest layout, every 19 the sparsest (about 9.5 s apart).
+std::string where(const char* scene, int level) { return std::string(scene) + ", level " + std::to_string(level); }
+
+TEST(Autopilot, ACarefulPilotWinsEveryLevelOfEverySceneThroughMostRings) {
+    // Rings every 4 route points are the densest layout, every 19 the sparsest.
     int flawless = 0;
-    for (const int spacing : {4, 7, 12, 19})
-        for (const int level : {1, 2, 3}) {
-            SCOPED_TRACE("level " + std::to_string(level) + ", rings every " + std::to_string(spacing));
-            const Flight f = fly(level, hoopstest::seedForSpacing(spacing));
-            ASSERT_EQ(f.spacing, spacing);
-            EXPECT_GT(f.blocks, 0u) << "the level content has blocks";
-            EXPECT_EQ(f.page, PageState::LevelWin) << "ended after " << f.frames << " frames, rings " << f.passed << "/"
-                                                    << f.total;
-            EXPECT_LT(f.frames, 60 * 60);
-            EXPECT_GT(f.total, 0);
-            EXPECT_GE(2 * f.passed, f.total + 1) << "rings " << f.passed << "/" << f.total;
-            // However far apart the rings are, a pilot who takes every one is never nagged.
-            if (f.passed == f.total) {
-                ++flawless;
-                EXPECT_EQ(f.hintFrames, 0);
+    for (const char* scene : kScenes)
+        for (int level = 1; level <= kLevels; ++level)
+            for (const int spacing : {4, 9, 19}) {
+                SCOPED_TRACE(where(scene, level) + ", rings every " + std::to_string(spacing));
+                const Flight f = fly(scene, level, hoopstest::seedForSpacing(spacing));
+                ASSERT_EQ(f.spacing, spacing);
+                EXPECT_GT(f.blocks, 0u) << "the level content has blocks";
+                EXPECT_EQ(f.page, PageState::LevelWin) << "ended after " << f.frames << " frames, rings " << f.passed
+                                                        << "/" << f.total;
+                EXPECT_LT(f.frames, 60 * 60);
+                // However the spacing falls, a level keeps the pilot busy.
+                EXPECT_GE(f.total, 9);
+                EXPECT_GE(2 * f.passed, f.total + 1) << "rings " << f.passed << "/" << f.total;
+                // However far apart the rings are, a pilot who takes every one is never nagged.
+                if (f.passed == f.total) {
+                    ++flawless;
+                    EXPECT_EQ(f.hintFrames, 0);
+                }
+                std::printf("%s, rings every %d: %s after %d frames, rings %d/%d, closest to a block %.2f\n",
+                            where(scene, level).c_str(), spacing, f.page == PageState::LevelWin ? "won" : "lost", f.frames,
+                            f.passed, f.total, static_cast<double>(f.closest));
             }
-            std::printf("level %d, rings every %d: %s after %d frames, rings %d/%d, closest to a block %.2f\n", level,
-                        spacing, f.page == PageState::LevelWin ? "won" : "lost", f.frames, f.passed, f.total,
-                        static_cast<double>(f.closest));
-        }
     EXPECT_GT(flawless, 0) << "no flight took every ring, so the hint was not tried";
 }
 
-// The win above means something only if the ground and the blocks do end a careless flight:
-// a thumb that never moves falls, and a pilot keeping just outside a block's gap from the route
-// meets the first block on that side.
-TEST(Autopilot, CarelessFlightsEndAtTheGroundOrTheFirstBlockInTheWay) {
+// The wins above mean something only if the level can be lost: a thumb that only holds meets
+// the ceiling, one that never touches falls to the ground, and from level 2 on a blind rhythm
+// that keeps the drone near one height meets a block.
+TEST(Autopilot, FlightsThatDoNotWatchTheRouteLoseTheLevel) {
+    struct Case {
+        const char* what;
+        Thumb thumb;
+        int fromLevel;
+    } const cases[] = {
+        {"never down", kNeverDown, 1},
+        {"always down", kAlwaysDown, 1},
+        {"21 down, 19 up", {false, 0, true, 21, 19}, 2},  // each wins level 1
+        {"32 down, 28 up", {false, 0, true, 32, 28}, 2},
+    };
+    for (const Case& c : cases)
+        for (int level = c.fromLevel; level <= kLevels; ++level) {
+            SCOPED_TRACE(std::string(c.what) + ", level " + std::to_string(level));
+            const Flight f = fly("hoops", level, 1, c.thumb);
+            EXPECT_EQ(f.page, PageState::GameOver) << "after " << f.frames << " frames";
+            if (c.thumb.hold == 0) {
+                EXPECT_LT(f.frames, 5 * 60) << "a drone that only falls or only climbs crashes within seconds";
+            }
+        }
+}
+
+// A pilot keeping just outside a block's gap from the route meets the first block on that side,
+// where it stands.
+TEST(Autopilot, APilotJustOffTheRouteMeetsTheFirstBlockOnThatSide) {
     struct Case {
         int level;
-        Thumb thumb;
-        const char* block;  // the block hit first; null: the ground, or the ceiling for a held thumb
+        float aim;
+        const char* block;
     } const cases[] = {
-        {1, kNeverDown, nullptr},
-        {3, kNeverDown, nullptr},
-        {2, {false, 100.f, true}, nullptr},  // held all the way: over the bars and into the ceiling
-        {1, {false, -2.3f, true}, "Low0"},
-        {2, {false, 2.3f, true}, "High0"},
-        {2, {false, -2.3f, true}, "Low1"},
+        {1, -2.7f, "Low0"},
+        {1, 2.7f, "High4"},
+        {2, -2.6f, "Low0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.level) + ", aim " + std::to_string(c.thumb.aim));
-        const Flight f = fly(c.level, 1, c.thumb);
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", aim " + std::to_string(c.aim));
+        const Flight f = fly("hoops", c.level, 1, {false, c.aim, true});
         EXPECT_EQ(f.page, PageState::GameOver);
-        if (!c.block) {
-            EXPECT_LT(f.frames, 5 * 60) << "a drone that only falls or only climbs crashes within seconds";
-            continue;
-        }
         const auto hit = std::find_if(f.blockZ.begin(), f.blockZ.end(), [&](const auto& b) { return b.first == c.block; });
         ASSERT_NE(hit, f.blockZ.end()) << "no block " << c.block;
         // The carrier is level with the block when the drone touches it.

@@ -13,6 +13,7 @@ struct AppOptions {
     bool fixedStep = false;     // 1/60 s a frame in a window too, as headless
     int frames = -1;            // -1: until the window closes (headless: 600)
     uint64_t seed = 1;
+    bool seedGiven = false;     // without --seed a window run that replays nothing seeds from the clock
     std::string input;          // input timeline to replay
     std::string record;         // input timeline to write
     std::string prefs;          // preference file
