@@ -11,9 +11,9 @@ import random
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
-COUNT = 200           # route points; every second one is a path point
+COUNT = 188           # route points; every second one is a path point
 STEP = 1.5            # distance between route points along Z: rings every 6 to 28.5 units
-SPEED = 9.0           # units per second: about 32 s from start to the finish
+SPEED = 9.0           # units per second: about 30 s from start to the finish
 ARRIVAL_RADIUS = 1.0  # the follower stores its square; below half a path segment
 BASE_HEIGHT = 7.0
 LOW, HIGH = 4.5, 11.5  # the route's heights stay between these
@@ -227,7 +227,7 @@ def mat(m):
 def coins(points):
     """Coins hang on the flight line between the rings, where a good flight passes anyway."""
     out = []
-    for k in range(points_for(21), FINISH_POINT - 1, COIN_EVERY):
+    for k in range(2 + COIN_EVERY, FINISH_POINT - 1, COIN_EVERY):
         (x, y, z), yaw = line_at(points, k)
         out.append({"name": "Coin%d" % k, "template": "scenes/templates/coin.json", "position": [round(x, 3), round(y, 3), round(z, 3)],
                     "euler": [0, round(yaw, 2), 0]})

@@ -150,7 +150,7 @@ TEST_F(GameRunTest, SoundAndHapticsChoicesSurviveARestartAndTheButtonsShowThem) 
 }
 
 TEST_F(GameRunTest, OnePressOfHapticsAfterContinueTurnsThemBackOnWithAPulse) {
-    const json dump = runOk("haptics_after_continue.txt", 2160, "hoops");
+    const json dump = runOk("haptics_after_continue.txt", 2210, "hoops");
     EXPECT_EQ(dump["scene"], "hoops_b");
     EXPECT_EQ(fieldsOf(dump, "/Base/Game", "GameManager")["vibration"], true);
     EXPECT_EQ(textAt(dump, "/Base/Canvas/MenuUI/Settings/HapticsButton/Label"), "HAPTICS ON");
@@ -163,13 +163,13 @@ TEST_F(GameRunTest, OnePressOfHapticsAfterContinueTurnsThemBackOnWithAPulse) {
 
 TEST_F(GameRunTest, ContinueThenMainMenuWhileTheCurtainClosesDoesOneThing) {
     // While the curtain closes, the second press changed nothing...
-    const json closing = runOk("continue_then_menu.txt", 2055, "hoops");
+    const json closing = runOk("continue_then_menu.txt", 2105, "hoops");
     EXPECT_EQ(closing["scene"], "hoops");
     EXPECT_EQ(fieldsOf(closing, "/Base/Game", "GameManager")["page"], "LevelWin");
     EXPECT_TRUE((*objectAt(closing, "/Base/Canvas/WinPage"))["active"].get<bool>());
     // ...and the scene changes once, to the next one, which opens on its main menu.
     fs::remove(dir / "prefs.txt");  // the same first level again
-    const json after = runOk("continue_then_menu.txt", 2150, "hoops");
+    const json after = runOk("continue_then_menu.txt", 2200, "hoops");
     EXPECT_EQ(after["scene"], "hoops_b");
     EXPECT_EQ(fieldsOf(after, "/Base/Game", "GameManager")["page"], "MainMenu");
     EXPECT_EQ(after["store"]["level"], 2);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -157,7 +158,8 @@ struct Flight {
     std::vector<std::pair<std::string, float>> blockZ;  // each block's name and distance along the route
 };
 
-Flight fly(const char* scene, int level, std::uint64_t seed, Thumb thumb = kCareful) {
+// `record`, when given, receives the flight as a timeline from the start tap on.
+Flight fly(const char* scene, int level, std::uint64_t seed, Thumb thumb = kCareful, InputTimeline* record = nullptr) {
     registerEngineTypes();
     registerGameTypes();
     testing_support::TempFolder folder("qf-autopilot");
@@ -177,6 +179,7 @@ Flight fly(const char* scene, int level, std::uint64_t seed, Thumb thumb = kCare
     InputTimeline start;
     start.record(10, TimelineEvent::touchDownAt("/Base/Canvas/TapToPlay"));
     start.record(14, TimelineEvent::touchUp());
+    if (record) *record = start;
     so.timeline = std::move(start);
     GameSession session(std::move(so));
 
@@ -189,7 +192,8 @@ Flight fly(const char* scene, int level, std::uint64_t seed, Thumb thumb = kCare
         ADD_FAILURE() << "the hoop scene has no game manager or ring counter";
         return out;
     }
-    for (int i = 0; i < 60 && game->pageState() != PageState::Play; ++i) session.runFrame(kFrame);
+    int frame = 0;  // of the session, as a timeline counts them
+    for (; frame < 60 && game->pageState() != PageState::Play; ++frame) session.runFrame(kFrame);
     EXPECT_TRUE(session.inputError().empty()) << session.inputError();
     if (game->pageState() != PageState::Play) {
         ADD_FAILURE() << "the tap did not start the level";
@@ -203,18 +207,26 @@ Flight fly(const char* scene, int level, std::uint64_t seed, Thumb thumb = kCare
     out.blocks = pilot.blockCount();
     const SceneObject* hint = session.world().find("/Base/Canvas/Hint");
     EXPECT_NE(hint, nullptr);
-    const Vec2 centre{270, 480};
+    const Vec2 centre{270, 350};
+    bool recordedDown = false;
     while (game->pageState() == PageState::Play && out.frames < 60 * 60) {
         InputState& input = session.input();
         const bool rhythm = thumb.hold > 0 && out.frames % (thumb.hold + thumb.release) < thumb.hold;
         const bool hold = thumb.hold > 0 ? rhythm : pilot.decide() && thumb.down;
+        if (record && hold != recordedDown) {
+            record->record(frame, hold ? TimelineEvent::touchDown(centre) : TimelineEvent::touchUp());
+            recordedDown = hold;
+        }
         if (hold && !input.pointerHeld()) input.touchDown(centre);
         if (!hold && input.pointerHeld()) input.touchUp();
         session.runFrame(kFrame);
         ++out.frames;
+        ++frame;
         out.closest = std::min(out.closest, pilot.clearance());
         if (hint && hint->activeInHierarchy()) ++out.hintFrames;
     }
+    // The finger comes off at the end, so a timeline that goes on presses buttons afresh.
+    if (record && recordedDown) record->record(frame, TimelineEvent::touchUp());
     out.page = game->pageState();
     if (const SceneObject* carrier = session.world().find("/Carrier")) {
         out.endZ = carrier->position().z;
@@ -241,7 +253,7 @@ TEST(Autopilot, ACarefulPilotWinsEveryLevelOfEverySceneThroughMostRings) {
                                                         << "/" << f.total;
                 EXPECT_LT(f.frames, 60 * 60);
                 // However the spacing falls, a level keeps the pilot busy.
-                EXPECT_GE(f.total, 9);
+                EXPECT_GE(f.total, 8);
                 EXPECT_GE(2 * f.passed, f.total + 1) << "rings " << f.passed << "/" << f.total;
                 // However far apart the rings are, a pilot who takes every one is never nagged.
                 if (f.passed == f.total) {
@@ -280,17 +292,18 @@ TEST(Autopilot, FlightsThatDoNotWatchTheRouteLoseTheLevel) {
         }
 }
 
-// A pilot keeping just outside a block's gap from the route meets the first block on that side,
-// where it stands.
-TEST(Autopilot, APilotJustOffTheRouteMeetsTheFirstBlockOnThatSide) {
+// A pilot keeping a little off the route meets the first block whose opening leaves that
+// height out, where it stands.
+TEST(Autopilot, APilotOffTheRouteMeetsTheFirstBlockThatLeavesItsHeightOut) {
     struct Case {
         int level;
         float aim;
         const char* block;
     } const cases[] = {
-        {1, -2.7f, "Low0"},
-        {1, 2.7f, "High4"},
-        {2, -2.6f, "Low0"},
+        {1, -2.7f, "Low0"},  // level 1: the openings lie round the line
+        {1, 2.7f, "High1"},
+        {2, -0.6f, "Low0"},  // from level 2: above the line, then below it
+        {2, 0.6f, "High1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + ", aim " + std::to_string(c.aim));
@@ -301,6 +314,23 @@ TEST(Autopilot, APilotJustOffTheRouteMeetsTheFirstBlockOnThatSide) {
         // The carrier is level with the block when the drone touches it.
         EXPECT_NEAR(f.endZ, hit->second, 1.5f);
     }
+}
+
+// Not a check: writes the careful flight of level 1 with seed 1, the flight behind the recorded
+// timelines of tests/hoops/data and tests/flow/data, to the file named by QF_FLIGHT_OUT.
+// Run it with --gtest_also_run_disabled_tests --gtest_filter='*WriteTheCarefulFlight*'.
+TEST(Autopilot, DISABLED_WriteTheCarefulFlight) {
+    const char* out = std::getenv("QF_FLIGHT_OUT");
+    ASSERT_NE(out, nullptr) << "name the file in QF_FLIGHT_OUT";
+    InputTimeline flight;
+    const Flight f = fly("hoops", 1, 1, kCareful, &flight);
+    ASSERT_EQ(f.page, PageState::LevelWin);
+    std::printf("won after %d frames of play, rings %d/%d, the level ends at frame %d\n", f.frames, f.passed, f.total,
+                f.frames + 15);
+    std::FILE* file = std::fopen(out, "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(flight.format().c_str(), file);
+    std::fclose(file);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ constexpr const char* kEnd = "/Ground/LevelEnd";
 
 TEST_F(LevelEndReplay, CoinsTheFinishTheRunwayAndTheDiamondsPay) {
     // Just after the finish: won, the sparks playing, the bar full, coins taken on the way.
-    const json finish = run("runway.txt", 1860);
+    const json finish = run("runway.txt", 1880);
     ASSERT_TRUE(finish.is_object());
     const json game = fieldsOf(finish, "/Base/Game", "GameManager");
     EXPECT_EQ(game["page"], "LevelWin");
@@ -82,7 +82,7 @@ TEST_F(LevelEndReplay, CoinsTheFinishTheRunwayAndTheDiamondsPay) {
 
     // The glide over, the drone on the closing block: the level's coins times 10, saved.
     std::filesystem::remove(folder.path() / "prefs.txt");
-    const json landed = run("runway.txt", 2400);
+    const json landed = run("runway.txt", 2420);
     ASSERT_TRUE(landed.is_object());
     const json after = fieldsOf(landed, "/Base/Game", "GameManager");
     const int levelCoins = after["currentLevelCoins"];
