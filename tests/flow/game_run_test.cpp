@@ -175,4 +175,30 @@ TEST_F(GameRunTest, ContinueThenMainMenuWhileTheCurtainClosesDoesOneThing) {
     EXPECT_EQ(after["store"]["level"], 2);
 }
 
+// Where the level content stands: every object of the level's route and blocks, with its place.
+json levelContent(const json& dump) {
+    json out = json::object();
+    for (const json& o : dump["objects"]) {
+        const std::string path = o["path"];
+        if (path.rfind("/Level/", 0) == 0) out[path] = o["position"];
+    }
+    return out;
+}
+
+TEST_F(GameRunTest, ConsecutiveLevelsAcrossContinueDifferAndALevelIsTheSameInEitherScene) {
+    const json first = runOk("continue_then_menu.txt", 2105, "hoops");
+    fs::remove(dir / "prefs.txt");
+    const json second = runOk("continue_then_menu.txt", 2200, "hoops");
+    ASSERT_EQ(second["scene"], "hoops_b");
+    ASSERT_EQ(second["store"]["level"], 2);
+    const json one = levelContent(first);
+    const json two = levelContent(second);
+    EXPECT_GT(one.size(), 100u) << "the level brings its route";
+    EXPECT_NE(one, two) << "level 2 after Continue plays what level 1 played";
+    // Level 2 opened by a restart, in the first scene, is the level 2 that Continue led to.
+    const json restarted = runOk("", 5, "hoops");
+    EXPECT_EQ(restarted["scene"], "hoops");
+    EXPECT_EQ(levelContent(restarted), two);
+}
+
 }  // namespace

@@ -28,13 +28,6 @@ bool writeText(const std::string& file, const std::string& text) {
     return bool(out);
 }
 
-// Headless runs and replays must repeat exactly; a player's launch gets a new layout each time.
-std::uint64_t playSeed(const AppOptions& opt) {
-    if (opt.seedGiven || opt.headless || opt.fixedStep || !opt.input.empty()) return opt.seed;
-    const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
-    return static_cast<std::uint64_t>(ticks);
-}
-
 }  // namespace
 
 int runGame(int argc, const char* const* argv) {
@@ -57,7 +50,7 @@ int runGame(int argc, const char* const* argv) {
 
     SessionOptions so;
     so.platform = platform.get();
-    so.seed = playSeed(opt);
+    so.seed = sessionSeed(opt, static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     so.dataDir = opt.dataDir;
     so.scene = opt.scene;
     // A scene file named from the current folder is taken from there; otherwise names and

@@ -12,6 +12,11 @@
 
 namespace qf {
 
+uint64_t sessionSeed(const AppOptions& options, uint64_t clock) {
+    if (options.seedGiven || options.headless || options.fixedStep || !options.input.empty()) return options.seed;
+    return clock;
+}
+
 const char* usageText() {
     return R"(usage: quillfen [options]
 

@@ -29,6 +29,10 @@ struct AppOptions {
 
 const char* usageText();
 
+// The seed a run plays with: the one given, else 1 headless and in replays (they must repeat
+// exactly), else `clock`, so that each launch of a window gets a new layout.
+uint64_t sessionSeed(const AppOptions& options, uint64_t clock);
+
 // Either the options or a message saying what is wrong with the arguments.
 std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* const* argv);
 
