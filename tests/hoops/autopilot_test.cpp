@@ -316,14 +316,16 @@ TEST(Autopilot, APilotOffTheRouteMeetsTheFirstBlockThatLeavesItsHeightOut) {
     }
 }
 
-// Not a check: writes the careful flight of level 1 with seed 1, the flight behind the recorded
-// timelines of tests/hoops/data and tests/flow/data, to the file named by QF_FLIGHT_OUT.
+// Not a check: writes the careful flight of level QF_FLIGHT_LEVEL (default 1) with seed 1 to the
+// file named by QF_FLIGHT_OUT. Level 1's is the flight behind the recorded timelines of
+// tests/hoops/data and tests/flow/data; levels 2 and 3 take the screenshots of their win pages.
 // Run it with --gtest_also_run_disabled_tests --gtest_filter='*WriteTheCarefulFlight*'.
 TEST(Autopilot, DISABLED_WriteTheCarefulFlight) {
     const char* out = std::getenv("QF_FLIGHT_OUT");
     ASSERT_NE(out, nullptr) << "name the file in QF_FLIGHT_OUT";
+    const char* level = std::getenv("QF_FLIGHT_LEVEL");
     InputTimeline flight;
-    const Flight f = fly("hoops", 1, 1, kCareful, &flight);
+    const Flight f = fly("hoops", level ? std::atoi(level) : 1, 1, kCareful, &flight);
     ASSERT_EQ(f.page, PageState::LevelWin);
     std::printf("won after %d frames of play, rings %d/%d, the level ends at frame %d\n", f.frames, f.passed, f.total,
                 f.frames + 15);
