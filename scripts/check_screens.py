@@ -24,7 +24,9 @@ import zlib
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 MIN_RATIO = 4.5
 SIZES = [(540, 960), (1280, 720)]
-CONTINUE = "{}/tests/hoops/data/win.txt".format(ROOT)
+# A winning flight of each level: the levels differ, so each has its own.
+WINS = {1: "{}/tests/hoops/data/win.txt".format(ROOT), 2: "{}/tests/hoops/data/win_level2.txt".format(ROOT),
+        3: "{}/tests/hoops/data/win_level3.txt".format(ROOT)}
 
 
 def fnv(data):
@@ -152,13 +154,13 @@ def measure(rows, text, box):
     return (gx0, gy0, gx1, gy1), ratios[len(ratios) // 50]  # the worst but for 2 % of stray pixels
 
 
-def shots():
-    """(name, level, timeline lines or file, frames) of each page."""
+def shots(level):
+    """(name, timeline lines or file, frames) of each page."""
     return [
         ("menu", None, 10),
         ("play", ["10 touch-down @/Base/Canvas/TapToPlay", "40 touch-up", "70 touch-down 270 480", "95 touch-up"], 150),
         ("gameover", ["10 touch-down @/Base/Canvas/TapToPlay", "12 touch-up"], 230),
-        ("win", CONTINUE, 2030),
+        ("win", WINS[level], 2050),
     ]
 
 
@@ -174,7 +176,7 @@ def main():
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", MESA_SHADER_CACHE_DIR=os.path.join(work, "mesa"))
     failures, worst = [], {}
     for level in (1, 2, 3):
-        for page, timeline, frames in shots():
+        for page, timeline, frames in shots(level):
             for w, h in SIZES:
                 prefs = os.path.join(work, "prefs.txt")
                 write_prefs(prefs, {"level": level, "coins": 0, "highscore": 0, "amountOfShots": 3})

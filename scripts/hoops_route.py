@@ -7,24 +7,95 @@ route is re-tuned: run `scripts/hoops_route.py` from the repository and commit t
 import json
 import math
 import os
+import random
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
-COUNT = 72            # route points; every second one is a path point
-STEP = 4.5            # distance between route points along Z
-SPEED = 9.0           # units per second: about 34 s from start to the win point
-ARRIVAL_RADIUS = 1.5  # the follower stores its square
+COUNT = 188           # route points; every second one is a path point
+STEP = 1.5            # distance between route points along Z: rings every 6 to 28.5 units
+SPEED = 9.0           # units per second: about 30 s from start to the finish
+ARRIVAL_RADIUS = 1.0  # the follower stores its square; below half a path segment
 BASE_HEIGHT = 7.0
+LOW, HIGH = 4.5, 11.5  # the route's heights stay between these
 
 
-def route_point(k, wave=True):
-    """Route point k: a short straight start, then gentle curves left/right and up/down."""
-    if k < 2:
-        return (0.0, BASE_HEIGHT, float(k))
-    t = k - 2
-    x = 7.0 * math.sin(0.085 * t)
-    y = BASE_HEIGHT + (2.0 * math.sin(0.16 * t) if wave else 0.0)
-    return (round(x, 3), round(y, 3), round(2.0 + STEP * t, 3))
+def points_for(units):
+    """Route points that cover `units` along the route."""
+    return int(round(units / STEP))
+
+
+START_POINTS = points_for(15)   # a straight, level start in front of the first ring
+END_POINTS = points_for(75)     # a straight, level run-in to the finish over the pits
+
+
+def ease(a, b, f):
+    """From a to b with zero slope at both ends."""
+    return a + (b - a) * (1 - math.cos(math.pi * f)) / 2
+
+
+def profile(keys, k):
+    """The value at route index k of a list of (index, value) keys, eased between them."""
+    for (k0, v0), (k1, v1) in zip(keys, keys[1:]):
+        if k <= k1:
+            return ease(v0, v1, 0 if k1 == k0 else (k - k0) / (k1 - k0))
+    return keys[-1][1]
+
+
+def level_plan(level):
+    """The shape of a level: when the route climbs, dives and turns, growing steeper and
+    wider with the level. Level 1 is gentle; from level 2 on the first move is a climb high
+    enough that a flight that keeps its height meets a wall at the top of it."""
+    rng = random.Random(7919 * level)
+    d = min(level - 1, 7) / 7.0
+    last = COUNT - 6 - END_POINTS
+    # Heights: holds between climbs and dives; the slope (per unit along Z) grows from 0.16 to 0.3.
+    slope = 0.16 + 0.14 * d
+    heights, k, y, up = [(0, BASE_HEIGHT), (START_POINTS, BASE_HEIGHT)], START_POINTS, BASE_HEIGHT, True
+    while True:
+        # Climbs end above the start height and dives below it, further apart as levels go on.
+        if level == 1:
+            target = BASE_HEIGHT + (1.5 if up else -1.5) + rng.uniform(-0.4, 0.4)
+        elif up:
+            target = rng.uniform(min(HIGH, BASE_HEIGHT + 1.5 + 2 * d), HIGH)
+        else:
+            target = rng.uniform(LOW, BASE_HEIGHT - 1 - 1.5 * d)
+        if level > 1 and k == START_POINTS:
+            target = HIGH - rng.uniform(0, 0.5)
+        ramp = max(points_for(abs(target - y) / slope * math.pi / 2), 8)
+        hold = points_for(rng.uniform(6, 16 - 6 * d))
+        if k + ramp + hold + ramp > last:
+            break
+        heights += [(k + ramp, target), (k + ramp + hold, target)]
+        k, y, up = k + ramp + hold, target, not up
+    heights += [(last, BASE_HEIGHT), (COUNT, BASE_HEIGHT)]
+    # Turns: sideways moves of up to 4 to 16 units, back to the middle for the run-in.
+    sideways, k, x = [(0, 0.0), (START_POINTS, 0.0)], START_POINTS, 0.0
+    while True:
+        reach = 6 + 10 * d
+        target = rng.uniform(-reach, reach)
+        if abs(target - x) < reach / 2:
+            target = -target if abs(-target - x) > abs(target - x) else target
+        ramp = max(points_for(abs(target - x) / (0.3 + 0.25 * d) * math.pi / 2), 10)
+        if k + ramp > last - 10:
+            break
+        sideways.append((k + ramp, target))
+        k, x = k + ramp + points_for(rng.uniform(0, 10)), target
+        sideways.append((k, x))
+    sideways += [(last, 0.0), (COUNT, 0.0)]
+    return heights, sideways
+
+
+def level_route(level, flat=False):
+    """The route points of a level (route point k lies STEP * k along Z, after a short start)."""
+    heights, sideways = level_plan(level)
+    points = []
+    for k in range(COUNT):
+        if k < 2:
+            points.append((0.0, BASE_HEIGHT, float(k)))
+            continue
+        y = BASE_HEIGHT if flat else profile(heights, k)
+        points.append((round(profile(sideways, k), 3), round(y, 3), round(2.0 + STEP * (k - 2), 3)))
+    return points, heights
 
 
 def line_at(points, m):
@@ -46,17 +117,17 @@ def box(name, pos, yaw, size, material, layer="Fail", collider=True):
     return o
 
 
-def wall_below(points, m, gap, material, n):
-    """A wall from the ground up to `gap` below the flight line."""
+def wall_below(points, m, top, material, n):
+    """A wall from the ground up to `top` above the flight line (below it when negative)."""
     (x, y, z), yaw = line_at(points, m)
-    top = y - gap
-    return box("Low%d" % n, (x, top / 2.0, z), yaw, (9, top, 0.8), material)
+    height = y + top
+    return box("Low%d" % n, (x, height / 2.0, z), yaw, (9, height, 0.8), material)
 
 
-def beam_above(points, m, gap, material, n):
-    """A bar from `gap` above the flight line; the camera, higher still, looks over it."""
+def beam_above(points, m, bottom, material, n):
+    """A bar from `bottom` above the flight line; the camera, higher still, looks over it."""
     (x, y, z), yaw = line_at(points, m)
-    return box("High%d" % n, (x, y + gap + 0.4, z), yaw, (9, 0.8, 0.8), material)
+    return box("High%d" % n, (x, y + bottom + 0.4, z), yaw, (9, 0.8, 0.8), material)
 
 
 CEILING = 6.0  # fail height above the flight line: holding all the way is no way through
@@ -81,13 +152,42 @@ def ceiling(points):
 
 def obstacles(name, points, layout, gap, material):
     children = [ceiling(points)]
-    for n, (m, kind) in enumerate(layout):
+    for n, (m, kind, centre) in enumerate(layout):
         if kind in ("low", "gate"):
-            children.append(wall_below(points, m, gap, material, n))
+            children.append(wall_below(points, m, centre - gap, material, n))
         if kind in ("high", "gate"):
-            children.append(beam_above(points, m, gap, material, n))
-    return {"comment": "Level content: obstacles on the Fail layer across the hoop route (written by scripts/hoops_route.py).",
-            "name": name, "children": children}
+            children.append(beam_above(points, m, centre + gap, material, n))
+    return {"name": name, "children": children}
+
+
+def gap_of(level):
+    """Half the opening a block leaves: 2.6 on level 1, 2.0 from level 8 on."""
+    return round(2.6 - 0.6 * min(level - 1, 7) / 7.0, 2)
+
+
+def layout_of(level):
+    """Where the blocks stand, what they are and where their opening lies against the flight
+    line: (route index, low/high/gate, centre of the opening). The drone rides the route's
+    climbs and dives with its carrier, so what it must do is set by the openings. Level 1 keeps
+    them round the line; from level 2 on they lie above and below it by turns, so a thumb
+    that holds one height meets the first or the second, and the first is above. They stand
+    closer together, with more gates among them, as the levels go on."""
+    rng = random.Random(104729 * level)
+    d = min(level - 1, 7) / 7.0
+    every = points_for(39 - 22 * d)
+    shift = 0 if level == 1 else round(1.95 + 0.35 * d, 2)
+    layout, m, up = [], START_POINTS + 8, True
+    while m < COUNT - 6 - END_POINTS - 4:
+        if level == 1:
+            kind = "low" if up else "high"
+        elif level >= 3 and rng.random() < 0.3 + 0.7 * d:
+            kind = "gate"
+        else:
+            kind = "low" if up else "high"
+        layout.append((m, kind, shift if up else -shift))
+        m += every + rng.randint(-2, 2)
+        up = not up
+    return layout
 
 
 def ground(name, points, material, tree_material):
@@ -111,7 +211,7 @@ def ground(name, points, material, tree_material):
 
 # The level's end. The finish stands a few route points before the follower's own win point;
 # after it the drone glides over the multiplier runway at GLIDE_HEIGHT and drops on a release.
-FINISH_POINT = COUNT - 10       # route index of the finish line
+FINISH_POINT = COUNT - 6        # route index of the finish line: after every ring, before the win point
 GLIDE_HEIGHT = 3.5              # the runway diamonds hang at this height, in the glide's path
 GLIDE_SPEED = 10                # forward speed over the runway
 GLIDE_TIME = 6.5                # a glide held this long carries the drone past the closing block
@@ -119,7 +219,7 @@ RUNWAY_LENGTH = 50              # side blocks are laid up to this far past the r
 RUNWAY_GAP = (7, 11)            # distance between consecutive blocks
 RUNWAY_SETBACK = 14           # the runway's origin lies this far before the finish
 RUNWAY_Y = 0.3                # blocks float clear of the floor, which would push them
-COIN_EVERY = 3                  # route points between coins
+COIN_EVERY = points_for(13.5)   # route points between coins
 
 
 def mat(m):
@@ -129,7 +229,7 @@ def mat(m):
 def coins(points):
     """Coins hang on the flight line between the rings, where a good flight passes anyway."""
     out = []
-    for k in range(5, FINISH_POINT - 1, COIN_EVERY):
+    for k in range(2 + COIN_EVERY, FINISH_POINT - 1, COIN_EVERY):
         (x, y, z), yaw = line_at(points, k)
         out.append({"name": "Coin%d" % k, "template": "scenes/templates/coin.json", "position": [round(x, 3), round(y, 3), round(z, 3)],
                     "euler": [0, round(yaw, 2), 0]})
@@ -180,7 +280,7 @@ def fail_zones(points):
     """Glowing pits under the last stretch before the finish: a drone that sinks there is lost.
     The air over each pit is a pulse zone that sets the drone throbbing in warning."""
     zones = []
-    for n, m in enumerate((FINISH_POINT - 10, FINISH_POINT - 4)):
+    for n, m in enumerate((FINISH_POINT - points_for(45), FINISH_POINT - points_for(18))):
         (x, y, z), yaw = line_at(points, m)
         zones.append({"name": "Pit%d" % n, "position": [round(x, 3), 1.5, round(z, 3)], "euler": [0, round(yaw, 2), 0],
                       "scale": [12, 3, 12], "components": [
@@ -239,19 +339,23 @@ def level_end(points):
     return {"name": "LevelEnd", "children": [coins(points), fail_zones(points), finish(points), runway(points)]}
 
 
-LEVELS = [
-    # name, sky, fog colour, fog start, fog end, ground, posts, obstacles, layout, gap
-    ("hoops_1", "sky_morning", [0.78, 0.9, 1.0, 1], 40, 170, "grass", "obstacle_teal", "obstacle_red",
-     [(16, "low"), (25, "low"), (34, "high"), (43, "low"), (52, "high"), (61, "low")], 2.5),
-    ("hoops_2", "sky_sunset", [1.0, 0.78, 0.6, 1], 35, 150, "dune", "obstacle_red", "obstacle_purple",
-     [(14, "high"), (21, "low"), (28, "high"), (35, "low"), (42, "gate"), (49, "high"), (56, "low"), (63, "gate")], 2.4),
-    ("hoops_3", "sky_dusk", [0.62, 0.5, 0.75, 1], 30, 130, "snow", "obstacle_purple", "obstacle_teal",
-     [(15, "gate"), (23, "low"), (31, "gate"), (39, "high"), (47, "gate"), (55, "low"), (63, "gate")], 2.3),
+LEVEL_COUNT = 8  # two groups of four; then they repeat
+# The looks go round: name of the sky, fog colour, fog start and end, ground, posts, blocks.
+LOOKS = [
+    ("sky_morning", [0.78, 0.9, 1.0, 1], 40, 170, "grass", "obstacle_teal", "obstacle_red"),
+    ("sky_sunset", [1.0, 0.78, 0.6, 1], 35, 150, "dune", "obstacle_red", "obstacle_purple"),
+    ("sky_dusk", [0.62, 0.5, 0.75, 1], 30, 130, "snow", "obstacle_purple", "obstacle_teal"),
 ]
 
 
 def hoop_route(points):
-    return [{"name": "P%02d" % k, "template": "scenes/templates/hoop.json", "position": list(p)} for k, p in enumerate(points)]
+    """The route as a level brings it: its rings, in flight order."""
+    return {"name": "Route", "components": [{"type": "Waypoints", "fields": {"waypoints": ["Route/P%03d" % k for k in range(len(points))]}}],
+            "children": [{"name": "P%03d" % k, "template": "scenes/templates/hoop.json", "position": list(p)} for k, p in enumerate(points)]}
+
+
+def level_content(comment, points, blocks):
+    return {"comment": comment + " (written by scripts/hoops_route.py)", "name": "Level", "children": [hoop_route(points), blocks]}
 
 
 def drone(with_switch):
@@ -281,7 +385,7 @@ def drone(with_switch):
                                              "crashCamera": "/Carrier/Camera:DroneCamera", "crashPause": 0.6}},
         {"type": "ColorIndicator", "fields": {"goodColor": [0.3, 1, 0.45, 1], "badColor": [1, 0.25, 0.2, 1],
                                                "textHint": "/Base/Canvas/Hint", "sprite": "/Carrier/Drone/Model/Light:SpriteRenderer",
-                                               "changeSpeed": 0.2, "route": "/Route:Waypoints"}},
+                                               "changeSpeed": 0.2, "levelRoute": True}},
     ]
     # Points for the level's score, 10 a ring and 5 a coin, scored before the drone hides the ring it passes.
     comps[:0] = [
@@ -326,7 +430,7 @@ def drone_shadow():
 def carrier(points, big_dance):
     return {"name": "Carrier", "position": list(points[0]), "components": [
         {"type": "Interpolation", "fields": {"bigDanceScene": big_dance, "speed": SPEED, "nextPointDistance": ARRIVAL_RADIUS ** 2,
-                                              "waypoints": ["/Route/P00"], "wp": "/Route:Waypoints",
+                                              "waypoints": [], "levelRoute": True,
                                               "percentageManager": "/Result:PercentageManager"}}],
         "children": [drone(big_dance),
                      {"name": "Camera", "tag": "MainCamera", "position": [0, 4.2, -10.5], "euler": [15, 0, 0],
@@ -423,8 +527,6 @@ def scene(name, comment, points, levels, big_dance, extra):
         {"name": "Levels", "components": [{"type": "LevelPrefabs", "fields": {
             "levelPrefabs": ["scenes/levels/%s.json" % l for l in levels], "videoPrefabs": [], "tutorialPrefabs": [],
             "player": "/Base/Game:Player"}}]},
-        {"name": "Route", "components": [{"type": "Waypoints", "fields": {"waypoints": ["/Route/P%02d" % k for k in range(len(points))]}}],
-         "children": hoop_route(points)},
         {"name": "Result", "components": [{"type": "PercentageManager", "fields": {
             "percentageText": "/Base/Canvas/WinPage/Percentage:Text"}}]},
         carrier(points, big_dance),
@@ -452,45 +554,53 @@ def write(rel, data):
 
 
 def main():
-    points = [route_point(k) for k in range(COUNT)]
     level_end_assets()
-    for name, sky, fog, fog_start, fog_end, floor, posts, obstacle, layout, gap in LEVELS:
+    levels = []
+    for level in range(1, LEVEL_COUNT + 1):
+        name = "hoops_%d" % level
+        sky, fog, fog_start, fog_end, floor, posts, obstacle = LOOKS[(level - 1) % len(LOOKS)]
+        points, heights = level_route(level)
         write("scenes/templates/%s_ground.json" % name, ground("Ground", points, "scenes/materials/%s.json" % floor,
                                                              "scenes/materials/%s.json" % posts))
-        write("scenes/templates/%s_obstacles.json" % name, obstacles("Obstacles", points, layout, gap,
-                                                                     "scenes/materials/%s.json" % obstacle))
+        blocks = obstacles("Obstacles", points, layout_of(level), gap_of(level), "scenes/materials/%s.json" % obstacle)
+        write("scenes/templates/%s_content.json" % name, level_content(
+            "Level %d: its route of rings, and blocks on the Fail layer across it" % level, points, blocks))
         write("scenes/levels/%s.json" % name, {"type": "ScriptableLevelPrefabs", "fields": {
             "skybox": "scenes/materials/%s.json" % sky,
             "platform": {"template": "scenes/templates/%s_ground.json" % name},
-            "levelPrefab": {"template": "scenes/templates/%s_obstacles.json" % name},
+            "levelPrefab": {"template": "scenes/templates/%s_content.json" % name},
             "fog": True, "fogColor": fog, "fogStartDistance": fog_start, "fogEndDistance": fog_end}})
+        levels.append(name)
 
-    # The dancer waits on a ledge beside the finish, in view of the camera on the win page.
+    # Every route ends on the same straight, so the dancer waits on a ledge beside the finish
+    # of each, in view of the camera on the win page.
+    points, _ = level_route(1)
     end, yaw = line_at(points, COUNT - 4)
     ledge = (end[0] + 3.2, end[1] - 4.2, end[2] + 9)
     finish = [box("Ledge", ledge, yaw, (4, 0.6, 4), "scenes/materials/hoop_rim.json", layer="Default", collider=False),
               dancer("Dancer", (ledge[0], ledge[1] + 0.3, ledge[2]), 180)]
     write("scenes/hoops.json", scene(
         "hoops", "Hoop flight (written by scripts/hoops_route.py): hold to lift the drone through the rings, "
-        "keep clear of the red and purple blocks and the ground.", points, ["hoops_1", "hoops_2", "hoops_3"], False, finish))
-    # The scene a win continues to: the same route with the levels in another order, so that
-    # going back and forth between the two keeps showing new content.
+        "keep clear of the blocks and the ground.", points, levels, False, finish))
+    # The scene a win continues to. Its levels are the same, in the same order: what a level
+    # plays depends on its number, not on which of the two scenes opens it.
     write("scenes/hoops_b.json", scene(
-        "hoops_b", "Hoop flight, second scene (written by scripts/hoops_route.py): the levels come in another order.",
-        points, ["hoops_2", "hoops_3", "hoops_1"], False, finish))
+        "hoops_b", "Hoop flight, second scene (written by scripts/hoops_route.py): the same levels as the first.",
+        points, levels, False, finish))
 
     # The recording scene: a level route, fixed spacing, a line of dancers along the way.
-    flat = [route_point(k, wave=False) for k in range(COUNT)]
+    flat, _ = level_route(1, flat=True)
     write("scenes/templates/hoops_dance_ground.json", ground("Ground", flat, "scenes/materials/grass.json",
                                                                "scenes/materials/obstacle_purple.json"))
-    write("scenes/templates/hoops_dance_content.json", {"comment": "The recording level has no obstacles.", "name": "Empty"})
+    write("scenes/templates/hoops_dance_content.json", level_content(
+        "The recording level: its route, and no blocks", flat, {"name": "Obstacles"}))
     write("scenes/levels/hoops_dance.json", {"type": "ScriptableLevelPrefabs", "fields": {
         "skybox": "scenes/materials/sky_sunset.json",
         "platform": {"template": "scenes/templates/hoops_dance_ground.json"},
         "levelPrefab": {"template": "scenes/templates/hoops_dance_content.json"},
         "fog": True, "fogColor": [1.0, 0.8, 0.65, 1], "fogStartDistance": 50, "fogEndDistance": 180}})
     dancers = []
-    for n, k in enumerate(range(6, COUNT - 4, 6)):
+    for n, k in enumerate(range(points_for(27), COUNT - 4, points_for(27))):
         x, _, z = flat[k]
         side = 1 if n % 2 == 0 else -1
         dancers.append(dancer("Dancer%d" % n, (x + side * 4.5, 0, z), -90 * side))

@@ -21,6 +21,7 @@ void ColorIndicator::describe(Fields<ColorIndicator>& f) {
     f.state("game", &ColorIndicator::game_);
     f.set("changeSpeed", &ColorIndicator::changeSpeed).atLeast(0);
     f.set("route", &ColorIndicator::route);
+    f.set("levelRoute", &ColorIndicator::levelRoute);
     f.state("missed", &ColorIndicator::missed_);
 }
 
@@ -37,8 +38,8 @@ void ColorIndicator::everyFrame() {
         missed_ = false;
         return;
     }
-    if (route.isLive()) {
-        if (flewPastARing() && !missed_) {
+    if (const Waypoints* rings = Waypoints::choose(route, levelRoute)) {
+        if (flewPastARing(*rings) && !missed_) {
             // Drift from the miss on, not after the grace a passed hoop gives.
             missed_ = true;
             timer_ = std::max(timer_, 0.0f);
@@ -52,11 +53,11 @@ void ColorIndicator::everyFrame() {
     LerpColor(timer_);
 }
 
-bool ColorIndicator::flewPastARing() {
+bool ColorIndicator::flewPastARing(const Waypoints& rings) {
     // How far beyond a ring's plane the drone must be before the ring counts as flown past;
     // the hoop trigger has fired well before that.
     constexpr float kBeyond = 1.0f;
-    const std::vector<Handle<SceneObject>>& points = route->waypoints;
+    const std::vector<Handle<SceneObject>>& points = rings.waypoints;
     const Vec3 at = object().position();
     bool missed = false;
     for (; nextRing_ < points.size(); ++nextRing_) {

@@ -21,6 +21,7 @@ public:
     Handle<SpriteRenderer> sprite;
     float changeSpeed = 0;         ///< drift per second of scaled time
     Handle<Waypoints> route;       ///< optional: the rings, in flight order
+    bool levelRoute = false;       ///< watch the rings of the level's own route instead of `route`
 
     static void describe(Fields<ColorIndicator>& f);
 
@@ -39,7 +40,7 @@ public:
 
 private:
     // Moves past the rings behind the drone; true when one of them was still up (missed).
-    bool flewPastARing();
+    bool flewPastARing(const Waypoints& rings);
 
     float timer_ = 0;  // unbounded; clamped only where it is used
     Handle<GameManager> game_;

@@ -26,6 +26,7 @@ void Interpolation::describe(Fields<Interpolation>& f) {
     f.state("startPosition", &Interpolation::startPosition_);
     f.state("m_rotations", &Interpolation::m_rotations_);
     f.set("wp", &Interpolation::wp);
+    f.set("levelRoute", &Interpolation::levelRoute);
     f.set("levelEnding", &Interpolation::levelEnding);
     f.state("startSpeed", &Interpolation::startSpeed_);
     f.set("hoop", &Interpolation::hoop);
@@ -55,9 +56,11 @@ Vec3 Interpolation::pathPoint(int index) const {
 
 void Interpolation::Prepare() {
     if (startPosition_ == Vec3{}) startPosition_ = object().position();
-    if (!waypoints.empty()) object().setPosition(pathPoint(0));
-    if (spawned_ && !m_rotations_.empty()) object().setRotation(m_rotations_[0]);
+    const bool turn = spawned_;
+    // Spawn first: a level that brings its own route starts where that route does.
     Spawn();
+    if (!waypoints.empty()) object().setPosition(pathPoint(0));
+    if (turn && !m_rotations_.empty()) object().setRotation(m_rotations_[0]);
 }
 
 void Interpolation::Spawn() {
@@ -73,7 +76,8 @@ void Interpolation::Spawn() {
     const int s = spacing_;
 
     static const std::vector<Handle<SceneObject>> kNoRoute;
-    const std::vector<Handle<SceneObject>>& route = wp.isLive() ? wp->waypoints : kNoRoute;
+    const Waypoints* chosen = Waypoints::choose(wp, levelRoute);
+    const std::vector<Handle<SceneObject>>& route = chosen ? chosen->waypoints : kNoRoute;
     const int count = static_cast<int>(route.size());
     waypoints.reserve(static_cast<std::size_t>(count / 2 + 1));
     const float routeHeight = count > 0 && route[0].isLive() ? route[0]->position().y : 0;

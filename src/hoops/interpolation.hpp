@@ -31,6 +31,8 @@ public:
     std::vector<Handle<SceneObject>> waypoints;
     int currentIndex = 0;     ///< path index where the current segment starts
     Handle<Waypoints> wp;
+    /// Take the route that the level content brought at each spawn, instead of `wp`.
+    bool levelRoute = false;
     bool levelEnding = false;
     Handle<SceneObject> hoop;  ///< not used by the follower
     Handle<PercentageManager> percentageManager;

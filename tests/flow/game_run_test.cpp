@@ -150,8 +150,8 @@ TEST_F(GameRunTest, SoundAndHapticsChoicesSurviveARestartAndTheButtonsShowThem) 
 }
 
 TEST_F(GameRunTest, OnePressOfHapticsAfterContinueTurnsThemBackOnWithAPulse) {
-    const json dump = runOk("haptics_after_continue.txt", 2160, "hoops");
-    EXPECT_EQ(dump["scene"], "cannon");
+    const json dump = runOk("haptics_after_continue.txt", 2210, "hoops");
+    EXPECT_EQ(dump["scene"], "cannon");  // the next scene of the rotation
     EXPECT_EQ(fieldsOf(dump, "/Base/Game", "GameManager")["vibration"], true);
     EXPECT_EQ(textAt(dump, "/Base/Canvas/MenuUI/Settings/HapticsButton/Label"), "HAPTICS ON");
     EXPECT_EQ(dump["store"]["haptics"], 1);
@@ -163,16 +163,40 @@ TEST_F(GameRunTest, OnePressOfHapticsAfterContinueTurnsThemBackOnWithAPulse) {
 
 TEST_F(GameRunTest, ContinueThenMainMenuWhileTheCurtainClosesDoesOneThing) {
     // While the curtain closes, the second press changed nothing...
-    const json closing = runOk("continue_then_menu.txt", 2055, "hoops");
+    const json closing = runOk("continue_then_menu.txt", 2105, "hoops");
     EXPECT_EQ(closing["scene"], "hoops");
     EXPECT_EQ(fieldsOf(closing, "/Base/Game", "GameManager")["page"], "LevelWin");
     EXPECT_TRUE((*objectAt(closing, "/Base/Canvas/WinPage"))["active"].get<bool>());
     // ...and the scene changes once, to the next one, which opens on its main menu.
     fs::remove(dir / "prefs.txt");  // the same first level again
-    const json after = runOk("continue_then_menu.txt", 2150, "hoops");
+    const json after = runOk("continue_then_menu.txt", 2200, "hoops");
     EXPECT_EQ(after["scene"], "cannon");  // the next scene of the rotation
     EXPECT_EQ(fieldsOf(after, "/Base/Game", "GameManager")["page"], "MainMenu");
     EXPECT_EQ(after["store"]["level"], 2);
+}
+
+// Where the level content stands: every object of the level's route and blocks, with its place.
+json levelContent(const json& dump) {
+    json out = json::object();
+    for (const json& o : dump["objects"]) {
+        const std::string path = o["path"];
+        if (path.rfind("/Level/", 0) == 0) out[path] = o["position"];
+    }
+    return out;
+}
+
+TEST_F(GameRunTest, ConsecutiveLevelsAcrossContinueDifferAndALevelIsTheSameInEitherScene) {
+    const json first = runOk("continue_then_menu.txt", 2105, "hoops");
+    fs::remove(dir / "prefs.txt");
+    const json won = runOk("continue_then_menu.txt", 2200, "hoops");
+    ASSERT_EQ(won["store"]["level"], 2);
+    // Level 2, whichever hoop scene opens it, is one level, and not the level 1 just played.
+    const json two = levelContent(runOk("", 5, "hoops"));
+    const json twoInB = levelContent(runOk("", 5, "hoops_b"));
+    const json one = levelContent(first);
+    EXPECT_GT(one.size(), 100u) << "the level brings its route";
+    EXPECT_NE(one, two) << "level 2 plays what level 1 played";
+    EXPECT_EQ(twoInB, two);
 }
 
 }  // namespace

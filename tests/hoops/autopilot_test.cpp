@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -50,9 +51,9 @@ public:
     // rings or blocks.
     Pilot(World& world, float aim, bool careful) : aim_(aim), careful_(careful) {
         drone_ = world.find("/Carrier/Drone");
-        if (SceneObject* route = world.find("/Route"))
+        if (SceneObject* route = world.find("/Level/Route"))
             for (SceneObject* p : route->children()) route_.push_back(p);
-        if (SceneObject* content = world.find("/Obstacles"))
+        if (SceneObject* content = world.find("/Level/Obstacles"))
             for (const SceneObject* o : content->children()) {
                 const Vec3 p = o->position();
                 const Vec3 s = o->lossyScale();
@@ -129,14 +130,20 @@ private:
 };
 
 // How the thumb moves: the careful pilot, a pilot blind to rings and blocks keeping `aim` off
-// the route, or a thumb that never touches the screen.
+// the route, a thumb that never touches the screen, or a blind rhythm of `hold` frames down and
+// `release` frames up.
 struct Thumb {
     bool careful = true;
     float aim = 0;
     bool down = true;
+    int hold = 0;
+    int release = 0;
 };
 constexpr Thumb kCareful{};
 constexpr Thumb kNeverDown{false, 0, false};
+constexpr Thumb kAlwaysDown{false, 1000.f, true};
+constexpr int kLevels = 8;  // the catalogue's levels; then they repeat
+const char* const kScenes[] = {"hoops", "hoops_b"};
 
 struct Flight {
     PageState page = PageState::MainMenu;
@@ -151,7 +158,8 @@ struct Flight {
     std::vector<std::pair<std::string, float>> blockZ;  // each block's name and distance along the route
 };
 
-Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
+// `record`, when given, receives the flight as a timeline from the start tap on.
+Flight fly(const char* scene, int level, std::uint64_t seed, Thumb thumb = kCareful, InputTimeline* record = nullptr) {
     registerEngineTypes();
     registerGameTypes();
     testing_support::TempFolder folder("qf-autopilot");
@@ -165,12 +173,13 @@ Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
     SessionOptions so;
     so.seed = seed;
     so.dataDir = QF_SOURCE_DIR;
-    so.scene = "hoops";
+    so.scene = scene;
     so.prefs = folder.path() / "prefs.txt";
     // The tap goes through the timeline, so the start area sees a real press.
     InputTimeline start;
     start.record(10, TimelineEvent::touchDownAt("/Base/Canvas/TapToPlay"));
     start.record(14, TimelineEvent::touchUp());
+    if (record) *record = start;
     so.timeline = std::move(start);
     GameSession session(std::move(so));
 
@@ -183,7 +192,8 @@ Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
         ADD_FAILURE() << "the hoop scene has no game manager or ring counter";
         return out;
     }
-    for (int i = 0; i < 60 && game->pageState() != PageState::Play; ++i) session.runFrame(kFrame);
+    int frame = 0;  // of the session, as a timeline counts them
+    for (; frame < 60 && game->pageState() != PageState::Play; ++frame) session.runFrame(kFrame);
     EXPECT_TRUE(session.inputError().empty()) << session.inputError();
     if (game->pageState() != PageState::Play) {
         ADD_FAILURE() << "the tap did not start the level";
@@ -191,23 +201,32 @@ Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
     }
 
     Pilot pilot(session.world(), thumb.aim, thumb.careful);
-    if (const SceneObject* content = session.world().find("/Obstacles"))
+    if (const SceneObject* content = session.world().find("/Level/Obstacles"))
         for (const SceneObject* o : content->children()) out.blockZ.emplace_back(o->name(), o->position().z);
     EXPECT_TRUE(pilot.ready());
     out.blocks = pilot.blockCount();
     const SceneObject* hint = session.world().find("/Base/Canvas/Hint");
     EXPECT_NE(hint, nullptr);
-    const Vec2 centre{270, 480};
+    const Vec2 centre{270, 350};
+    bool recordedDown = false;
     while (game->pageState() == PageState::Play && out.frames < 60 * 60) {
         InputState& input = session.input();
-        const bool hold = pilot.decide() && thumb.down;
+        const bool rhythm = thumb.hold > 0 && out.frames % (thumb.hold + thumb.release) < thumb.hold;
+        const bool hold = thumb.hold > 0 ? rhythm : pilot.decide() && thumb.down;
+        if (record && hold != recordedDown) {
+            record->record(frame, hold ? TimelineEvent::touchDown(centre) : TimelineEvent::touchUp());
+            recordedDown = hold;
+        }
         if (hold && !input.pointerHeld()) input.touchDown(centre);
         if (!hold && input.pointerHeld()) input.touchUp();
         session.runFrame(kFrame);
         ++out.frames;
+        ++frame;
         out.closest = std::min(out.closest, pilot.clearance());
         if (hint && hint->activeInHierarchy()) ++out.hintFrames;
     }
+    // The finger comes off at the end, so a timeline that goes on presses buttons afresh.
+    if (record && recordedDown) record->record(frame, TimelineEvent::touchUp());
     out.page = game->pageState();
     if (const SceneObject* carrier = session.world().find("/Carrier")) {
         out.endZ = carrier->position().z;
@@ -218,61 +237,102 @@ Flight fly(int level, std::uint64_t seed, Thumb thumb = kCareful) {
     return out;
 }
 
-TEST(Autopilot, ACarefulPilotWinsEveryLevelThroughMostRings) {
-    // Rings every 4 route points are the densest layout, every 19 the sparsest (about 9.5 s apart).
+std::string where(const char* scene, int level) { return std::string(scene) + ", level " + std::to_string(level); }
+
+TEST(Autopilot, ACarefulPilotWinsEveryLevelOfEverySceneThroughMostRings) {
+    // Rings every 4 route points are the densest layout, every 19 the sparsest.
     int flawless = 0;
-    for (const int spacing : {4, 7, 12, 19})
-        for (const int level : {1, 2, 3}) {
-            SCOPED_TRACE("level " + std::to_string(level) + ", rings every " + std::to_string(spacing));
-            const Flight f = fly(level, hoopstest::seedForSpacing(spacing));
-            ASSERT_EQ(f.spacing, spacing);
-            EXPECT_GT(f.blocks, 0u) << "the level content has blocks";
-            EXPECT_EQ(f.page, PageState::LevelWin) << "ended after " << f.frames << " frames, rings " << f.passed << "/"
-                                                    << f.total;
-            EXPECT_LT(f.frames, 60 * 60);
-            EXPECT_GT(f.total, 0);
-            EXPECT_GE(2 * f.passed, f.total + 1) << "rings " << f.passed << "/" << f.total;
-            // However far apart the rings are, a pilot who takes every one is never nagged.
-            if (f.passed == f.total) {
-                ++flawless;
-                EXPECT_EQ(f.hintFrames, 0);
+    for (const char* scene : kScenes)
+        for (int level = 1; level <= kLevels; ++level)
+            for (const int spacing : {4, 9, 19}) {
+                SCOPED_TRACE(where(scene, level) + ", rings every " + std::to_string(spacing));
+                const Flight f = fly(scene, level, hoopstest::seedForSpacing(spacing));
+                ASSERT_EQ(f.spacing, spacing);
+                EXPECT_GT(f.blocks, 0u) << "the level content has blocks";
+                EXPECT_EQ(f.page, PageState::LevelWin) << "ended after " << f.frames << " frames, rings " << f.passed
+                                                        << "/" << f.total;
+                EXPECT_LT(f.frames, 60 * 60);
+                // However the spacing falls, a level keeps the pilot busy.
+                EXPECT_GE(f.total, 8);
+                EXPECT_GE(2 * f.passed, f.total + 1) << "rings " << f.passed << "/" << f.total;
+                // However far apart the rings are, a pilot who takes every one is never nagged.
+                if (f.passed == f.total) {
+                    ++flawless;
+                    EXPECT_EQ(f.hintFrames, 0);
+                }
+                std::printf("%s, rings every %d: %s after %d frames, rings %d/%d, closest to a block %.2f\n",
+                            where(scene, level).c_str(), spacing, f.page == PageState::LevelWin ? "won" : "lost", f.frames,
+                            f.passed, f.total, static_cast<double>(f.closest));
             }
-            std::printf("level %d, rings every %d: %s after %d frames, rings %d/%d, closest to a block %.2f\n", level,
-                        spacing, f.page == PageState::LevelWin ? "won" : "lost", f.frames, f.passed, f.total,
-                        static_cast<double>(f.closest));
-        }
     EXPECT_GT(flawless, 0) << "no flight took every ring, so the hint was not tried";
 }
 
-// The win above means something only if the ground and the blocks do end a careless flight:
-// a thumb that never moves falls, and a pilot keeping just outside a block's gap from the route
-// meets the first block on that side.
-TEST(Autopilot, CarelessFlightsEndAtTheGroundOrTheFirstBlockInTheWay) {
+// The wins above mean something only if the level can be lost: a thumb that only holds meets
+// the ceiling, one that never touches falls to the ground, and from level 2 on a blind rhythm
+// that keeps the drone near one height meets a block.
+TEST(Autopilot, FlightsThatDoNotWatchTheRouteLoseTheLevel) {
+    struct Case {
+        const char* what;
+        Thumb thumb;
+        int fromLevel;
+    } const cases[] = {
+        {"never down", kNeverDown, 1},
+        {"always down", kAlwaysDown, 1},
+        {"21 down, 19 up", {false, 0, true, 21, 19}, 2},  // each wins level 1
+        {"32 down, 28 up", {false, 0, true, 32, 28}, 2},
+    };
+    for (const Case& c : cases)
+        for (int level = c.fromLevel; level <= kLevels; ++level) {
+            SCOPED_TRACE(std::string(c.what) + ", level " + std::to_string(level));
+            const Flight f = fly("hoops", level, 1, c.thumb);
+            EXPECT_EQ(f.page, PageState::GameOver) << "after " << f.frames << " frames";
+            if (c.thumb.hold == 0) {
+                EXPECT_LT(f.frames, 5 * 60) << "a drone that only falls or only climbs crashes within seconds";
+            }
+        }
+}
+
+// A pilot keeping a little off the route meets the first block whose opening leaves that
+// height out, where it stands.
+TEST(Autopilot, APilotOffTheRouteMeetsTheFirstBlockThatLeavesItsHeightOut) {
     struct Case {
         int level;
-        Thumb thumb;
-        const char* block;  // the block hit first; null: the ground, or the ceiling for a held thumb
+        float aim;
+        const char* block;
     } const cases[] = {
-        {1, kNeverDown, nullptr},
-        {3, kNeverDown, nullptr},
-        {2, {false, 100.f, true}, nullptr},  // held all the way: over the bars and into the ceiling
-        {1, {false, -2.3f, true}, "Low0"},
-        {2, {false, 2.3f, true}, "High0"},
-        {2, {false, -2.3f, true}, "Low1"},
+        {1, -2.7f, "Low0"},  // level 1: the openings lie round the line
+        {1, 2.7f, "High1"},
+        {2, -0.6f, "Low0"},  // from level 2: above the line, then below it
+        {2, 0.6f, "High1"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.level) + ", aim " + std::to_string(c.thumb.aim));
-        const Flight f = fly(c.level, 1, c.thumb);
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", aim " + std::to_string(c.aim));
+        const Flight f = fly("hoops", c.level, 1, {false, c.aim, true});
         EXPECT_EQ(f.page, PageState::GameOver);
-        if (!c.block) {
-            EXPECT_LT(f.frames, 5 * 60) << "a drone that only falls or only climbs crashes within seconds";
-            continue;
-        }
         const auto hit = std::find_if(f.blockZ.begin(), f.blockZ.end(), [&](const auto& b) { return b.first == c.block; });
         ASSERT_NE(hit, f.blockZ.end()) << "no block " << c.block;
         // The carrier is level with the block when the drone touches it.
         EXPECT_NEAR(f.endZ, hit->second, 1.5f);
     }
+}
+
+// Not a check: writes the careful flight of level QF_FLIGHT_LEVEL (default 1) with seed 1 to the
+// file named by QF_FLIGHT_OUT. Level 1's is the flight behind the recorded timelines of
+// tests/hoops/data and tests/flow/data; levels 2 and 3 take the screenshots of their win pages.
+// Run it with --gtest_also_run_disabled_tests --gtest_filter='*WriteTheCarefulFlight*'.
+TEST(Autopilot, DISABLED_WriteTheCarefulFlight) {
+    const char* out = std::getenv("QF_FLIGHT_OUT");
+    ASSERT_NE(out, nullptr) << "name the file in QF_FLIGHT_OUT";
+    const char* level = std::getenv("QF_FLIGHT_LEVEL");
+    InputTimeline flight;
+    const Flight f = fly("hoops", level ? std::atoi(level) : 1, 1, kCareful, &flight);
+    ASSERT_EQ(f.page, PageState::LevelWin);
+    std::printf("won after %d frames of play, rings %d/%d, the level ends at frame %d\n", f.frames, f.passed, f.total,
+                f.frames + 15);
+    std::FILE* file = std::fopen(out, "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(flight.format().c_str(), file);
+    std::fclose(file);
 }
 
 }  // namespace

@@ -78,5 +78,30 @@ TEST_F(SpawnTest, EachSpawnDrawsTheSpacingAgainAndRecountsHoops) {
     EXPECT_GT(std::unique(spacings.begin(), spacings.end()) - spacings.begin(), 1);
 }
 
+TEST_F(SpawnTest, AFollowerOnTheLevelRouteFliesTheRouteMadeLastFromItsStart) {
+    buildRoute(20);
+    follower->levelRoute = true;
+    follower->Prepare();
+    EXPECT_EQ(follower->waypoints.size(), 10u) << "the only route is the level's";
+
+    // The next level brings a route of its own, off to the side; the old one is still there.
+    SceneObject& next = world.createObject("NextRoute");
+    Waypoints& other = world.addComponent<Waypoints>(next);
+    for (int k = 0; k < 12; ++k) {
+        SceneObject& p = world.createObject("Q" + std::to_string(k), &next);
+        p.setPosition({30, 5, 3.0f * static_cast<float>(k)});
+        other.waypoints.emplace_back(&p);
+    }
+    follower->Prepare();
+    ASSERT_EQ(follower->waypoints.size(), 6u);
+    EXPECT_EQ(follower->waypoints[0].get(), other.waypoints[0].get());
+    EXPECT_EQ(follower->object().position(), (Vec3{30, 5, 0})) << "placed on the new route's start";
+
+    // Without the switch the follower keeps to its own route.
+    follower->levelRoute = false;
+    follower->Prepare();
+    EXPECT_EQ(follower->waypoints[0].get(), &routePoint(0));
+}
+
 }  // namespace
 }  // namespace qf::hoopstest

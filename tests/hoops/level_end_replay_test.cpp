@@ -91,11 +91,11 @@ protected:
 
     // A preference file at the given level, as a player who got there would have it.
     void startAtLevel(int level) {
-        const std::string body = "quillfen-preferences 1\nlevel " + std::to_string(level) + "\n";
+        const std::string body = "quillfen-preferences 1\nlevel " + std::to_string(level) + "\ntutorialPlayed 1\n";  // as the careful flights were flown
         std::uint64_t hash = 0xcbf29ce484222325ull;
         for (const char c : body) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
         char end[40];
-        std::snprintf(end, sizeof end, "end 1 %016llx\n", static_cast<unsigned long long>(hash));
+        std::snprintf(end, sizeof end, "end 2 %016llx\n", static_cast<unsigned long long>(hash));
         std::ofstream(prefs()) << body << end;
     }
 
@@ -107,7 +107,7 @@ constexpr const char* kEnd = "/Ground/LevelEnd";
 
 TEST_F(LevelEndReplay, CoinsTheFinishTheRunwayAndTheDiamondsPay) {
     // Just after the finish: won, the sparks playing, the bar full, coins taken on the way.
-    const json finish = run("runway.txt", 1860);
+    const json finish = run("runway.txt", 1880);
     ASSERT_TRUE(finish.is_object());
     const json game = fieldsOf(finish, "/Base/Game", "GameManager");
     EXPECT_EQ(game["page"], "LevelWin");
@@ -123,7 +123,7 @@ TEST_F(LevelEndReplay, CoinsTheFinishTheRunwayAndTheDiamondsPay) {
 
     // The glide over, the drone on the closing block: the level's coins times 10, saved.
     std::filesystem::remove(prefs());
-    const json landed = run("runway.txt", 2400);
+    const json landed = run("runway.txt", 2420);
     ASSERT_TRUE(landed.is_object());
     const json after = fieldsOf(landed, "/Base/Game", "GameManager");
     const int levelCoins = after["currentLevelCoins"];
@@ -203,7 +203,7 @@ TEST_F(LevelEndReplay, AFlightThatSinksOverTheGlowingPitsFails) {
 
 TEST_F(LevelEndReplay, AnEarlyDropPaysItsBlockAndDiamondsLandingLaterAreKept) {
     // Released early in the glide: the drone drops onto a side block of the runway.
-    const std::string early = variant("runway.txt", 1823, "1940 touch-up\n2300 touch-down @/Base/Canvas/WinPage/ContinueButton\n"
+    const std::string early = variant("runway.txt", 1826, "1940 touch-up\n2300 touch-down @/Base/Canvas/WinPage/ContinueButton\n"
                                                           "2302 touch-up\n");
     const json landed = run(early, 2290);
     ASSERT_TRUE(landed.is_object());
@@ -246,11 +246,12 @@ TEST_F(LevelEndReplay, TheWinPageShowsThePlayersPlaceInItsGroup) {
         int full;             // segments filled
         const char* current;  // the pictures of this group and the next
         const char* next;
-    } const cases[] = {{1, 1, "rounded", "circle"}, {4, 0, "circle", "square"}};
+        const char* flight;   // a careful flight that wins that level
+    } const cases[] = {{1, 1, "rounded", "circle", "runway.txt"}, {3, 3, "rounded", "circle", "win_level3.txt"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         startAtLevel(c.level);
-        const json d = run("runway.txt", 1900);
+        const json d = run(c.flight, 1950);
         ASSERT_TRUE(d.is_object());
         ASSERT_EQ(fieldsOf(d, "/Base/Game", "GameManager")["page"], "LevelWin");
         const std::string page = "/Base/Canvas/WinPage/Progress";

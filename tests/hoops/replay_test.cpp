@@ -53,7 +53,7 @@ TEST_F(ReplayTest, RecordedFlightsEndOnTheirPage) {
         const char* shown;   // the share on the page
         float minDistance;   // how far along the route the carrier got
     } const cases[] = {
-        {"win.txt", 2100, "LevelWin", "/Base/Canvas/WinPage", 6, "100%", 275},  // past the finish line
+        {"win.txt", 2100, "LevelWin", "/Base/Canvas/WinPage", 17, "100%", 272},  // past the finish line
         {"crash.txt", 600, "GameOver", "/Base/Canvas/GameOverPage", 0, "0%", 5},
     };
     for (const Case& c : cases) {
@@ -93,7 +93,7 @@ TEST_F(ReplayTest, TheEndOfALevelSoundsShakesAndAnimatesItsPage) {
         int jingles;
     };
     const Case cases[] = {
-        {"win.txt", 2100, "/Base/Canvas/WinPage", "/Base/Canvas/WinPage/ContinueButton", 6, 1},
+        {"win.txt", 2100, "/Base/Canvas/WinPage", "/Base/Canvas/WinPage/ContinueButton", 17, 1},
         {"crash.txt", 600, "/Base/Canvas/GameOverPage", "/Base/Canvas/GameOverPage/RetryButton", 0, 0},
     };
     for (const Case& c : cases) {

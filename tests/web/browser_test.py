@@ -232,7 +232,7 @@ class Checks:
         print("  recorded flight: page %s, %d rings, %d vibrations %s, stored level: %s" %
               (game["page"], passed, len(vibrations), vibrations[:2],
                [l for l in (stored or "").splitlines() if l.startswith("level")]))
-        assert game["page"] == "LevelWin" and passed == 6, "the recorded flight did not win: %s" % game
+        assert game["page"] == "LevelWin" and passed == 17, "the recorded flight did not win: %s" % game
         assert len(vibrations) >= passed and all(isinstance(v, list) and v for v in vibrations), vibrations
         assert stored and "\nlevel 2\n" in stored, "the progress is not in browser storage: %r" % stored
 

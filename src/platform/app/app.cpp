@@ -1,5 +1,6 @@
 #include "platform/app/app.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -49,7 +50,7 @@ int runGame(int argc, const char* const* argv) {
 
     SessionOptions so;
     so.platform = platform.get();
-    so.seed = opt.seed;
+    so.seed = sessionSeed(opt, static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     so.dataDir = opt.dataDir;
     so.scene = opt.scene;
     // A scene file named from the current folder is taken from there; otherwise names and
@@ -104,7 +105,9 @@ int runGame(int argc, const char* const* argv) {
 
         // After the last frame; on a platform whose loop never returns, by the last frame.
         void finish() {
-            if (!opt.record.empty() && !writeText(opt.record, session->recordedInput().format())) {
+            // The seed goes with the timeline: replayed with it, the same layout comes back.
+            const std::string seedLine = "# recorded with --seed " + std::to_string(session->seed()) + "\n";
+            if (!opt.record.empty() && !writeText(opt.record, seedLine + session->recordedInput().format())) {
                 std::fprintf(stderr, "quillfen: cannot write the timeline %s\n", opt.record.c_str());
                 status = 1;
             }

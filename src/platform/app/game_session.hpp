@@ -69,6 +69,7 @@ public:
     const std::string& inputError() const;
     bool quitRequested() const;
     const InputTimeline& recordedInput() const;
+    std::uint64_t seed() const { return options_.seed; }
     // Saves the store now if it holds unsaved changes, even after a failed save in play (the disk
     // may have room again). False when the changes could not be written; the error is logged.
     bool saveStore();

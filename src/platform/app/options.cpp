@@ -14,6 +14,11 @@
 
 namespace qf {
 
+uint64_t sessionSeed(const AppOptions& options, uint64_t clock) {
+    if (options.seedGiven || options.headless || options.fixedStep || !options.input.empty()) return options.seed;
+    return clock;
+}
+
 const char* usageText() {
     return R"(usage: quillfen [options]
 
@@ -21,7 +26,8 @@ const char* usageText() {
   --headless                run without window, audio or GPU, at 1/60 s a frame
   --fixed-step              advance 1/60 s a frame in a window too (replays play as recorded)
   --frames N                stop after N frames (headless default: 600)
-  --seed S                  seed of the game's random numbers (default 1)
+  --seed S                  seed of the game's random numbers (default: 1 headless, with
+                            --input or --fixed-step; otherwise the clock, so each launch differs)
   --input FILE              replay an input timeline
   --record FILE             write the input of this session as a timeline
   --prefs FILE              preference file (default: the user's data folder)
@@ -125,6 +131,7 @@ std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* con
         } else if (a == "--seed") {
             if (!value(v)) return "--seed needs a whole number of 0 or more";
             if (auto problem = readCount(a, v, o.seed)) return *problem;
+            o.seedGiven = true;
         } else if (a == "--screen") {
             if (!value(v)) return "--screen needs WxH";
             const auto x = v.find('x');

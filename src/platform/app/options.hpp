@@ -13,6 +13,7 @@ struct AppOptions {
     bool fixedStep = false;     // 1/60 s a frame in a window too, as headless
     int frames = -1;            // -1: until the window closes (headless: 600)
     uint64_t seed = 1;
+    bool seedGiven = false;     // without --seed a window run that replays nothing seeds from the clock
     std::string input;          // input timeline to replay
     std::string record;         // input timeline to write
     std::string prefs;          // preference file
@@ -28,6 +29,10 @@ struct AppOptions {
 };
 
 const char* usageText();
+
+// The seed a run plays with: the one given, else 1 headless and in replays (they must repeat
+// exactly), else `clock`, so that each launch of a window gets a new layout.
+uint64_t sessionSeed(const AppOptions& options, uint64_t clock);
 
 // Either the options or a message saying what is wrong with the arguments.
 std::variant<AppOptions, std::string> parseCommandLine(int argc, const char* const* argv);

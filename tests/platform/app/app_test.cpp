@@ -24,6 +24,21 @@ AppOptions parsed(std::vector<const char*> args) {
     return std::get<AppOptions>(r);
 }
 
+TEST(CommandLine, OnlyAWindowThatReplaysNothingTakesItsSeedFromTheClock) {
+    struct Case {
+        std::vector<const char*> args;
+        uint64_t seed;
+    } const cases[] = {
+        {{}, 777},                                   // a player's launch
+        {{"--seed", "5"}, 5},                        // given: always that one
+        {{"--headless"}, 1},                         // headless runs repeat
+        {{"--headless", "--seed", "5"}, 5},
+        {{"--input", "in.txt"}, 1},                  // a replay in a window plays as recorded
+        {{"--fixed-step"}, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sessionSeed(parsed(c.args), 777), c.seed) << (c.args.empty() ? "" : c.args[0]);
+}
+
 TEST(CommandLine, ReadsEveryOption) {
     const AppOptions o = parsed({"--scene", "2", "--headless", "--frames", "30", "--seed", "9", "--input", "in.txt",
                                  "--record", "rec.txt", "--prefs", "p.txt", "--analytics", "a.jsonl", "--dump", "-",
