@@ -127,6 +127,8 @@ private:
     ColliderId id_{};
     Handle<RigidBody> body_;
     bool builtAttached_ = false;
+    bool pending_ = false;  // on the system's list of colliders to bring over at the next step
+    uint64_t serial_ = 0;   // registration order, which the list keeps
     bool built_ = false;  // tried once with the values below (a failed build waits for a change)
     Shape builtShape_{};
     bool builtTrigger_ = false;

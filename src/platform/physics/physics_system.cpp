@@ -90,6 +90,8 @@ PhysicsSystem::PhysicsSystem(World& world, const ProjectSettings& settings)
     ps.velocityIterations = settings.velocityIterations;
     ps.layerCollisionMasks = settings.layerCollisions;
     sim_ = std::make_unique<PhysicsWorld>(ps);
+    pending_.reserve(256);
+    world_.watchedChanges().reserve(256);
     world.time().fixedDeltaTime = settings.fixedStep;
     events_.reserve(256);
     seenPoses_.reserve(1024);
@@ -117,6 +119,8 @@ PhysicsSystem::~PhysicsSystem() {
         c->system_ = nullptr;
         c->id_ = {};
         c->built_ = false;
+        c->pending_ = false;
+        c->object().watchPose(false);
     }
     for (CharacterMover* m : movers_) {
         m->system_ = nullptr;
@@ -166,17 +170,32 @@ void PhysicsSystem::prepare() {
     }
     // Bodies first: colliders joining a body need its id, joints need both bodies.
     for (RigidBody* b : bodies_) syncBody(*b);
-    for (Collider* c : colliders_) {
-        // A static collider whose object has not moved and whose values are the ones it was
-        // built with has nothing to bring over.
-        const SceneObject& o = c->object();
-        if (!attachmentsDirty_ && c->built_ && !c->builtAttached_ && !o.poseChanged() && o.layer() == c->builtLayer_ &&
-            c->isTrigger == c->builtTrigger_ && same(c->center, c->builtCenter_) &&
-            c->shapeFieldsAsBuilt())
-            continue;
+    auto markPending = [this](Collider& c) {
+        if (c.pending_) return;
+        c.pending_ = true;
+        pending_.push_back(&c);
+    };
+    for (const Handle<SceneObject>& h : world_.watchedChanges()) {
+        SceneObject* o = h.get();
+        if (!o) continue;
+        for (const auto& comp : o->components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->system_ == this) markPending(*c);
+    }
+    world_.watchedChanges().clear();
+    if (attachmentsDirty_)
+        for (Collider* c : colliders_) markPending(*c);
+    // In registration order, as a walk over every collider would go: the simulation's slots
+    // and so its results follow the order colliders are built in.
+    std::sort(pending_.begin(), pending_.end(), [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
+    for (Collider* c : pending_) {
         syncCollider(*c);
         if (!c->builtAttached_) seenPoses_.push_back(&c->object());
     }
+    std::erase_if(pending_, [this](Collider* c) {
+        const bool done = c->built_ && !c->builtAttached_ && sim_->isLive(c->id_);
+        if (done) c->pending_ = false;
+        return done;
+    });
     for (SceneObject* o : seenPoses_) o->clearPoseChanged();
     seenPoses_.clear();
     attachmentsDirty_ = false;
@@ -355,6 +374,10 @@ void PhysicsSystem::addCollider(Collider& c) {
     c.built_ = false;
     c.body_.reset();
     c.builtAttached_ = false;
+    c.serial_ = nextSerial_++;
+    c.pending_ = true;
+    pending_.push_back(&c);
+    c.object().watchPose(true);
     colliders_.push_back(&c);
 }
 
@@ -366,6 +389,9 @@ void PhysicsSystem::removeCollider(Collider& c) {
     c.body_.reset();
     c.builtAttached_ = false;
     c.system_ = nullptr;
+    if (c.pending_) std::erase(pending_, &c);
+    c.pending_ = false;
+    c.object().watchPose(false);
     std::erase(colliders_, &c);
 }
 

@@ -100,6 +100,9 @@ private:
     std::unique_ptr<PhysicsWorld> sim_;
     std::vector<RigidBody*> bodies_;  // parents before children, so write-back carries children right
     std::vector<Collider*> colliders_;
+    // Colliders to bring over at the next step: new, attached to a body, failed to build, or
+    // static on an object that moved; a static one that is up to date costs nothing.
+    std::vector<Collider*> pending_;
     std::vector<CharacterMover*> movers_;
     std::vector<Joint*> joints_;
     std::vector<ContactEvent> events_;

@@ -238,9 +238,7 @@ struct PhysicsWorld::Impl {
         filter.impl = this;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(toBt(settings.gravity));
-        // Every box is recomputed each step for now: with only moving objects updated, a
-        // character mover standing on a static floor lands 0.1 too high (a box left stale).
-        world.setForceUpdateAllAabbs(true);
+        world.setForceUpdateAllAabbs(false);
         world.getSolverInfo().m_numIterations = std::max(1, settings.velocityIterations);
         queryObject.setCollisionShape(&querySphere);
         touches.reserve(256);
@@ -732,6 +730,30 @@ struct PhysicsWorld::Impl {
         return q.any;
     }
 
+    // The world's own contact test visits only objects whose boxes overlap the object's, so what
+    // lay within `reach` without touching was found only while its box happened to be padded.
+    void contactTestWithin(btCollisionObject* obj, float reach, btCollisionWorld::ContactResultCallback& cb) {
+        struct Near : btBroadphaseAabbCallback {
+            btCollisionWorld* world = nullptr;
+            btCollisionObject* self = nullptr;
+            btCollisionWorld::ContactResultCallback* cb = nullptr;
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (other != self && cb->needsCollision(other->getBroadphaseHandle()))
+                    world->contactPairTest(self, other, *cb);
+                return true;
+            }
+        };
+        btVector3 lo, hi;
+        obj->getCollisionShape()->getAabb(obj->getWorldTransform(), lo, hi);
+        const btVector3 r(reach, reach, reach);
+        Near n;
+        n.world = &world;
+        n.self = obj;
+        n.cb = &cb;
+        world.getBroadphase()->aabbTest(lo - r, hi + r, n);
+    }
+
     // Closest obstacle for a character's capsule moving between two centres.
     struct CharacterSweep : btCollisionWorld::ConvexResultCallback {
         const Impl* impl = nullptr;
@@ -816,14 +838,17 @@ struct PhysicsWorld::Impl {
         void slide(btVector3& c, btVector3 remaining, WallMode wallMode) {
             btVector3 original = remaining;
             for (int i = 0; i < kCharacterIterations && remaining.length2() > 1e-12f; ++i) {
-                CharacterSweep s = sweep(c, c + remaining);
+                // Swept one skin further, so an obstacle the mover already rests against at the
+                // skin gap is still met and reported.
+                float dist = remaining.length();
+                btVector3 dir = remaining / dist;
+                float reach = dist + ch.def.skinWidth;
+                CharacterSweep s = sweep(c, c + dir * reach);
                 if (!s.hasHit()) {
                     c += remaining;
                     return;
                 }
-                float dist = remaining.length();
-                btVector3 dir = remaining / dist;
-                float travel = travelBeforeHit(s, dir, dist);
+                float travel = std::min(dist, travelBeforeHit(s, dir, reach));
                 c += dir * travel;
                 recordHit(s);
                 btVector3 n = s.normal;
@@ -917,7 +942,7 @@ struct PhysicsWorld::Impl {
                 d.skin = ch.def.skinWidth;
                 d.depth = 1e-3f;
                 d.m_closestDistanceThreshold = ch.def.skinWidth;
-                impl.world.contactTest(col.object.get(), d);
+                impl.contactTestWithin(col.object.get(), ch.def.skinWidth, d);
                 if (d.depth <= 1e-3f) return;
                 c += d.push * d.depth;
             }

@@ -117,6 +117,7 @@ void SceneObject::invalidateWorldPose() {
     while (top > 0) {
         SceneObject* o = stack[--top];
         o->worldValid_ = 0;
+        if (o->poseWatchers_ && !o->poseChanged_ && o->world_) o->world_->watchedChanges_.push_back(o);
         o->poseChanged_ = true;
         for (SceneObject* c : o->children_) {
             if (top == 64) {
@@ -126,6 +127,13 @@ void SceneObject::invalidateWorldPose() {
             stack[top++] = c;
         }
     }
+}
+
+void SceneObject::setLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    if (poseWatchers_ && !poseChanged_ && world_) world_->watchedChanges_.push_back(this);
+    poseChanged_ = true;
 }
 
 Vec3 SceneObject::localEuler() const { return toEuler(localRotation_); }

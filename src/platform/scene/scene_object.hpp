@@ -45,7 +45,7 @@ public:
     void setActive(bool active);
 
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer; }
+    void setLayer(int layer);
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
@@ -95,6 +95,10 @@ public:
     // set) since the flag was last cleared; physics clears it once it has seen the new pose.
     bool poseChanged() const { return poseChanged_; }
     void clearPoseChanged() { poseChanged_ = false; }
+    // While watched, the first pose change after the flag was cleared (and a new layer) puts the
+    // object on its world's list of changed watched objects, so the watcher need not look at
+    // every object it knows.
+    void watchPose(bool on) { on ? ++poseWatchers_ : --poseWatchers_; }
 
     // Components.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -156,6 +160,7 @@ private:
     mutable Vec3 worldScale_;
     mutable uint8_t worldValid_ = 0;
     bool poseChanged_ = true;
+    uint16_t poseWatchers_ = 0;
     int layer_ = 0;
     std::string tag_;
     std::string templateFile_;

@@ -123,6 +123,10 @@ public:
     // unscaled frame time so that replays stay deterministic.
     void setRealClock(std::function<double()> clock) { realClock_ = std::move(clock); }
 
+    // Watched objects whose pose or layer changed since the watcher last took them (see
+    // SceneObject::watchPose); the watcher clears the list.
+    std::vector<Handle<SceneObject>>& watchedChanges() { return watchedChanges_; }
+
     // For the pieces of the engine that must know whether a physics step is running.
     bool inPhysicsStep() const { return inPhysicsStep_; }
     // Whether runFrame is under way; false at start-up loads and between frames.
@@ -179,6 +183,7 @@ private:
     std::vector<WorldSystem*> systems_;
     Time time_;
     uint64_t transformClock_ = 0;
+    std::vector<Handle<SceneObject>> watchedChanges_;
     double physicsClock_ = 0;
     bool inPhysicsStep_ = false;
     bool inFrame_ = false;
