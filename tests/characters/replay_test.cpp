@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "../support/temp_folder.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -15,9 +17,7 @@ using nlohmann::json;
 class CharacterReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("quillfen-chars-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = qf::testing_support::uniqueTempFolder("quillfen-chars");
     }
     void TearDown() override { fs::remove_all(dir); }
 

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "../support/temp_folder.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,9 +31,7 @@ class GameRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(QF_GAME_BINARY)) << "the game is not built: " << QF_GAME_BINARY;
-        dir = fs::temp_directory_path() / ("quillfen-flow-run-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = qf::testing_support::uniqueTempFolder("quillfen-flow-run");
     }
     void TearDown() override { fs::remove_all(dir); }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "../support/temp_folder.hpp"
 #include "../support/game_replay.hpp"
 
 namespace {
@@ -24,11 +25,7 @@ bool activeAt(const json& dump, const std::string& path) {
 class ReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("quillfen-hoops-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = qf::testing_support::uniqueTempFolder("quillfen-hoops");
     }
     void TearDown() override { fs::remove_all(dir); }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "../support/temp_folder.hpp"
 #include "../support/game_replay.hpp"
 
 namespace {
@@ -18,9 +19,7 @@ using qf::testing_support::objectAt;
 class CannonReplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("quillfen-cannon-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = qf::testing_support::uniqueTempFolder("quillfen-cannon");
     }
     void TearDown() override { fs::remove_all(dir); }
 

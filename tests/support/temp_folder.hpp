@@ -10,12 +10,18 @@
 
 namespace qf::testing_support {
 
+// A new folder of its own (a test removes it itself), so that test runs in parallel, of this
+// build or another, never share their files.
+inline std::filesystem::path uniqueTempFolder(const char* prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    return pattern;
+}
+
 class TempFolder {
 public:
     explicit TempFolder(const char* prefix = "qf-test") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
+        path_ = uniqueTempFolder(prefix);
     }
     ~TempFolder() {
         std::error_code ec;
