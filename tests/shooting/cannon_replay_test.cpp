@@ -7,6 +7,8 @@
 #include <string>
 
 #include "../support/game_replay.hpp"
+#include "platform/backend/file_storage.hpp"
+#include "platform/store/preference_store.hpp"
 
 namespace {
 
@@ -106,6 +108,40 @@ TEST_F(CannonReplay, RecordedLevelsEndOnTheirPage) {
         EXPECT_EQ(goal["turnsUsed"], c.turnsUsed);
         EXPECT_EQ(goal["targetsLeft"], c.targetsLeft);
         EXPECT_EQ(fieldsOf(dump, "/Cannon", "Shooting")["fired"], 9);
+    }
+}
+
+// The later levels, started from a stored progress: their bars make the timing of each volley
+// matter, and hitting one loses the level at once.
+TEST_F(CannonReplay, RecordedLaterLevelsEndOnTheirPage) {
+    const struct {
+        int level;
+        const char* timeline;
+        int frames;
+        const char* page;
+        int turnsUsed;
+        int targetsLeft;
+    } cases[] = {
+        {2, "level2_win.txt", 1000, "LevelWin", 2, 0},
+        {2, "level2_loss.txt", 300, "GameOver", 0, 2},  // the middle target falls, then the bar is hit
+        {3, "level3_win.txt", 1130, "LevelWin", 2, 0},
+        {3, "level3_loss.txt", 300, "GameOver", 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeline);
+        qf::FileStorage files;
+        qf::PreferenceStore progress = qf::PreferenceStore::openFile(files, dir / "prefs.txt");
+        progress.deleteAll();
+        progress.setInt("level", c.level);
+        ASSERT_TRUE(progress.save());
+        const qf::testing_support::GameReplay run =
+            qf::testing_support::replayGame(dir, "cannon", "shooting/data/" + std::string(c.timeline), c.frames);
+        ASSERT_EQ(run.status, 0);
+        ASSERT_FALSE(run.dump.is_discarded());
+        EXPECT_EQ(fieldsOf(run.dump, "/Base/Game", "GameManager")["page"], c.page);
+        const json goal = fieldsOf(run.dump, "/CannonLevel" + std::to_string(c.level), "TargetGoal");
+        EXPECT_EQ(goal["turnsUsed"], c.turnsUsed);
+        EXPECT_EQ(goal["targetsLeft"], c.targetsLeft);
     }
 }
 
