@@ -6,6 +6,7 @@
 #include "flow/player.hpp"
 #include "platform/input/input_state.hpp"
 #include "platform/physics/physics_components.hpp"
+#include "platform/physics/physics_system.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -78,6 +79,8 @@ void Shooting::beforeFirstFrame() {
         SceneObject& copy = world().copy(prefab->object(), &holder);
         shootPool_.push_back(copy.component<RigidBody>());
     }
+    // The copies join the simulation on their first flight, in play.
+    if (PhysicsSystem* sim = PhysicsSystem::of(world())) sim->reserveCopies(prefab->object(), poolSize);
 
     // Every dot is copied before any is moved under the marker, so no dot carries others.
     dottedAim_.clear();

@@ -242,13 +242,13 @@ TEST(SteadyPlay, AFrameOfCannonAimingAllocatesNothing) {
     EXPECT_EQ(cannonAllocations(timeline, 200, 600), 0) << "in 600 frames of aiming";
 }
 
-// The second volley of a level, from the press through the release and the first recoil: its
-// routine reuses the frame of the first volley's. (A pool copy's first flight still registers
-// its collider with the physics world, which grows then.)
-TEST(SteadyPlay, ASecondVolleyStartsWithoutAllocating) {
+// A whole second volley, from the press through every shot, the flights and the border's freeze:
+// its routine reuses the frame of the first's, and its three projectiles fly for the first time,
+// joining the simulation in records reserved when the pool was built.
+TEST(SteadyPlay, ASecondVolleyAllocatesNothing) {
     EXPECT_EQ(cannonAllocations("5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n40 touch-down 270 300\n45 touch-up\n"
                                 "300 touch-down 270 300\n310 touch-move 230 300\n320 touch-up\n",
-                                290, 40),
+                                290, 250),
               0);
 }
 

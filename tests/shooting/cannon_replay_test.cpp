@@ -8,6 +8,8 @@
 
 #include "../support/temp_folder.hpp"
 #include "../support/game_replay.hpp"
+#include "platform/backend/file_storage.hpp"
+#include "platform/store/preference_store.hpp"
 
 namespace {
 
@@ -85,26 +87,41 @@ TEST_F(CannonReplay, FingersThatDoNotBelongToATurnFireNothing) {
     }
 }
 
+// Each level started from a stored progress. The bars of the later ones make the timing of each
+// volley matter, and hitting one loses the level at once.
 TEST_F(CannonReplay, RecordedLevelsEndOnTheirPage) {
     const struct {
+        int level;
         const char* timeline;
         int frames;
         const char* page;
         int turnsUsed;
         int targetsLeft;
+        int fired;
     } cases[] = {
-        {"win.txt", 900, "LevelWin", 2, 0},    // the third volley knocks out the last target
-        {"loss.txt", 1000, "GameOver", 3, 3},  // three volleys between the targets
+        {1, "win.txt", 900, "LevelWin", 2, 0, 9},    // the third volley knocks out the last target
+        {1, "loss.txt", 1000, "GameOver", 3, 3, 9},  // three volleys between the targets
+        {2, "level2_win.txt", 1000, "LevelWin", 2, 0, 9},
+        {2, "level2_loss.txt", 300, "GameOver", 0, 2, 3},  // the middle target falls, then the bar is hit
+        {3, "level3_win.txt", 1130, "LevelWin", 2, 0, 9},
+        {3, "level3_loss.txt", 300, "GameOver", 0, 2, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.timeline);
-        const json dump = replay(c.timeline, c.frames);
-        ASSERT_FALSE(dump.is_discarded());
-        EXPECT_EQ(fieldsOf(dump, "/Base/Game", "GameManager")["page"], c.page);
-        const json goal = fieldsOf(dump, "/CannonLevel1", "TargetGoal");
+        qf::FileStorage files;
+        qf::PreferenceStore progress = qf::PreferenceStore::openFile(files, dir / "prefs.txt");
+        progress.deleteAll();
+        progress.setInt("level", c.level);
+        ASSERT_TRUE(progress.save());
+        const qf::testing_support::GameReplay run =
+            qf::testing_support::replayGame(dir, "cannon", "shooting/data/" + std::string(c.timeline), c.frames);
+        ASSERT_EQ(run.status, 0);
+        ASSERT_FALSE(run.dump.is_discarded());
+        EXPECT_EQ(fieldsOf(run.dump, "/Base/Game", "GameManager")["page"], c.page);
+        const json goal = fieldsOf(run.dump, "/CannonLevel" + std::to_string(c.level), "TargetGoal");
         EXPECT_EQ(goal["turnsUsed"], c.turnsUsed);
         EXPECT_EQ(goal["targetsLeft"], c.targetsLeft);
-        EXPECT_EQ(fieldsOf(dump, "/Cannon", "Shooting")["fired"], 9);
+        EXPECT_EQ(fieldsOf(run.dump, "/Cannon", "Shooting")["fired"], c.fired);
     }
 }
 

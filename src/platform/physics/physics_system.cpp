@@ -264,6 +264,17 @@ void PhysicsSystem::deliverTo(SceneObject& object, bool trigger, const Contact& 
     }
 }
 
+void PhysicsSystem::reserveCopies(const SceneObject& original, int copies) {
+    std::vector<RigidBody*> bodies;
+    std::vector<Collider*> colliders;
+    original.componentsInChildren(bodies, true);
+    original.componentsInChildren(colliders, true);
+    const auto n = static_cast<std::size_t>(std::max(copies, 0));
+    bodies_.reserve(bodies_.size() + n * bodies.size());
+    colliders_.reserve(colliders_.size() + n * colliders.size());
+    sim_->reserve(n * bodies.size(), n * colliders.size(), colliders.size());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Rigid bodies.
 

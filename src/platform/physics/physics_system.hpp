@@ -54,6 +54,10 @@ public:
     // Clears out and fills it with each solid collider touching the sphere; returns the count.
     size_t overlapSphere(Vec3 center, float radius, LayerMask mask, std::vector<Handle<Component>>& out);
 
+    // Room for `copies` copies of an inactive template's bodies and colliders, so a pool of them
+    // joins the simulation later, one by one as each is first used, without allocating.
+    void reserveCopies(const SceneObject& original, int copies);
+
     // The layer the project names so (0-31), or -1 when no layer has that name.
     int layerNamed(std::string_view name) const;
 

@@ -98,6 +98,21 @@ BuiltShape buildShape(const Shape& shape, Vec3 scale) {
     return out;
 }
 
+// Adds unused records until `count` are free, each primed by `prime`. They go under the free
+// slots already there, lowest on top, so slots are handed out in the order they would be without
+// the reservation.
+template <typename Rec, typename Prime>
+void reserveSlots(std::vector<Rec>& recs, std::vector<uint32_t>& freeSlots, std::size_t count, Prime prime) {
+    if (freeSlots.size() >= count) return;
+    const std::size_t first = recs.size();
+    const std::size_t added = count - freeSlots.size();
+    recs.reserve(first + added);
+    for (std::size_t i = 0; i < added; ++i) prime(recs.emplace_back());
+    freeSlots.reserve(recs.capacity());
+    freeSlots.insert(freeSlots.begin(), added, 0);
+    for (std::size_t i = 0; i < added; ++i) freeSlots[i] = static_cast<uint32_t>(first + added - 1 - i);
+}
+
 template <typename Rec, typename Id>
 Id allocSlot(std::vector<Rec>& recs, std::vector<uint32_t>& freeSlots) {
     uint32_t slot;
@@ -1162,6 +1177,15 @@ void PhysicsWorld::removeBody(BodyId id) {
 }
 
 bool PhysicsWorld::isLive(BodyId id) const { return impl_->liveBody(id); }
+
+void PhysicsWorld::reserve(std::size_t bodies, std::size_t colliders, std::size_t collidersPerBody) {
+    Impl& w = *impl_;
+    reserveSlots(w.bodies, w.freeBodies, bodies, [&](Impl::BodyRec& b) {
+        b.attached.reserve(collidersPerBody);
+        b.solid.reserve(collidersPerBody);
+    });
+    reserveSlots(w.colliders, w.freeColliders, colliders, [](Impl::ColliderRec&) {});
+}
 
 void PhysicsWorld::setBodyEnabled(BodyId id, bool enabled) {
     Impl& w = *impl_;

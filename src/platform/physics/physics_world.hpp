@@ -58,6 +58,9 @@ public:
     // Colliders still attached stay in place as static colliders; joints on the body are removed.
     void removeBody(BodyId id);
     bool isLive(BodyId id) const;
+    // Room for this many more bodies and colliders (the bodies with room for this many colliders
+    // each), so adding them later allocates nothing: for pools of copies that join while played.
+    void reserve(std::size_t bodies, std::size_t colliders, std::size_t collidersPerBody);
     // A disabled body and its colliders leave the world; its velocity is kept for when it returns.
     void setBodyEnabled(BodyId id, bool enabled);
 

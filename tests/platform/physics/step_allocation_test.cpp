@@ -62,6 +62,40 @@ TEST(StepAllocationTest, SteadySteppingDoesNotAllocate) {
     EXPECT_EQ(gAllocations.load(), 0);
 }
 
+// Reserved records take bodies and their colliders without allocating, and hand out the same
+// slots, in the same order, as a world that grows as they come.
+TEST(StepAllocationTest, ReservedRecordsTakeNewBodiesWithoutAllocating) {
+    auto addBall = [](PhysicsWorld& w, int i) {
+        BodyDef bd;
+        bd.position = {float(i), 1, 0};
+        const BodyId b = w.addBody(bd);
+        ColliderDef c;
+        c.shape = SphereShape{0.3f};
+        c.body = b;
+        return std::pair{b, w.addCollider(c)};
+    };
+    PhysicsWorld grown, reserved;
+    for (PhysicsWorld* w : {&grown, &reserved}) {
+        ColliderDef ground;
+        ground.shape = BoxShape{{20, 0.5f, 20}};
+        w->addCollider(ground);
+        w->removeBody(addBall(*w, 0).first);  // a freed slot, handed out first
+    }
+    reserved.reserve(10, 10, 1);
+    for (int i = 0; i < 10; ++i) {
+        const auto expected = addBall(grown, i);
+        gAllocations = 0;
+        gArmed = true;
+        const auto got = addBall(reserved, i);
+        gArmed = false;
+        EXPECT_EQ(gAllocations.load(), 0) << "ball " << i;
+        EXPECT_EQ(got.first.slot, expected.first.slot);
+        EXPECT_EQ(got.first.generation, expected.first.generation);
+        EXPECT_EQ(got.second.slot, expected.second.slot);
+        EXPECT_EQ(got.second.generation, expected.second.generation);
+    }
+}
+
 // Counts what reaches it without keeping anything, so that it allocates nothing itself.
 class Counter : public Component, public CharacterHitHandler {
 public:
