@@ -243,13 +243,16 @@ def keyboard_scene():
         {"type": "CharacterMover", "fields": {"radius": 0.35, "height": 1.7, "center": [0, 0.15, 0]}},
         {"type": "Character", "fields": {"Speed": 5, "JumpHeight": 2, "Ground": ["Ground"], "GroundDistance": 0.15,
                                          "Drag": [6, 0, 6], "DashDistance": 4}},
-        {"type": "RigidbodyInteraction", "fields": {"pushPower": 3}}],
+        {"type": "RigidbodyInteraction", "fields": {"pushPower": 3}},
+        {"type": "SwipeDash", "fields": {"minMovement": 12}}],
         "children": [{"name": "Feet", "position": [0, -0.7, 0]}, {"name": "Figure", "template": "scenes/templates/figure.json"}]}
-    return {"comment": "The keyboard character: arrows walk, space jumps, left shift dashes; push the yellow boxes about.",
+    return {"comment": "The keyboard character: arrows walk, space jumps, left shift dashes; on a phone a flick dashes it "
+                       "the way it goes (up the screen is forward). Push the yellow boxes about.",
             "name": "keyboard", "objects": [
                 {"name": "Base", "template": "scenes/templates/base_ui.json"},
                 camera([0, 10, -10], [35, 0, 0]), sun(),
-                levels([f"scenes/levels/yard_{i}.json" for i in (1, 2, 3)]), walker]}
+                levels([f"scenes/levels/yard_{i}.json" for i in (1, 2, 3)]), walker,
+                {"name": "Input", "components": [{"type": "TouchMovement"}]}]}
 
 
 def main():

@@ -142,4 +142,15 @@ TEST_F(CharacterReplayTest, ArrowsSpaceAndShiftWalkJumpAndDashTheKeyboardCharact
     EXPECT_GT(at(walked, "/Walker", 0) - at(dashed, "/Walker", 0), 3) << "a second of walking right";
 }
 
+TEST_F(CharacterReplayTest, FlicksDashTheYardsCharacterAndASlowDragDoesNot) {
+    const json before = replay("keyboard", "keyboard_swipe.txt", 59);
+    const json right = replay("keyboard", "keyboard_swipe.txt", 140);
+    EXPECT_NEAR(at(right, "/Walker", 0) - at(before, "/Walker", 0), 4, 0.3) << "a flick right: DashDistance 4";
+    const json forward = replay("keyboard", "keyboard_swipe.txt", 230);
+    EXPECT_NEAR(at(forward, "/Walker", 2) - at(right, "/Walker", 2), 4, 0.3) << "up the screen is forward";
+    const json dragged = replay("keyboard", "keyboard_swipe.txt", 300);
+    EXPECT_NEAR(at(dragged, "/Walker", 0), at(forward, "/Walker", 0), 0.01) << "6 pixels a frame is not a flick";
+    EXPECT_EQ(fields(dragged, "/Walker", "SwipeDash")["dashes"], 2);
+}
+
 }  // namespace
