@@ -130,6 +130,22 @@ TEST_F(CharacterReplayTest, TheSnakeSettlesOnItsTargetSnapsBackOnAPressAndTheArm
     EXPECT_EQ(at(dragged, "/Arm", 0), 3) << "exactly on maxLimit";
 }
 
+TEST_F(CharacterReplayTest, TheSnakeWinsByAStrikeLinedUpWithTheGoalAndLosesToTheRedBlock) {
+    const auto page = [](const json& dump) { return fields(dump, "/Base/Game", "GameManager")["page"]; };
+    const json aimed = replay("snake", "snake_win.txt", 112);
+    EXPECT_EQ(page(aimed), "Play") << "the resting head does not reach the goal";
+    EXPECT_NEAR(at(aimed, "/Arm", 0), 2, 0.1) << "dragged clear of the red block";
+    const json won = replay("snake", "snake_win.txt", 200);
+    EXPECT_EQ(page(won), "LevelWin");
+    EXPECT_EQ(fields(won, "/Base/Game", "Player")["level"], 2);
+
+    const json missed = replay("snake", "snake_loss.txt", 150);
+    EXPECT_EQ(page(missed), "Play") << "a strike beside the goal does not win";
+    const json lost = replay("snake", "snake_loss.txt", 250);
+    EXPECT_EQ(page(lost), "GameOver");
+    EXPECT_EQ(fields(lost, "/Base/Game", "Player")["level"], 1);
+}
+
 TEST_F(CharacterReplayTest, ArrowsSpaceAndShiftWalkJumpAndDashTheKeyboardCharacter) {
     const json before = replay("keyboard", "keyboard.txt", 99);
     const json peak = replay("keyboard", "keyboard.txt", 139);
