@@ -22,13 +22,14 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs a scene at 1080x1920 (one canvas unit a pixel) with a timeline; the dump after `frames`.
-    json replay(const std::string& scene, const std::string& timeline, int frames) {
+    // With keepPrefs the preference file of the previous replay is played on (a later level).
+    json replay(const std::string& scene, const std::string& timeline, int frames, bool keepPrefs = false) {
         const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --screen 1080x1920 --scene " +
                                     scene + " --data " + QF_SOURCE_DIR + " --input " + QF_SOURCE_DIR + "/tests/characters/data/" +
                                     timeline + " --frames " + std::to_string(frames) + " --dump - --prefs " +
                                     (dir / "prefs.txt").string() + " --analytics " + (dir / "analytics.jsonl").string() + " 2>" +
                                     (dir / "stderr.txt").string();
-        fs::remove(dir / "prefs.txt");
+        if (!keepPrefs) fs::remove(dir / "prefs.txt");
         std::string out;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buffer[65536];
@@ -115,6 +116,27 @@ TEST_F(CharacterReplayTest, TheFirstCourseIsWonWithAPauseBeforeTheSlidingBlockAn
     EXPECT_EQ(page(lost), "GameOver");
     EXPECT_EQ(fields(lost, "/Base/Game", "Player")["level"], 1);
     EXPECT_LT(at(lost, "/Runner", 2), 17) << "stopped by the sliding block";
+}
+
+TEST_F(CharacterReplayTest, TheSecondAndThirdCoursesAreWonWithPausesAndLostWithout) {
+    const auto page = [](const json& dump) { return fields(dump, "/Base/Game", "GameManager")["page"]; };
+    const auto level = [](const json& dump) { return fields(dump, "/Base/Game", "Player")["level"]; };
+    ASSERT_EQ(level(replay("runner", "runner_win.txt", 700)), 2);
+    const json lost2 = replay("runner", "runner_ahead.txt", 700, true);
+    EXPECT_EQ(page(lost2), "GameOver") << "straight ahead runs into the first sliding block";
+    EXPECT_EQ(level(lost2), 2);
+    const json won2 = replay("runner", "runner_win_2.txt", 800, true);
+    EXPECT_EQ(page(won2), "LevelWin");
+    EXPECT_GT(at(won2, "/Runner", 2), 30);
+    ASSERT_EQ(level(won2), 3);
+
+    const json lost3 = replay("runner", "runner_win_2.txt", 800, true);
+    EXPECT_EQ(page(lost3), "GameOver") << "the second course's pause is not enough for the third";
+    EXPECT_EQ(level(lost3), 3);
+    const json won3 = replay("runner", "runner_win_3.txt", 800, true);
+    EXPECT_EQ(page(won3), "LevelWin");
+    EXPECT_GT(at(won3, "/Runner", 2), 30);
+    EXPECT_EQ(level(won3), 4);
 }
 
 TEST_F(CharacterReplayTest, TheSnakeSettlesOnItsTargetSnapsBackOnAPressAndTheArmStopsAtItsLimit) {
