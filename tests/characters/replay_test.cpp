@@ -122,21 +122,20 @@ TEST_F(CharacterReplayTest, TheSecondAndThirdCoursesAreWonWithPausesAndLostWitho
     const auto page = [](const json& dump) { return fields(dump, "/Base/Game", "GameManager")["page"]; };
     const auto level = [](const json& dump) { return fields(dump, "/Base/Game", "Player")["level"]; };
     ASSERT_EQ(level(replay("runner", "runner_win.txt", 700)), 2);
-    const json lost2 = replay("runner", "runner_ahead.txt", 700, true);
-    EXPECT_EQ(page(lost2), "GameOver") << "straight ahead runs into the first sliding block";
-    EXPECT_EQ(level(lost2), 2);
-    const json won2 = replay("runner", "runner_win_2.txt", 800, true);
-    EXPECT_EQ(page(won2), "LevelWin");
-    EXPECT_GT(at(won2, "/Runner", 2), 30);
-    ASSERT_EQ(level(won2), 3);
-
-    const json lost3 = replay("runner", "runner_win_2.txt", 800, true);
-    EXPECT_EQ(page(lost3), "GameOver") << "the second course's pause is not enough for the third";
-    EXPECT_EQ(level(lost3), 3);
-    const json won3 = replay("runner", "runner_win_3.txt", 800, true);
-    EXPECT_EQ(page(won3), "LevelWin");
-    EXPECT_GT(at(won3, "/Runner", 2), 30);
-    EXPECT_EQ(level(won3), 4);
+    // Each course is first lost with the previous course's timeline, then won; the progress carries on.
+    struct Course {
+        int level;
+        const char *naive, *won;
+    };
+    for (const Course& c : {Course{2, "runner_ahead.txt", "runner_win_2.txt"}, Course{3, "runner_win_2.txt", "runner_win_3.txt"}}) {
+        const json lost = replay("runner", c.naive, 800, true);
+        EXPECT_EQ(page(lost), "GameOver") << "course " << c.level << " with " << c.naive;
+        EXPECT_EQ(level(lost), c.level);
+        const json won = replay("runner", c.won, 800, true);
+        EXPECT_EQ(page(won), "LevelWin") << "course " << c.level;
+        EXPECT_GT(at(won, "/Runner", 2), 30);
+        ASSERT_EQ(level(won), c.level + 1);
+    }
 }
 
 TEST_F(CharacterReplayTest, TheSnakeSettlesOnItsTargetSnapsBackOnAPressAndTheArmStopsAtItsLimit) {
