@@ -80,13 +80,20 @@ BENCHMARK(BM_LevelEndFrame)->Unit(benchmark::kMicrosecond)->Iterations(450);
 void BM_SteadyFrame(benchmark::State& state) { steadyFrames(state, std::to_string(state.range(0)), holdAndRelease(1'000'000, 22, 18)); }
 
 // The character modes as a player plays them (pixels of a 1080x1920 screen): the runner walks
-// slowly on a slightly pushed stick and weaves, the keyboard figure walks right and left by turns.
-// Neither reaches the level's end within the frames. (The snake level ends by itself too soon.)
+// slowly on a slightly pushed stick and weaves, the snake's arm is dragged clear of the red block
+// and sways there, the keyboard figure walks right and left by turns. None reaches the level's end
+// within the frames.
 void BM_CharacterFrame(benchmark::State& state, const std::string& scene) {
     std::string text = "10 touch-down @/Base/Canvas/TapToPlay\n12 touch-up\n";
     if (scene == "runner") {
         text += "20 touch-down 540 500\n";
         for (int f = 21; f < 900; f += 30) text += std::to_string(f) + " touch-move " + (f % 60 == 21 ? "520" : "560") + " 530\n";
+    } else if (scene == "snake") {
+        text += "20 touch-down 300 700\n";
+        for (int f = 21, x = 300; f < 900; f += f < 32 ? 1 : 30) {
+            x += f < 32 ? 40 : (f % 60 == 2 ? 20 : -20);
+            text += std::to_string(f) + " touch-move " + std::to_string(x) + " 700\n";
+        }
     } else {
         for (int f = 20; f < 900; f += 60) {
             const char* key = f % 120 == 20 ? "right" : "left";
@@ -107,7 +114,7 @@ void registerSceneBenchmarks() {
         load->Arg(i);
         frame->Arg(i);
     }
-    for (const char* scene : {"runner", "keyboard"})
+    for (const char* scene : {"runner", "snake", "keyboard"})
         benchmark::RegisterBenchmark((std::string("BM_CharacterFrame/") + scene).c_str(),
                                      [scene](benchmark::State& s) { BM_CharacterFrame(s, scene); })
             ->Unit(benchmark::kMicrosecond)

@@ -111,7 +111,7 @@ COURSES = [
     # (steps (z, height), walls (z, x), boxes (x, z), movers (z, half width, speed), coins (x, z))
     dict(steps=[(6, 0.3)], walls=[(12, 3)], boxes=[(-2, 9), (0, 9.9)], movers=[(16, 3.5, 0.35)],
          coins=[(0, 3), (0, 4.5), (-3, 12), (-3, 13.5), (0, 20), (0, 22)]),
-    dict(steps=[(5, 0.25), (11, 0.3)], walls=[(8, -3)], boxes=[(2, 14), (-2, 15)], movers=[(18, 4, 0.45), (23, 3, 0.6)],
+    dict(steps=[(5, 0.25), (11, 0.3)], walls=[(8, -3)], boxes=[(2, 14), (-2, 15)], movers=[(18, 4, 0.38), (23, 3, 0.6)],
          coins=[(2, 3), (-2, 8), (0, 13), (3, 20), (-3, 25)]),
     dict(steps=[(4, 0.2), (9, 0.3), (14, 0.3)], walls=[(17, 3), (17, -3)], boxes=[(0, 7), (1, 20), (-1, 20)],
          movers=[(12, 4, 0.5), (21, 4, 0.7), (25, 3.5, 0.9)], coins=[(0, 2), (0, 11), (0, 17), (3, 23), (-3, 23)]),
@@ -217,16 +217,14 @@ def snake_scene():
         {"type": "ArmControl", "fields": {"minLimit": -3, "maxLimit": 3, "damping": 4}}],
         "children": [{"name": "Root", "components": [mesh("cylinder", "obstacle_teal")], "scale": [0.9, 0.3, 0.9]},
                      {"name": "Target", "position": [0, 0, 9]}]}
-    goal = {"name": "Goal", "layer": "Checkpoint", "position": [2, 0.5, 9], "components": [
-        mesh("box", "block_green"), {"type": "BoxCollider"},
-        {"type": "MoveBetweenPoints", "fields": {"moveSpeed": 0.25, "leftBoundary": "/GoalLeft", "rightBoundary": "/GoalRight"}},
-        {"type": "ContactActions", "fields": {"onTriggerEnter": [{"target": "/Goal:Meta", "call": "WinAnimation"}]}},
-        {"type": "Meta"}]}
-    tip_body = {"type": "SphereCollider", "fields": {"radius": 0.3, "isTrigger": True}}
-    parts[-1]["components"] += [tip_body, {"type": "RigidBody", "fields": {"isKinematic": True, "useGravity": False}}]
+    # The head: larger, and the only part that touches anything.
+    parts[-1]["components"] = [mesh("sphere", "obstacle_red"), {"type": "SphereCollider", "fields": {"radius": 0.5, "isTrigger": True}},
+                               {"type": "RigidBody", "fields": {"isKinematic": True, "useGravity": False}}]
+    parts[-1]["scale"] = [0.8, 0.8, 0.8]
     parts[-1]["layer"] = "Player"
     return {"comment": "The snake arm: drag sideways to slide the arm between its limits; the chain stretches out from its root "
-                       "towards the target, a press snaps it back. Catch the sliding green goal with the tip.",
+                       "towards the target and a press snaps the head back, from where it strikes out again. Strike the sliding "
+                       "green goal with the head; the red blocks sliding across the far end fail the level when they touch it.",
             "name": "snake", "objects": [
                 {"name": "Base", "template": "scenes/templates/base_ui.json"},
                 camera([0, 11, -2.5], [60, 0, 0]), sun(),
@@ -234,8 +232,38 @@ def snake_scene():
                 arm, {"name": "Parts", "children": parts},
                 {"name": "Snake", "components": [{"type": "SnakeParts", "fields": {
                     "targetPart": "/Arm/Target", "firstPart": "/Arm/Root", "allParts": "/Parts", "minDistance": 1,
-                    "followSpeed": 8, "lastBoneSpeed": 8, "_allBodyParts": [f"/Parts/Part{i}" for i in range(8)]}}]},
-                {"name": "GoalLeft", "position": [-3.5, 0.5, 9]}, {"name": "GoalRight", "position": [3.5, 0.5, 9]}, goal]}
+                    "followSpeed": 8, "lastBoneSpeed": 8, "_allBodyParts": [f"/Parts/Part{i}" for i in range(8)]}}]}]}
+
+
+# The snake levels: the goal's track (z, from x, to x, speed, width) across the middle of the reach,
+# and the red blocks (from x, to x, speed) across its far end, where the resting head lies.
+SNAKE_LEVELS = [
+    dict(goal=(5, 1, 3.5, 0.25, 1.2), blocks=[(-3.5, 0, 0.25)]),
+    dict(goal=(6, -3.5, -1, 0.35, 1.0), blocks=[(3.5, 0.5, 0.35), (-3.5, -1.2, 0.3)]),
+    dict(goal=(7, -3.5, 3.5, 0.3, 0.8), blocks=[(-3.5, -0.5, 0.4), (3.5, 0.8, 0.45)]),
+]
+
+
+def track(name, a, b, z, speed, size, material, components):
+    return {"name": name, "position": [a, 0.5, z], "children": [
+        {"name": "From", "position": [0, 0, 0]}, {"name": "To", "position": [b - a, 0, 0]},
+        {"name": "Block", "scale": [size, 1, 1], "components": [
+            mesh("box", material), {"type": "BoxCollider", "fields": {"isTrigger": True}},
+            {"type": "MoveBetweenPoints", "fields": {"moveSpeed": speed, "leftBoundary": f"{name}/From", "rightBoundary": f"{name}/To"}}]
+            + components}]}
+
+
+def snake_props(i, spec):
+    z, a, b, speed, width = spec["goal"]
+    objects = [track("Goal", a, b, z, speed, width, "block_green", [
+        {"type": "ContactActions", "fields": {"layers": ["Player"], "onTriggerEnter": [{"target": "Goal/Block:Meta", "call": "WinAnimation"}]}},
+        {"type": "Meta"}])]
+    objects += [track(f"Red{j}", a, b, 9, speed, 1.2, "obstacle_red", [
+        {"type": "LevelFailTrigger", "fields": {"fail": True, "collisionLayer": ["Player"]}}])
+        for j, (a, b, speed) in enumerate(spec["blocks"])]
+    objects += [shape(f"Post{j}", [-4 + 8 * j, 0.75, 9], [0.4, 1.5, 0.4], "obstacle_teal") for j in range(2)]
+    return {"comment": f"Snake level {i + 1}: the goal to strike and the red blocks to keep the head clear of.",
+            "name": f"Props{i + 1}", "components": [{"type": "LevelHandler"}], "children": objects}
 
 
 def water_jet():
@@ -265,15 +293,18 @@ def keyboard_scene():
         {"type": "CharacterMover", "fields": {"radius": 0.35, "height": 1.7, "center": [0, 0.15, 0]}},
         {"type": "Character", "fields": {"Speed": 5, "JumpHeight": 2, "Ground": ["Ground"], "GroundDistance": 0.15,
                                          "Drag": [6, 0, 6], "DashDistance": 4}},
-        {"type": "RigidbodyInteraction", "fields": {"pushPower": 3}}],
+        {"type": "RigidbodyInteraction", "fields": {"pushPower": 3}},
+        {"type": "SwipeDash", "fields": {"minMovement": 12}}],
         "children": [{"name": "Feet", "position": [0, -0.7, 0]}, {"name": "Figure", "template": "scenes/templates/figure.json"},
                      nozzle]}
-    return {"comment": "The keyboard character: arrows walk, space jumps, left shift dashes; push the yellow boxes about "
-                       "and hose them with the water jet, which points where the figure walks.",
+    return {"comment": "The keyboard character: arrows walk, space jumps, left shift dashes; on a phone a flick dashes it "
+                       "the way it goes (up the screen is forward). Push the yellow boxes about and hose them with the "
+                       "water jet, which points where the figure walks.",
             "name": "keyboard", "objects": [
                 {"name": "Base", "template": "scenes/templates/base_ui.json"},
                 camera([0, 10, -10], [35, 0, 0]), sun(),
-                levels([f"scenes/levels/yard_{i}.json" for i in (1, 2, 3)]), splash, walker]}
+                levels([f"scenes/levels/yard_{i}.json" for i in (1, 2, 3)]), splash, walker,
+                {"name": "Input", "components": [{"type": "TouchMovement"}]}]}
 
 
 def main():
@@ -301,10 +332,7 @@ def main():
             "children": [box(f"Box{j}", -4 + 2 * j, 4 + (i + j) % 3 * 2) for j in range(3 + i)]})
         write(f"scenes/levels/yard_{i + 1}.json", level(sky, "scenes/templates/yard_ground.json",
                                                         f"scenes/templates/yard_{i + 1}_boxes.json", fog))
-        write(f"scenes/templates/snake_{i + 1}_props.json", {
-            "comment": f"Snake level {i + 1}: posts beside the goal's track.", "name": f"Props{i + 1}",
-            "components": [{"type": "LevelHandler"}],
-            "children": [shape(f"Post{j}", [-4 + 8 * j, 0.75, 9 + i], [0.4, 1.5, 0.4], "obstacle_teal") for j in range(2)]})
+        write(f"scenes/templates/snake_{i + 1}_props.json", snake_props(i, SNAKE_LEVELS[i]))
         write(f"scenes/levels/snake_{i + 1}.json", level(sky, "scenes/templates/snake_ground.json",
                                                          f"scenes/templates/snake_{i + 1}_props.json", fog))
     write("scenes/runner.json", runner_scene())

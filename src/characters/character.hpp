@@ -3,6 +3,7 @@
 // named axes, jumps under its own gravity and dashes against a per-axis drag; the rigid-body
 // character follows a floating joystick; RigidbodyInteraction pushes the free bodies a
 // character mover runs into. Each character's first child marks its feet for the ground check.
+#include "characters/touch_movement.hpp"
 #include "platform/math/vec.hpp"
 #include "platform/physics/physics_components.hpp"
 #include "platform/scene/component.hpp"
@@ -31,12 +32,33 @@ public:
     static float dashSpeed(float distance, float drag, float dt);
     /// Upward speed that reaches the height under the gravity; 0 when gravity does not pull down.
     static float jumpSpeed(float height, float gravity);
+    /// Adds the speed that carries the character DashDistance along a horizontal direction.
+    void Dash(Vec3 direction);
 
 private:
     Handle<CharacterMover> controller_;
     Vec3 velocity_{};
     bool isGrounded_ = true;
     Handle<SceneObject> groundChecker_;
+};
+
+/// Swipes of the touch reader dash the Character on the same object: screen up is forward,
+/// so a phone plays the yard without keys.
+class SwipeDash : public Component {
+public:
+    float minMovement = 12;  ///< pixels in one frame along the swipe's axis: a flick, not a drag
+
+    static void describe(Fields<SwipeDash>& f);
+    void checkLoaded() const override;
+    void beforeFirstFrame() override;
+    void afterFrameUpdates() override;
+
+    static Vec3 dashDirection(TouchMovement::Direction d);
+
+private:
+    Handle<Character> character_;
+    TouchMovement::Direction lastDirection_ = TouchMovement::Direction::none;
+    int dashes_ = 0;
 };
 
 class RigidbodyCharacter : public Component {

@@ -20,6 +20,7 @@ void registerCharactersTypes() {
     registerType<FloatingJoystick>("FloatingJoystick");
     registerType<Character>("Character");
     registerType<RigidbodyCharacter>("RigidbodyCharacter");
+    registerType<SwipeDash>("SwipeDash");
     registerType<RigidbodyInteraction>("RigidbodyInteraction");
     registerType<StairClimb>("StairClimb");
     registerType<FollowCamera>("FollowCamera");

@@ -80,6 +80,7 @@ void ArmControl::describe(Fields<ArmControl>& f) {
     f.set("xMovement", &ArmControl::xMovement);
     f.set("damping", &ArmControl::damping).positive();
     f.state("rb", &ArmControl::rb_);
+    f.state("startPosition", &ArmControl::startPosition_);
     f.set("canMove", &ArmControl::canMove);
 }
 
@@ -88,9 +89,20 @@ void ArmControl::checkLoaded() const {
     if (minLimit > maxLimit) throw DataError("fields.minLimit: more than maxLimit");
 }
 
+void ArmControl::whenEnabled() { listen<&ArmControl::Prepare>(GameManager::OnPrepareLevel); }
+
 void ArmControl::beforeFirstFrame() {
     rb_ = object().component<RigidBody>();
     canMove = true;
+    startPosition_ = object().position();
+}
+
+void ArmControl::Prepare() {
+    // The first preparation comes before the first frame, when the start is not yet taken.
+    RigidBody* body = rb_.get();
+    if (!body) return;
+    body->setPosition(startPosition_);
+    body->setVelocity({});
 }
 
 float ArmControl::GetInput() {

@@ -49,13 +49,18 @@ public:
 
     static void describe(Fields<ArmControl>& f);
     void checkLoaded() const override;
+    void whenEnabled() override;
     void beforeFirstFrame() override;
     void everyFrame() override;
     void afterFrameUpdates() override;
 
+    /// Back where the scene placed it, at rest, for a new attempt.
+    void Prepare();
+
 private:
     float GetInput();
     Handle<RigidBody> rb_;
+    Vec3 startPosition_{};
 };
 
 }  // namespace qf

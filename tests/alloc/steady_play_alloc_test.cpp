@@ -259,8 +259,8 @@ namespace qf {
 namespace {
 
 // A character scene started from its start area, then 600 frames of play with the given
-// input held: the runner creeping ahead on a barely pushed stick, the snake arm's chain held
-// out, the keyboard character standing.
+// input held: the runner creeping ahead on a barely pushed stick, the snake arm dragged aside
+// and its chain held out, the keyboard character standing.
 long characterModeAllocations(const char* scene, const char* heldInput) {
     registerEngineTypes();
     registerGameTypes();
@@ -283,7 +283,10 @@ long characterModeAllocations(const char* scene, const char* heldInput) {
 
 TEST(SteadyPlay, AFrameOfEachCharacterModeAllocatesNothing) {
     EXPECT_EQ(characterModeAllocations("runner", "20 touch-down 540 500\n21 touch-move 540 509\n"), 0);
-    EXPECT_EQ(characterModeAllocations("snake", "200 touch-down 540 700\n"), 0);
+    // The arm dragged right, clear of the red block's track, and held there.
+    std::string aside = "20 touch-down 300 700\n";
+    for (int f = 21; f <= 32; ++f) aside += std::to_string(f) + " touch-move " + std::to_string(300 + 40 * (f - 20)) + " 700\n";
+    EXPECT_EQ(characterModeAllocations("snake", aside.c_str()), 0);
     EXPECT_EQ(characterModeAllocations("keyboard", ""), 0);
 }
 

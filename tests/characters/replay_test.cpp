@@ -22,13 +22,14 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs a scene at 1080x1920 (one canvas unit a pixel) with a timeline; the dump after `frames`.
-    json replay(const std::string& scene, const std::string& timeline, int frames) {
+    // With keepPrefs the preference file of the previous replay is played on (a later level).
+    json replay(const std::string& scene, const std::string& timeline, int frames, bool keepPrefs = false) {
         const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --screen 1080x1920 --scene " +
                                     scene + " --data " + QF_SOURCE_DIR + " --input " + QF_SOURCE_DIR + "/tests/characters/data/" +
                                     timeline + " --frames " + std::to_string(frames) + " --dump - --prefs " +
                                     (dir / "prefs.txt").string() + " --analytics " + (dir / "analytics.jsonl").string() + " 2>" +
                                     (dir / "stderr.txt").string();
-        fs::remove(dir / "prefs.txt");
+        if (!keepPrefs) fs::remove(dir / "prefs.txt");
         std::string out;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buffer[65536];
@@ -117,6 +118,26 @@ TEST_F(CharacterReplayTest, TheFirstCourseIsWonWithAPauseBeforeTheSlidingBlockAn
     EXPECT_LT(at(lost, "/Runner", 2), 17) << "stopped by the sliding block";
 }
 
+TEST_F(CharacterReplayTest, TheSecondAndThirdCoursesAreWonWithPausesAndLostWithout) {
+    const auto page = [](const json& dump) { return fields(dump, "/Base/Game", "GameManager")["page"]; };
+    const auto level = [](const json& dump) { return fields(dump, "/Base/Game", "Player")["level"]; };
+    ASSERT_EQ(level(replay("runner", "runner_win.txt", 700)), 2);
+    // Each course is first lost with the previous course's timeline, then won; the progress carries on.
+    struct Course {
+        int level;
+        const char *naive, *won;
+    };
+    for (const Course& c : {Course{2, "runner_ahead.txt", "runner_win_2.txt"}, Course{3, "runner_win_2.txt", "runner_win_3.txt"}}) {
+        const json lost = replay("runner", c.naive, 800, true);
+        EXPECT_EQ(page(lost), "GameOver") << "course " << c.level << " with " << c.naive;
+        EXPECT_EQ(level(lost), c.level);
+        const json won = replay("runner", c.won, 800, true);
+        EXPECT_EQ(page(won), "LevelWin") << "course " << c.level;
+        EXPECT_GT(at(won, "/Runner", 2), 30);
+        ASSERT_EQ(level(won), c.level + 1);
+    }
+}
+
 TEST_F(CharacterReplayTest, TheSnakeSettlesOnItsTargetSnapsBackOnAPressAndTheArmStopsAtItsLimit) {
     const json settled = replay("snake", "snake.txt", 299);
     for (int i = 0; i < 8; ++i)
@@ -130,6 +151,22 @@ TEST_F(CharacterReplayTest, TheSnakeSettlesOnItsTargetSnapsBackOnAPressAndTheArm
     EXPECT_EQ(at(dragged, "/Arm", 0), 3) << "exactly on maxLimit";
 }
 
+TEST_F(CharacterReplayTest, TheSnakeWinsByAStrikeLinedUpWithTheGoalAndLosesToTheRedBlock) {
+    const auto page = [](const json& dump) { return fields(dump, "/Base/Game", "GameManager")["page"]; };
+    const json aimed = replay("snake", "snake_win.txt", 112);
+    EXPECT_EQ(page(aimed), "Play") << "the resting head does not reach the goal";
+    EXPECT_NEAR(at(aimed, "/Arm", 0), 2, 0.1) << "dragged clear of the red block";
+    const json won = replay("snake", "snake_win.txt", 200);
+    EXPECT_EQ(page(won), "LevelWin");
+    EXPECT_EQ(fields(won, "/Base/Game", "Player")["level"], 2);
+
+    const json missed = replay("snake", "snake_loss.txt", 150);
+    EXPECT_EQ(page(missed), "Play") << "a strike beside the goal does not win";
+    const json lost = replay("snake", "snake_loss.txt", 250);
+    EXPECT_EQ(page(lost), "GameOver");
+    EXPECT_EQ(fields(lost, "/Base/Game", "Player")["level"], 1);
+}
+
 TEST_F(CharacterReplayTest, ArrowsSpaceAndShiftWalkJumpAndDashTheKeyboardCharacter) {
     const json before = replay("keyboard", "keyboard.txt", 99);
     const json peak = replay("keyboard", "keyboard.txt", 139);
@@ -140,6 +177,17 @@ TEST_F(CharacterReplayTest, ArrowsSpaceAndShiftWalkJumpAndDashTheKeyboardCharact
 
     const json walked = replay("keyboard", "keyboard.txt", 380);
     EXPECT_GT(at(walked, "/Walker", 0) - at(dashed, "/Walker", 0), 3) << "a second of walking right";
+}
+
+TEST_F(CharacterReplayTest, FlicksDashTheYardsCharacterAndASlowDragDoesNot) {
+    const json before = replay("keyboard", "keyboard_swipe.txt", 59);
+    const json right = replay("keyboard", "keyboard_swipe.txt", 140);
+    EXPECT_NEAR(at(right, "/Walker", 0) - at(before, "/Walker", 0), 4, 0.3) << "a flick right: DashDistance 4";
+    const json forward = replay("keyboard", "keyboard_swipe.txt", 230);
+    EXPECT_NEAR(at(forward, "/Walker", 2) - at(right, "/Walker", 2), 4, 0.3) << "up the screen is forward";
+    const json dragged = replay("keyboard", "keyboard_swipe.txt", 300);
+    EXPECT_NEAR(at(dragged, "/Walker", 0), at(forward, "/Walker", 0), 0.01) << "6 pixels a frame is not a flick";
+    EXPECT_EQ(fields(dragged, "/Walker", "SwipeDash")["dashes"], 2);
 }
 
 }  // namespace
