@@ -167,6 +167,18 @@ TEST_F(WaterReplay, TheFountainYardIsLostWhenTheTankRunsDry) {
     EXPECT_TRUE((*object(late, "/Main Camera/Normals camera")).is_object());
 }
 
+TEST_F(WaterReplay, ARetriedFountainLevelHasAWholeJetAndAFullTank) {
+    // The jet given up at the loss flows again on the next attempt, from a full tank.
+    const json dump = run("water", "fountain_retry.txt", 690);
+    EXPECT_EQ(fields(dump, "/Base/Game", "GameManager")["page"], "Play");
+    const json jet = fields(dump, "/Nozzle", "WaterLaser");
+    EXPECT_EQ(jet["startDissovle"], false);
+    EXPECT_EQ(jet["dissolve"], 0.0);
+    EXPECT_GT(jet["distance"].get<float>(), 10);
+    EXPECT_EQ(fields(dump, "/Splash", "ParticleEmitter")["playing"], true);
+    EXPECT_NEAR(fields(dump, "/Nozzle", "WaterAim")["waterLeft"].get<float>(), 7 - 70 / 60.0f, 0.1f);
+}
+
 TEST_F(WaterReplay, TheWalkersJetHosesTheBoxAheadAndRunsFreeWhenItTurnsAway) {
     // The keyboard yard: the jet passes through the walker (it leaves out the Player layer)
     // and lands on the box ahead; walking right turns it to open ground.
