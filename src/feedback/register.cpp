@@ -11,7 +11,9 @@
 #include "feedback/shine_image.hpp"
 #include "feedback/sound_button.hpp"
 #include "feedback/sound_manager.hpp"
+#include "feedback/water_aim.hpp"
 #include "feedback/water_laser.hpp"
+#include "feedback/water_target.hpp"
 
 namespace qf {
 
@@ -32,6 +34,8 @@ void registerFeedbackTypes() {
 // The water jet and the camera and water effects.
 void registerWaterTypes() {
     registerType<WaterLaser>("WaterLaser");
+    registerType<WaterAim>("WaterAim");
+    registerType<WaterTarget>("WaterTarget");
     registerType<LookAtTarget>("LookAtTarget");
     registerType<WaterBob>("WaterBob");
     registerType<CameraDepthTextureMode>("CameraDepthTextureMode");

@@ -53,7 +53,7 @@ void WaterLaser::describe(Fields<WaterLaser>& f) {
 
 void WaterLaser::whenEnabled() {
     Prepare();
-    listen<&WaterLaser::Prepare>(GameManager::OnPrepareLevel);
+    listen<&WaterLaser::Rearm>(GameManager::OnPrepareLevel);
 }
 
 void WaterLaser::gatherEmitters() {
@@ -145,6 +145,7 @@ void WaterLaser::everyFrame() {
         std::optional<RaycastHit> hit;
         if (physics && MaxLength > 0) hit = physics->raycast(start, forward, MaxLength, waterLayer);
         SceneObject* effect = HitEffect.get();
+        landed_ = hit ? hit->object : Handle<SceneObject>{};
         if (hit) {
             particleCount = segmentCount(hit->distance);
             AddParticles();
@@ -188,6 +189,18 @@ void WaterLaser::everyFrame() {
 void WaterLaser::StopWater() {
     if (ParticleEmitter* e = laserPS.get()) e->stop();
     if (laserMat) laserMat->setFloat("_Distance", 0);
+    // No water, nothing splashing where it landed nor glowing at the nozzle.
+    stopPlaying(Hit);
+    stopPlaying(Flash);
+    landed_ = {};
+}
+
+void WaterLaser::Rearm() {
+    Prepare();
+    UpdateSaver = false;
+    startDissovle = false;
+    dissovleTimer = 0;
+    if (laserMat) laserMat->setFloat("_Dissolve", 0);
 }
 
 void WaterLaser::DisablePrepare() {
@@ -195,11 +208,14 @@ void WaterLaser::DisablePrepare() {
     startDissovle = true;
     dissovleTimer = 0;
     UpdateSaver = true;
+    landed_ = {};
     if (FlashEffect.get() && HitEffect.get()) {
         stopPlaying(Hit);
         stopPlaying(Flash);
     }
 }
+
+SceneObject* WaterLaser::landedOn() const { return landed_.get(); }
 
 float WaterLaser::materialDistance() const { return laserMat ? laserMat->getFloat("_Distance") : 0.0f; }
 Vec4 WaterLaser::materialEndPoint() const { return laserMat ? laserMat->getVector("_EndPoint") : Vec4{}; }

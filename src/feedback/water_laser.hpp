@@ -38,6 +38,11 @@ public:
     void AddParticles();
     void StopWater();
     void DisablePrepare();
+    /// A new attempt: a given-up jet flows again, whole, from where its object is.
+    void Rearm();
+
+    /// What the jet landed on in its last frame; nullptr when it ran free or is given up.
+    SceneObject* landedOn() const;
 
     // Segments for a jet of this length, capped at what the emitter can hold.
     int segmentCount(float length) const;
@@ -55,6 +60,7 @@ private:
     Handle<ParticleEmitter> laserPS;
     std::vector<Handle<ParticleEmitter>> Flash;
     std::vector<Handle<ParticleEmitter>> Hit;
+    Handle<SceneObject> landed_;
     bool gathered_ = false;  // Flash and Hit were gathered (possibly empty)
     Material* laserMat = nullptr;
     int particleCount = 0;

@@ -44,6 +44,7 @@ void GameManager::describe(Fields<GameManager>& f) {
     f.operation("NextLevel", &GameManager::NextLevel);
     f.operation("DEBUGlevel", &GameManager::DEBUGlevel);
     f.operation("LevelFailed", &GameManager::LevelFailed);
+    f.operation("LevelFinish", &GameManager::LevelFinish);
     f.operation("OnNoVibration", &GameManager::OnNoVibration);
     f.operation("ChangeSound", &GameManager::ChangeSound);
 }

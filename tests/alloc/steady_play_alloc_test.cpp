@@ -14,7 +14,6 @@
 #include "game_types.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/game_session.hpp"
-#include "platform/app/scripted_input.hpp"
 #include "platform/backend/backend.hpp"
 
 #include <memory>
@@ -84,6 +83,14 @@ SessionOptions hoopFlight(const char* timeline = nullptr) {
     return so;
 }
 
+// Whether a level is still being played.
+bool stillPlaying(GameSession& session) {
+    for (Component* c : session.world().components())
+        if (c->typeName() == "GameManager")
+            if (const FieldInfo* f = c->type().field("gameOver")) return !*static_cast<bool*>(f->access(*c));
+    return false;
+}
+
 // Heap allocations over the next frames of the session.
 long allocationsOver(GameSession& session, int frames) {
     g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
@@ -114,14 +121,7 @@ TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
     const long during = allocationsOver(session, 600);
     EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of play (QF_ALLOC_TRACE=1 shows where)";
     EXPECT_GT(wobbles(), wobblesBefore);
-    auto* game = session.world().find("/Base/Game");
-    bool stillPlaying = false;
-    for (const auto& c : game->components())
-        if (c->typeName() == "GameManager") {
-            const FieldInfo* f = c->type().field("gameOver");
-            stillPlaying = f && !*static_cast<bool*>(f->access(*c));
-        }
-    EXPECT_TRUE(stillPlaying) << "the count must cover steady play, not a level's end";
+    EXPECT_TRUE(stillPlaying(session)) << "the count must cover steady play, not a level's end";
 }
 
 // Not yet true: 25 allocations over the level's end, from first uses there — routine frames
@@ -143,17 +143,25 @@ TEST(SteadyPlay, DISABLED_TheLevelsEndAllocatesNothing) {
     EXPECT_EQ(paid, 10) << "the count covers the landing";
 }
 
-TEST(SteadyPlay, AFrameOfTheWaterJetAllocatesNothing) {
-    // The fountain yard sweeps its jet over targets, the pool and open ground: every length of
-    // jet, hit and no hit, within the counted frames.
+// The fountain yard with the player's jet swept over the targets, the pool and open ground in
+// holds and releases, the tank never running dry and no target filled: play goes on throughout.
+SessionOptions fountainSweep() {
     SessionOptions so = hoopFlight();
     so.scene = "water";
-    so.timeline = holdAndRelease(2000, 22, 18);
-    GameSession session(std::move(so));
+    TimelineResult sweep = InputTimeline::loadFile(QF_SOURCE_DIR "/tests/feedback/data/fountain_sweep.txt");
+    if (!sweep.ok()) ADD_FAILURE() << sweep.error;
+    so.timeline = std::move(sweep.timeline);
+    return so;
+}
+
+TEST(SteadyPlay, AFrameOfTheWaterJetAllocatesNothing) {
+    // The warm-up sweeps every length of jet, hit and no hit; the count covers holds and releases.
+    GameSession session(fountainSweep());
     session.runFrames(300);
-    ASSERT_NE(session.world().find("/Turret/Nozzle"), nullptr);
-    const long during = allocationsOver(session, 600);
-    EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of the jet (QF_ALLOC_TRACE=1 shows where)";
+    ASSERT_NE(session.world().find("/Nozzle"), nullptr);
+    const long during = allocationsOver(session, 320);
+    EXPECT_EQ(during, 0) << during << " heap allocations in 320 frames of the jet (QF_ALLOC_TRACE=1 shows where)";
+    EXPECT_TRUE(stillPlaying(session)) << "the count must cover steady play, not a level's end";
 }
 
 TEST(SteadyPlay, DrawingTheWaterJetAllocatesNothing) {
@@ -178,12 +186,10 @@ TEST(SteadyPlay, DrawingTheWaterJetAllocatesNothing) {
     }();
     Display* display = gl.display.get();
     if (!display) GTEST_SKIP() << "no GL: " << gl.failure;
-    SessionOptions so = hoopFlight();
-    so.scene = "water";
-    so.timeline = holdAndRelease(2000, 22, 18);
+    SessionOptions so = fountainSweep();
     so.display = display;
     GameSession session(std::move(so));
-    session.runFrames(180);
+    session.runFrames(300);
     const long during = allocationsOver(session, 120);
     EXPECT_EQ(during, 0) << during << " heap allocations in 120 drawn frames of the jet (QF_ALLOC_TRACE=1 shows where)";
 }

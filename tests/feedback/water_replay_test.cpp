@@ -120,16 +120,63 @@ TEST_F(WaterReplay, CratesBobOutOfPhaseAndTheLookAtSettles) {
     EXPECT_EQ(yaw(d460), settled);
 }
 
-TEST_F(WaterReplay, TheFountainYardJetLandsOnTheTargets) {
-    // The build list's fountain yard: two seconds after the start the nozzle points at the
-    // middle target, whose face the splash sits on.
-    const json dump = run("water", "fountain.txt", 130);
-    const json jet = fields(dump, "/Turret/Nozzle", "WaterLaser");
-    EXPECT_LT(jet["particleCount"].get<int>(), 16);
-    EXPECT_GT(jet["particleCount"].get<int>(), 8);
-    EXPECT_NEAR(at(dump, "/Splash", 2), 8.6f - 0.08f, 0.05f);
+TEST_F(WaterReplay, TheFountainYardIsWonByFillingEveryTargetAndTheJetDissolves) {
+    // Level 1: the player drags onto each target in turn and holds it there until it fills.
+    const json mid = run("water", "fountain_win.txt", 150), end = run("water", "fountain_win.txt", 330);
+    const std::string targets = "/Targets1/T";
+    // Half-way: the left target full, its burst played, the jet on the middle one with its splash.
+    EXPECT_EQ(fields(mid, targets + "0/Post", "WaterTarget")["filled"], true);
+    EXPECT_EQ(fields(mid, targets + "2/Post", "WaterTarget")["filled"], false);
+    EXPECT_GT(fields(mid, targets + "0/Post/Burst", "ParticleEmitter")["particleCount"].get<int>(), 0);
+    // The fill grows from the post's foot: full on the filled target, a sliver on the untouched.
+    EXPECT_FLOAT_EQ((*object(mid, targets + "0/Post/Fill"))["scale"][1].get<float>(), 1);
+    EXPECT_LT((*object(mid, targets + "2/Post/Fill"))["scale"][1].get<float>(), 0.05f);
+    EXPECT_EQ(fields(mid, "/Splash", "ParticleEmitter")["playing"], true);
+    EXPECT_NEAR(at(mid, "/Splash", 2), 9.2f - 0.6f - 0.08f, 0.05f);
+    EXPECT_EQ(fields(mid, "/Nozzle", "WaterAim")["flowing"], true);
+    const float tankMid = fields(mid, "/Nozzle", "WaterAim")["waterLeft"].get<float>();
+    EXPECT_LT(tankMid, 7 - 1.5f);
+
+    const json game = fields(end, "/Base/Game", "GameManager");
+    EXPECT_EQ(game["page"], "LevelWin");
+    EXPECT_EQ(fields(end, "/Nozzle", "WaterAim")["filledTargets"], 3);
+    EXPECT_GT(fields(end, "/Nozzle", "WaterAim")["waterLeft"].get<float>(), 0);
+    // Frozen where it was at the win, eaten away, then stopped: no splash, nothing drawn.
+    const json jet = fields(end, "/Nozzle", "WaterLaser");
+    EXPECT_EQ(jet["startDissovle"], true);
+    EXPECT_GT(jet["dissolve"].get<float>(), 3);
+    EXPECT_EQ(jet["distance"], 0.0);
+    EXPECT_EQ(fields(end, "/Splash", "ParticleEmitter")["playing"], false);
+    EXPECT_EQ(fields(end, "/Nozzle/Flash", "ParticleEmitter")["playing"], false);
+}
+
+TEST_F(WaterReplay, TheFountainYardIsLostWhenTheTankRunsDry) {
+    // The jet is held into the pool: the tank drains at a second a second and empties at 7 s.
+    const json early = run("water", "fountain_dry.txt", 300), late = run("water", "fountain_dry.txt", 520);
+    const json aim = fields(early, "/Nozzle", "WaterAim");
+    EXPECT_EQ(aim["pitch"], 14.0) << "held at its lowest";
+    EXPECT_NEAR(aim["waterLeft"].get<float>(), 7 - (300 - 30) / 60.0f, 0.1f);
+    EXPECT_LT(at(early, "/Splash", 2), 7.7f) << "on the pool, short of the targets";
+    EXPECT_EQ(fields(early, "/Base/Game", "GameManager")["page"], "Play");
+
+    EXPECT_EQ(fields(late, "/Base/Game", "GameManager")["page"], "GameOver");
+    EXPECT_EQ(fields(late, "/Nozzle", "WaterAim")["waterLeft"], 0.0);
+    EXPECT_EQ(fields(late, "/Nozzle", "WaterAim")["filledTargets"], 0);
+    EXPECT_EQ(fields(late, "/Nozzle", "WaterLaser")["startDissovle"], true);
+    EXPECT_EQ(fields(late, "/Nozzle", "WaterLaser")["distance"], 0.0);
+    EXPECT_TRUE((*object(late, "/Main Camera/Normals camera")).is_object());
+}
+
+TEST_F(WaterReplay, ARetriedFountainLevelHasAWholeJetAndAFullTank) {
+    // The jet given up at the loss flows again on the next attempt, from a full tank.
+    const json dump = run("water", "fountain_retry.txt", 690);
+    EXPECT_EQ(fields(dump, "/Base/Game", "GameManager")["page"], "Play");
+    const json jet = fields(dump, "/Nozzle", "WaterLaser");
+    EXPECT_EQ(jet["startDissovle"], false);
+    EXPECT_EQ(jet["dissolve"], 0.0);
+    EXPECT_GT(jet["distance"].get<float>(), 10);
     EXPECT_EQ(fields(dump, "/Splash", "ParticleEmitter")["playing"], true);
-    EXPECT_TRUE((*object(dump, "/Main Camera/Normals camera")).is_object());
+    EXPECT_NEAR(fields(dump, "/Nozzle", "WaterAim")["waterLeft"].get<float>(), 7 - 70 / 60.0f, 0.1f);
 }
 
 TEST_F(WaterReplay, TheWalkersJetHosesTheBoxAheadAndRunsFreeWhenItTurnsAway) {
