@@ -304,8 +304,7 @@ def main():
         print("%6.2f  %s  (worst in %s)" % (value, key, where))
     for f in failures:
         print("FAIL " + f)
-    if not args.out:
-        shutil.rmtree(work)
+    shutil.rmtree(work)
     return 1 if failures else 0
 
 
