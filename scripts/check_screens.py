@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
-"""Takes the screenshots of the hoop-flight pages and checks that every interface text reads.
+"""Takes the screenshots of the game's pages and checks that every interface text reads.
 
-For each level sky, page (main menu, play, win, game over) and screen size it runs the game
+For each scene (hoop flight, cannon, the character modes), level, page (main menu, play, win,
+game over) and screen size it runs the game
 headless with --screenshot and --dump, lays out the interface from the dump, and for every
 shown text measures the contrast (the WCAG ratio of relative luminances) between the text
 colour and the pixels around its glyphs, and whether its glyphs overlap another text's.
 
-    scripts/check_screens.py [--game build/debug/quillfen] [--out DIR] [--docs]
+    scripts/check_screens.py [--game build/debug/quillfen] [--out DIR] [--docs] [--jobs N] [--scene NAME]
 
---docs also copies the level-1 shots to docs/. Exit status 1 when a text is below 4.5:1 or
+--docs also copies the level-1 shots to docs/ (the hoop scene's as page-WxH.png, the others'
+as scene-page-WxH.png). Exit status 1 when a text is below 4.5:1 or
 two texts overlap.
 """
 import argparse
+import concurrent.futures
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -24,9 +28,8 @@ import zlib
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 MIN_RATIO = 4.5
 SIZES = [(540, 960), (1280, 720)]
-# A winning flight of each level: the levels differ, so each has its own.
-WINS = {1: "{}/tests/hoops/data/win.txt".format(ROOT), 2: "{}/tests/hoops/data/win_level2.txt".format(ROOT),
-        3: "{}/tests/hoops/data/win_level3.txt".format(ROOT)}
+# A careful flight that wins each hoop level (its win page differs by level).
+WINS = {n: "{}/tests/hoops/data/{}.txt".format(ROOT, "win" if n == 1 else "win_level%d" % n) for n in (1, 2, 3)}
 
 
 def fnv(data):
@@ -123,11 +126,29 @@ def layout(dump, width, height):
         if text is None or not o["activeInHierarchy"] or not text.get("text") or o["layer"] != 5:
             continue
         x0, y0, x1, y1, scale = rect_of(path)
-        out.append((path, text, (x0 * scale, y0 * scale, x1 * scale, y1 * scale)))
+        out.append((path, text, (x0 * scale, y0 * scale, x1 * scale, y1 * scale), scale))
     return out
 
 
-def measure(rows, text, box):
+def one_run(glyph, text, x0, x1, em):
+    """The glyph pixels of the text's one line: the columns that run on from its aligned edge (or its
+    centre) without a gap of an em, so that another text of the same colour inside the rectangle (a
+    button beside a wide caption) is not taken for its glyphs."""
+    columns = sorted({x for x, _ in glyph})
+    if not columns:
+        return glyph
+    align = text.get("alignment", "MiddleCenter")
+    anchor = x0 if align.endswith("Left") else x1 if align.endswith("Right") else (x0 + x1) / 2
+    start = min(range(len(columns)), key=lambda i: abs(columns[i] - anchor))
+    lo = hi = start
+    while lo > 0 and columns[lo] - columns[lo - 1] < em:
+        lo -= 1
+    while hi + 1 < len(columns) and columns[hi + 1] - columns[hi] < em:
+        hi += 1
+    return [(x, y) for x, y in glyph if columns[lo] <= x <= columns[hi]]
+
+
+def measure(rows, text, box, scale):
     """Glyph bounding box and the worst contrast of the text colour against the pixels around it."""
     height, width = len(rows), len(rows[0])
     colour = tuple(round(255 * c) for c in text["colour"][:3])
@@ -136,6 +157,7 @@ def measure(rows, text, box):
     top, bottom = max(0, int(height - box[3]) + 2), min(height, int(height - box[1]) - 2)
     near = lambda p, d: sum((p[i] - colour[i]) ** 2 for i in range(3)) <= d * d
     glyph = [(x, y) for y in range(top, bottom) for x in range(x0, x1) if near(rows[y][x], 30)]
+    glyph = one_run(glyph, text, x0, x1, text["fontSize"] * scale)
     if len(glyph) < 12:
         return None, None
     gx0, gx1 = min(x for x, _ in glyph), max(x for x, _ in glyph)
@@ -154,14 +176,102 @@ def measure(rows, text, box):
     return (gx0, gy0, gx1, gy1), ratios[len(ratios) // 50]  # the worst but for 2 % of stray pixels
 
 
-def shots(level):
-    """(name, timeline lines or file, frames) of each page."""
-    return [
-        ("menu", None, 10),
-        ("play", ["10 touch-down @/Base/Canvas/TapToPlay", "40 touch-up", "70 touch-down 270 480", "95 touch-up"], 150),
-        ("gameover", ["10 touch-down @/Base/Canvas/TapToPlay", "12 touch-up"], 230),
-        ("win", WINS[level], 2050),
+TESTS = os.path.join(ROOT, "tests")
+START = ["10 touch-down @/Base/Canvas/TapToPlay", "12 touch-up"]
+# A drag that sets the runner off under the stick, then lets go (recorded at 1080x1920).
+RUN = (START + ["20 touch-down 540 500", "21 touch-move 540 800"], (1080, 1920))
+
+
+def shots():
+    """(scene, page, levels, timeline, frames[, sizes]) of each page; a timeline is (lines or file, recorded size)."""
+    hoops = [
+        ("hoops", "menu", (1, 2, 3), None, 10),
+        ("hoops", "play", (1, 2, 3), (["10 touch-down @/Base/Canvas/TapToPlay", "40 touch-up", "70 touch-down 270 480",
+                                       "95 touch-up"], (540, 960)), 150),
+        ("hoops", "gameover", (1, 2, 3), (START, None), 230),
+        *[("hoops", "win", (n,), (WINS[n], None), 2050) for n in (1, 2, 3)],
     ]
+    cannon = [
+        ("cannon", "menu", (1, 2, 3), None, 10),
+        ("cannon", "play", (1, 2, 3), (START + ["40 touch-down 270 300", "50 touch-move 200 300"], (540, 960)), 80),
+        ("cannon", "win", (1,), (os.path.join(TESTS, "shooting/data/win.txt"), (540, 960)), 900),
+        ("cannon", "gameover", (1,), (os.path.join(TESTS, "shooting/data/loss.txt"), (540, 960)), 1000),
+    ]
+    characters = [
+        ("runner", "menu", (1, 2, 3), None, 10),
+        ("runner", "play", (1, 2, 3), RUN, 60),
+        # The sliding block meets the runner at the portrait size only.
+        ("runner", "gameover", (1,), (os.path.join(TESTS, "characters/data/runner_retry.txt"), (1080, 1920)), 320, [(540, 960)]),
+        ("snake", "menu", (1,), None, 10),
+        ("snake", "play", (1, 2, 3), (START, None), 40),
+        ("snake", "win", (1,), (START, None), 120),
+        ("keyboard", "menu", (1,), None, 10),
+        ("keyboard", "play", (1, 2, 3), (os.path.join(TESTS, "characters/data/keyboard.txt"), None), 140),
+    ]
+    return hoops + cannon + characters
+
+
+def scaled(lines, recorded, size):
+    """The timeline's pixel positions moved from the size it was recorded at to `size`, about the centre
+    and by the screen height (the interface and the camera both keep the height)."""
+    if recorded is None or tuple(recorded) == tuple(size):
+        return lines
+    (w0, h0), (w, h) = recorded, size
+    s = h / h0
+
+    def move(m):
+        x, y = float(m.group(2)), float(m.group(3))
+        return "%s %d %d" % (m.group(1), round(w / 2 + (x - w0 / 2) * s), round(h / 2 + (y - h0 / 2) * s))
+    return [re.sub(r"(touch-(?:down|move))\s+(-?[\d.]+)\s+(-?[\d.]+)", move, line) for line in lines]
+
+
+def take(job):
+    """Runs one page headless and returns its shot's name, texts' contrasts and failures."""
+    game, work, out, scene, page, level, timeline, frames, (w, h) = job
+    name = "%s-%s-level%d-%dx%d" % (scene, page, level, w, h)
+    own = os.path.join(work, name)
+    os.makedirs(own, exist_ok=True)
+    prefs = os.path.join(own, "prefs.txt")
+    write_prefs(prefs, {"level": level, "coins": 0, "highscore": 0, "amountOfShots": 3})
+    png, dump = os.path.join(out, name + ".png"), os.path.join(own, "dump.json")
+    command = [game, "--headless", "--scene", scene, "--data", ROOT, "--frames", str(frames), "--screen",
+               "%dx%d" % (w, h), "--prefs", prefs, "--analytics", os.path.join(own, "analytics.jsonl"),
+               "--screenshot", png, "--dump", dump]
+    if timeline:
+        lines, recorded = timeline
+        if not isinstance(lines, list):
+            with open(lines) as f:
+                lines = f.read().splitlines()
+        path = os.path.join(own, "input.txt")
+        with open(path, "w") as f:
+            f.write("\n".join(scaled(lines, recorded, (w, h))) + "\n")
+        command += ["--input", path]
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", MESA_SHADER_CACHE_DIR=os.path.join(own, "mesa"))
+    subprocess.run(command, check=True, env=env)
+    with open(dump) as f:
+        state = json.load(f)
+    game_page = next(c["fields"] for o in state["objects"] if o["path"] == "/Base/Game"
+                     for c in o["components"] if c["type"] == "GameManager")["page"]
+    expected = {"menu": "MainMenu", "play": "Play", "gameover": "GameOver", "win": "LevelWin"}[page]
+    if game_page != expected:
+        return name, png, {}, ["%s: on the %s page, not %s" % (name, game_page, expected)]
+    rows = read_png(png)
+    boxes, contrasts, failures = [], {}, []
+    for path, text, box, scale in layout(state, w, h):
+        glyphs, contrast = measure(rows, text, box, scale)
+        if glyphs is None:
+            continue
+        boxes.append((path, glyphs))
+        if contrast is not None:
+            contrasts[path + " " + repr(text["text"])] = contrast
+            if contrast < MIN_RATIO:
+                failures.append("%s: %s %r contrast %.2f" % (name, path, text["text"], contrast))
+    for i, (pa, a) in enumerate(boxes):
+        for pb, b in boxes[i + 1:]:
+            if a[0] <= b[2] and b[0] <= a[2] and a[1] <= b[3] and b[1] <= a[3] and \
+                    not pa.startswith(pb + "/") and not pb.startswith(pa + "/"):
+                failures.append("%s: %s overlaps %s" % (name, pa, pb))
+    return name, png, contrasts, failures
 
 
 def main():
@@ -169,63 +279,33 @@ def main():
     parser.add_argument("--game", default=os.path.join(ROOT, "build/debug/quillfen"))
     parser.add_argument("--out", default=None)
     parser.add_argument("--docs", action="store_true")
+    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    parser.add_argument("--scene", action="append", help="only this scene's pages (repeatable)")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="quillfen-screens-")
     out = args.out or work
     os.makedirs(out, exist_ok=True)
-    env = dict(os.environ, SDL_AUDIODRIVER="dummy", MESA_SHADER_CACHE_DIR=os.path.join(work, "mesa"))
+    jobs = [(os.path.abspath(args.game), work, out, scene, page, level, timeline, frames, size)
+            for scene, page, levels, timeline, frames, *sizes in shots() if not args.scene or scene in args.scene
+            for level in levels for size in (sizes[0] if sizes else SIZES)]
     failures, worst = [], {}
-    for level in (1, 2, 3):
-        for page, timeline, frames in shots(level):
-            for w, h in SIZES:
-                prefs = os.path.join(work, "prefs.txt")
-                write_prefs(prefs, {"level": level, "coins": 0, "highscore": 0, "amountOfShots": 3})
-                name = "%s-level%d-%dx%d" % (page, level, w, h)
-                png, dump = os.path.join(out, name + ".png"), os.path.join(work, name + ".json")
-                command = [args.game, "--headless", "--scene", "hoops", "--data", ROOT, "--frames", str(frames), "--screen",
-                           "%dx%d" % (w, h), "--prefs", prefs, "--analytics", os.path.join(work, "analytics.jsonl"),
-                           "--screenshot", png, "--dump", dump]
-                if isinstance(timeline, list):
-                    path = os.path.join(work, "input.txt")
-                    with open(path, "w") as f:
-                        f.write("\n".join(timeline) + "\n")
-                    command += ["--input", path]
-                elif timeline:
-                    command += ["--input", timeline]
-                subprocess.run(command, check=True, env=env)
-                with open(dump) as f:
-                    state = json.load(f)
-                game = next(c["fields"] for o in state["objects"] if o["path"] == "/Base/Game"
-                            for c in o["components"] if c["type"] == "GameManager")
-                expected = {"menu": "MainMenu", "play": "Play", "gameover": "GameOver", "win": "LevelWin"}[page]
-                if game["page"] != expected:
-                    print("%s: on the %s page, not %s; skipped" % (name, game["page"], expected))
-                    continue
-                rows = read_png(png)
-                boxes = []
-                for path, text, box in layout(state, w, h):
-                    glyphs, contrast = measure(rows, text, box)
-                    if glyphs is None:
-                        continue
-                    boxes.append((path, glyphs))
-                    if contrast is not None:
-                        key = path + " " + repr(text["text"])
-                        worst[key] = min(worst.get(key, (99, ""))[0], contrast), name
-                        if contrast < MIN_RATIO:
-                            failures.append("%s: %s %r contrast %.2f" % (name, path, text["text"], contrast))
-                for i, (pa, a) in enumerate(boxes):
-                    for pb, b in boxes[i + 1:]:
-                        if a[0] <= b[2] and b[0] <= a[2] and a[1] <= b[3] and b[1] <= a[3] and \
-                                not pa.startswith(pb + "/") and not pb.startswith(pa + "/"):
-                            failures.append("%s: %s overlaps %s" % (name, pa, pb))
-                if args.docs and level == 1:
-                    shutil.copy(png, os.path.join(ROOT, "docs", "%s-%dx%d.png" % (page, w, h)))
+    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
+        for name, png, contrasts, fails in pool.map(take, jobs):
+            failures += fails
+            for key, value in contrasts.items():
+                key = name.split("-")[0] + " " + key
+                if value < worst.get(key, (99, ""))[0]:
+                    worst[key] = value, name
+            # The hoop scene's first level is the README's table; the other scenes keep their names.
+            if args.docs and "-level1-" in name and os.path.exists(png):
+                scene, page = name.split("-")[:2]
+                target = "%s-%s" % (page, name.split("-")[-1]) if scene == "hoops" else "%s-%s-%s" % (scene, page, name.split("-")[-1])
+                shutil.copy(png, os.path.join(ROOT, "docs", target + ".png"))
     for key, (value, where) in sorted(worst.items(), key=lambda kv: kv[1][0]):
         print("%6.2f  %s  (worst in %s)" % (value, key, where))
     for f in failures:
         print("FAIL " + f)
-    if not args.out:
-        shutil.rmtree(work)
+    shutil.rmtree(work)
     return 1 if failures else 0
 
 

@@ -434,17 +434,27 @@ def carrier(points, big_dance):
                                               "percentageManager": "/Result:PercentageManager"}}],
         "children": [drone(big_dance),
                      {"name": "Camera", "tag": "MainCamera", "position": [0, 4.2, -10.5], "euler": [15, 0, 0],
-                      "components": [{"type": "Camera", "fields": {"fieldOfView": 62, "nearClip": 0.2, "farClip": 260}},
+                      "components": [{"type": "Camera", "fields": {"fieldOfView": FIELD_OF_VIEW, "nearClip": 0.2, "farClip": 260}},
                                      {"type": "DroneCamera", "fields": {"target": "/Carrier/Drone"}},
                                      # A win shakes the view; at this distance the default amount would not show.
                                      {"type": "CameraShake", "fields": {"shakeAmount": 0.12}}],
-                      # The win page's pictures of this group of levels and the next, shown with the page.
-                      "children": [picture("CurrentPicture", -1.0, [1, 0.85, 0.35, 1]), picture("NextPicture", 1.0, [0.55, 0.8, 1, 1])]}]}
+                      # The win page's pictures of this group of levels and the next, shown with the page at
+                      # either end of its row of level segments.
+                      "children": [picture("CurrentPicture", -1, [1, 0.85, 0.35, 1]), picture("NextPicture", 1, [0.55, 0.8, 1, 1])]}]}
 
 
-def picture(name, x, colour):
-    return {"name": name, "active": False, "position": [x, 0.15, 4], "components": [
-        {"type": "SpriteRenderer", "fields": {"sprite": "rounded", "size": [0.8, 0.8], "color": colour}}]}
+FIELD_OF_VIEW = 62
+PICTURE_DEPTH = 4
+
+
+def picture(name, side, colour):
+    """A picture in front of the camera, placed and sized in the interface's units: the canvas keeps the
+    screen's height (1920 units) as the camera keeps its view's, so it stays beside the segments in any
+    window shape. The segments' row is 620 units above the centre, its glows reach 365 to either side."""
+    unit = 2 * PICTURE_DEPTH * math.tan(math.radians(FIELD_OF_VIEW / 2)) / 1920
+    return {"name": name, "active": False, "position": [round(side * 440 * unit, 4), round(620 * unit, 4), PICTURE_DEPTH],
+            "components": [{"type": "SpriteRenderer", "fields": {"sprite": "rounded", "size": [round(96 * unit, 4)] * 2,
+                                                                  "color": colour}}]}
 
 
 def interface_parts():
@@ -474,8 +484,9 @@ def interface_parts():
         {"name": "Score", "parent": "/Base/Canvas/ProgressCanvas", "layer": "UI", "components": [
             {"type": "RectArea", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
                                             "anchoredPosition": [0, -270], "sizeDelta": [600, 110]}},
-            text("", 90, [1, 1, 1, 1])], "children": [
-            {"name": "Extra", "active": False, "layer": "UI", "components": [rect([0, -90], [400, 80]), text("", 60, [1, 0.82, 0.2, 1])]}]},
+            # Every level's sky is light behind the count.
+            text("", 90, [0.12, 0.1, 0.3, 1])], "children": [
+            {"name": "Extra", "active": False, "layer": "UI", "components": [rect([0, -90], [400, 80]), text("", 60, [0.6, 0.25, 0, 1])]}]},
         win_progress(),
         reward(),
     ]
