@@ -51,6 +51,9 @@ public:
     // Clears out and fills it with each solid collider touching the sphere; returns the count.
     size_t overlapSphere(Vec3 center, float radius, LayerMask mask, std::vector<Handle<Component>>& out);
 
+    // Collider outlines and the last step's contact points in world space (see PhysicsWorld).
+    void debugLines(std::vector<DebugLine>& out, bool contacts) const;
+
     Vec3 gravity() const;
     void setGravity(Vec3 gravity);
     int defaultVelocityIterations() const;

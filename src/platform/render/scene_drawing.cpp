@@ -238,7 +238,7 @@ void SceneDrawing::drawInterface(World& world) {
     renderer_->setInterfaceClip(nullptr);
 }
 
-void SceneDrawing::draw(World& world, Vec2 screenSize) {
+void SceneDrawing::draw(World& world, Vec2 screenSize, ScreenOverlay* overlay) {
     Canvas::setScreenSize(screenSize);
     cameras_.clear();
     cameraComponents_.clear();
@@ -316,6 +316,7 @@ void SceneDrawing::draw(World& world, Vec2 screenSize) {
                                  e->object().layer());
 
     drawInterface(world);
+    if (overlay) overlay->drawOver(*renderer_, screenSize);
     renderer_->endFrame(cameras_);
 }
 
