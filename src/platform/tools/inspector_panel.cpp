@@ -192,12 +192,12 @@ void InspectorPanel::layoutFields(int rows) {
         Box& label = add(rowHeight_, Action::Field, i);
         label.text = f.label;
         label.ink = f.editable ? Color{0.80f, 0.84f, 0.90f, 1} : kDim;
-        label.rect.width = width_ * 0.45f;
+        label.rect.width = width_ * 0.5f;
         if (editing) label.fill = kEditing;
         top_ += rowHeight_;
         Box& value = add(rowHeight_, Action::Field, i);
-        value.rect.x = width_ * 0.45f;
-        value.rect.width = width_ * 0.55f;
+        value.rect.x = width_ * 0.5f;
+        value.rect.width = width_ * 0.5f;
         value.ink = f.editable ? Color{1, 1, 1, 1} : kDim;
         if (editing) {
             value.fill = kEditing;
