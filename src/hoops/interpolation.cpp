@@ -11,6 +11,7 @@
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
 #include "platform/scene/services.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -171,6 +172,14 @@ void Interpolation::HandleLookRotation() {
     const int to = std::min(currentIndex + 1, headings - 1);
     object().setRotation(slerp(m_rotations_[static_cast<std::size_t>(from)],
                                m_rotations_[static_cast<std::size_t>(to)], std::min(1.0f, elapsed_)));
+}
+
+void followerRoutes(World& world, std::vector<Vec3>& out) {
+    for (Component* c : world.components()) {
+        if (&c->type() != TypeTag<Interpolation>::info || !c->isActiveAndEnabled()) continue;
+        for (const Handle<SceneObject>& point : static_cast<Interpolation*>(c)->waypoints)
+            if (point) out.push_back(point->position());
+    }
 }
 
 }  // namespace qf

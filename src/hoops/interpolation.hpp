@@ -72,4 +72,7 @@ private:
     int spacing_ = 0;
 };
 
+/// The flight path of every active follower, point after point, for the level maker's overlay.
+void followerRoutes(World& world, std::vector<Vec3>& out);
+
 }  // namespace qf

@@ -20,6 +20,7 @@
 #include <string>
 #include "platform/audio/audio_components.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/tools/dev_tools.hpp"
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -122,6 +123,32 @@ TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
     EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of play (QF_ALLOC_TRACE=1 shows where)";
     EXPECT_GT(wobbles(), wobblesBefore);
     EXPECT_TRUE(stillPlaying(session)) << "the count must cover steady play, not a level's end";
+}
+
+TEST(SteadyPlay, AnOpenIdleInspectorAllocatesNothing) {
+    // A player's run makes no tools at all; the counts above are of such runs.
+    EXPECT_EQ(GameSession(hoopFlight()).tools(), nullptr);
+
+    // The start page with no input: the panel would take the recorded flight's touches.
+    SessionOptions so = hoopFlight();
+    so.tools = true;
+    GameSession session(std::move(so));
+    DevTools& tools = *session.tools();
+    tools.inspectorOpen = true;
+    // The panel's work of a drawn frame, apart from the GL calls.
+    auto frame = [&] {
+        session.step();
+        tools.panel.layout({540, 960}, tools.facts);
+    };
+    for (int i = 0; i < 300; ++i) frame();
+    ASSERT_TRUE(session.inputError().empty()) << session.inputError();
+
+    g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
+    const long before = g_allocations.load();
+    for (int i = 0; i < 600; ++i) frame();
+    g_trace = false;
+    const long during = g_allocations.load() - before;
+    EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames with the inspector open (QF_ALLOC_TRACE=1 shows where)";
 }
 
 // Not yet true: 25 allocations over the level's end, from first uses there — routine frames

@@ -54,7 +54,8 @@ public:
         world_ = &world;
         const int frame = static_cast<int>(world.time().frameCount);
         state_.beginFrame();
-        InputFeed& feed = record_ ? static_cast<InputFeed&>(recorder_) : static_cast<InputFeed&>(state_);
+        InputFeed& played = record_ ? static_cast<InputFeed&>(recorder_) : static_cast<InputFeed&>(state_);
+        InputFeed& feed = tools_ ? tools_->inputThrough(played) : played;
         recorder_.setFrame(frame);
         if (player_ && error_.empty()) {
             if (auto err = player_->feedFrame(frame, feed)) error_ = *err;
@@ -70,7 +71,7 @@ public:
     // a timeline waits for the frame it is at.
     void pumpOnly() {
         state_.beginFrame();
-        if (display_) quit_ = quit_ || display_->pumpEvents(state_).closed;
+        if (display_) quit_ = quit_ || display_->pumpEvents(tools_ ? tools_->inputThrough(state_) : state_).closed;
         state_.endFeed(0);
     }
 
@@ -80,6 +81,7 @@ public:
     InputTimeline timeline_;
     std::optional<TimelinePlayer> player_;
     World* world_ = nullptr;
+    DevTools* tools_ = nullptr;
     bool record_ = false;
     bool quit_ = false;
     bool suspending_ = false;  // the platform may end the process soon
@@ -125,9 +127,10 @@ public:
     void render(World& world) override {
         int w = 0, h = 0;
         display_.drawableSize(w, h);
-        drawing_.draw(world, {float(w), float(h)});
+        drawing_.draw(world, {float(w), float(h)}, overlay);
         display_.swap();
     }
+    ScreenOverlay* overlay = nullptr;
 
 private:
     Display& display_;
@@ -173,7 +176,19 @@ GameSession::GameSession(SessionOptions options)
     const int index = library_->resolveScene(options.scene, file);
     if (index >= 0) world_.loadScene(index);
     else library_->loadSceneFile(file);
-    if (options.tools) tools_ = std::make_unique<DevTools>(world_, *library_);
+    if (options.tools) {
+        tools_ = std::make_unique<DevTools>(world_, *library_);
+        inputSystem_->tools_ = tools_.get();
+        if (drawingSystem_) drawingSystem_->overlay = tools_.get();
+        PanelFacts& facts = tools_->facts;
+        facts.store = &store_;
+        facts.haptics = &engine_.haptics().played();
+        facts.analytics = &engine_.analytics().events();
+        facts.reloadError = &tools_->reload.error();
+        facts.replaying = options.timeline.has_value();
+        facts.timelineLastFrame = options.timeline ? options.timeline->lastFrame() : -1;
+        facts.recording = options.recordInput;
+    }
 }
 
 GameSession::~GameSession() {
@@ -200,8 +215,16 @@ FrameResult GameSession::step() {
         if (options_.realTime) r.targetFrameRate = world_.time().targetFrameRate;
         return r;
     }
-    world_.runFrame(seconds);
-    if (tools_) tools_->readKeys(input_);
+    if (tools_) {
+        tools_->facts.frame = world_.time().frameCount;
+        const double before = options_.platform ? options_.platform->now() : 0;
+        world_.runFrame(seconds);
+        // The graph shows what a frame costs; without a clock, how long it lasted.
+        tools_->pictures.recordFrame(float(options_.platform ? (options_.platform->now() - before) * 1000 : seconds * 1000));
+        tools_->readKeys(input_);
+    } else {
+        world_.runFrame(seconds);
+    }
     // The platform may end the process without warning: keep the progress.
     if (inputSystem_->suspending_) storeSystem_->save();
 

@@ -17,6 +17,8 @@ public:
     virtual void touchUp() = 0;
     virtual void keyDown(Key key) = 0;
     virtual void keyUp(Key key) = 0;
+    /// How many fingers are down once one more went down; the first is the touch above.
+    virtual void fingersDown(int) {}
 
 protected:
     InputFeed() = default;

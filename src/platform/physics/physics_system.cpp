@@ -692,4 +692,6 @@ void PhysicsSystem::setGravity(Vec3 gravity) { sim_->setGravity(gravity); }
 int PhysicsSystem::defaultVelocityIterations() const { return sim_->settings().velocityIterations; }
 float PhysicsSystem::fixedStep() const { return sim_->settings().fixedStep; }
 
+void PhysicsSystem::debugLines(std::vector<DebugLine>& out, bool contacts) const { sim_->debugLines(out, contacts); }
+
 }  // namespace qf

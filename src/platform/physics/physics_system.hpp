@@ -61,6 +61,9 @@ public:
     // The layer the project names so (0-31), or -1 when no layer has that name.
     int layerNamed(std::string_view name) const;
 
+    // Collider outlines and the last step's contact points in world space (see PhysicsWorld).
+    void debugLines(std::vector<DebugLine>& out, bool contacts) const;
+
     Vec3 gravity() const;
     void setGravity(Vec3 gravity);
     int defaultVelocityIterations() const;

@@ -158,4 +158,12 @@ struct MoveResult {
     Vec3 position{};
 };
 
+// A segment of the world's debug picture (world space) and what it belongs to.
+struct DebugLine {
+    enum class Kind : uint8_t { Static, Moving, Sleeping, Trigger, Contact };
+    Vec3 from{};
+    Vec3 to{};
+    Kind kind = Kind::Static;
+};
+
 }  // namespace qf

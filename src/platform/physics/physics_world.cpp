@@ -1525,4 +1525,59 @@ bool PhysicsWorld::isLive(JointId id) const {
     return id.slot < js.size() && js[id.slot].live && js[id.slot].generation == id.generation;
 }
 
+namespace {
+
+// Collects the simulation library's wire drawing as our own segments.
+class LineCollector final : public btIDebugDraw {
+public:
+    explicit LineCollector(std::vector<DebugLine>& out) : out_(out) {}
+    DebugLine::Kind kind = DebugLine::Kind::Static;
+
+    void drawLine(const btVector3& from, const btVector3& to, const btVector3&) override {
+        out_.push_back({fromBt(from), fromBt(to), kind});
+    }
+    void drawContactPoint(const btVector3&, const btVector3&, btScalar, int, const btVector3&) override {}
+    void reportErrorWarning(const char*) override {}
+    void draw3dText(const btVector3&, const char*) override {}
+    void setDebugMode(int mode) override { mode_ = mode; }
+    int getDebugMode() const override { return mode_; }
+
+private:
+    std::vector<DebugLine>& out_;
+    int mode_ = DBG_DrawWireframe;
+};
+
+}  // namespace
+
+void PhysicsWorld::debugLines(std::vector<DebugLine>& out, bool contacts) const {
+    out.clear();
+    auto& world = impl_->world;
+    LineCollector collector(out);
+    world.setDebugDrawer(&collector);
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject* o = objects[i];
+        if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) collector.kind = DebugLine::Kind::Trigger;
+        else if (o->isStaticObject()) collector.kind = DebugLine::Kind::Static;
+        else if (!o->isActive()) collector.kind = DebugLine::Kind::Sleeping;
+        else collector.kind = DebugLine::Kind::Moving;
+        world.debugDrawObject(o->getWorldTransform(), o->getCollisionShape(), btVector3(1, 1, 1));
+    }
+    world.setDebugDrawer(nullptr);
+    if (!contacts) return;
+    btDispatcher& dispatcher = *world.getDispatcher();
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
+        for (int c = 0; c < manifold.getNumContacts(); ++c) {
+            const btManifoldPoint& p = manifold.getContactPoint(c);
+            if (p.getDistance() > 0) continue;
+            const Vec3 at = fromBt(p.getPositionWorldOnB()), n = fromBt(p.m_normalWorldOnB);
+            constexpr float r = 0.15f;
+            out.push_back({at - Vec3{r, 0, 0}, at + Vec3{r, 0, 0}, DebugLine::Kind::Contact});
+            out.push_back({at - Vec3{0, 0, r}, at + Vec3{0, 0, r}, DebugLine::Kind::Contact});
+            out.push_back({at, at + n * 0.6f, DebugLine::Kind::Contact});
+        }
+    }
+}
+
 }  // namespace qf

@@ -133,6 +133,12 @@ public:
     void removeJoint(JointId id);
     bool isLive(JointId id) const;
 
+    // ---- debug picture ----
+
+    // Outlines of every collider in the world and, when asked, a cross with the normal at
+    // each contact point of the last step. Clears `out` and reuses its storage.
+    void debugLines(std::vector<DebugLine>& out, bool contacts) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

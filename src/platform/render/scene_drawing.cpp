@@ -337,7 +337,7 @@ void SceneDrawing::drawInterface(World& world) {
     renderer_->setInterfaceClip(nullptr);
 }
 
-void SceneDrawing::draw(World& world, Vec2 screenSize) {
+void SceneDrawing::draw(World& world, Vec2 screenSize, ScreenOverlay* overlay) {
     Canvas::setScreenSize(screenSize);
     cameras_.clear();
     cameraComponents_.clear();
@@ -433,6 +433,7 @@ void SceneDrawing::draw(World& world, Vec2 screenSize) {
     }
 
     drawInterface(world);
+    if (overlay) overlay->drawOver(*renderer_, screenSize);
     renderer_->endFrame(cameras_);
 }
 

@@ -29,6 +29,15 @@ struct CameraView;
 struct InterfaceDraw;
 struct Sprite;
 
+/// Drawn over the interface at the end of a frame's drawing.
+class ScreenOverlay {
+public:
+    virtual void drawOver(Renderer& renderer, Vec2 screenSize) = 0;
+
+protected:
+    ~ScreenOverlay() = default;
+};
+
 class SceneDrawing {
 public:
     explicit SceneDrawing(Display& display);
@@ -38,7 +47,7 @@ public:
 
     /// Folder that texture files of materials, sprites and interface images are relative to.
     void setDataRoot(std::filesystem::path root) { dataRoot_ = std::move(root); }
-    void draw(World& world, Vec2 screenSize);
+    void draw(World& world, Vec2 screenSize, ScreenOverlay* overlay = nullptr);
 
     Renderer& renderer() { return *renderer_; }
     /// The offscreen target cameras name, or nullptr before any camera drew into it.

@@ -90,6 +90,7 @@ DisplayEvents DesktopDisplay::pumpEvents(InputFeed& input) {
           finger_ = static_cast<long long>(e.tfinger.fingerId);
           input.touchDown({e.tfinger.x * float(w), float(h) - e.tfinger.y * float(h)});
         }
+        input.fingersDown(SDL_GetNumTouchFingers(e.tfinger.touchId));
         break;
       case SDL_FINGERMOTION:
         if (finger_ == static_cast<long long>(e.tfinger.fingerId))

@@ -68,9 +68,10 @@ std::optional<Key> keyFromCode(std::string_view code) {
 // has a fixed room so that play allocates nothing; moves of the same pointer in a row collapse
 // into the last one, so only a flood of taps and keys could fill it, and then the rest waits.
 struct PendingEvent {
-    enum class Kind { Down, Move, Up, KeyDown, KeyUp } kind;
+    enum class Kind { Down, Move, Up, KeyDown, KeyUp, Fingers } kind;
     double clientX = 0, clientY = 0;
     Key key = Key::None;
+    int fingers = 0;
 };
 
 class WebDisplay final : public Display {
@@ -124,6 +125,7 @@ public:
                 case PendingEvent::Kind::Up: input.touchUp(); break;
                 case PendingEvent::Kind::KeyDown: input.keyDown(e.key); break;
                 case PendingEvent::Kind::KeyUp: input.keyUp(e.key); break;
+                case PendingEvent::Kind::Fingers: input.fingersDown(e.fingers); break;
             }
         }
         count_ = 0;
@@ -175,6 +177,11 @@ private:
                     self->push({PendingEvent::Kind::Up});
                 }
             }
+        }
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            PendingEvent fingers{PendingEvent::Kind::Fingers};
+            fingers.fingers = event->numTouches;
+            self->push(fingers);
         }
         // Handled: no scrolling, zooming or mouse events made up from the touch.
         return EM_TRUE;
