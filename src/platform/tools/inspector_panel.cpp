@@ -1,3 +1,4 @@
+#include "platform/math/float_text.hpp"
 #include "platform/tools/inspector_panel.hpp"
 
 #include <algorithm>
@@ -116,7 +117,7 @@ void InspectorPanel::layout(Vec2 screen, const PanelFacts& facts) {
     appendNumber(status.text, facts.frame);
     char scale[16];
     status.text += "  x";
-    status.text.append(scale, std::to_chars(scale, scale + sizeof scale, time_.scale()).ptr);
+    status.text.append(scale, floatToChars(scale, scale + sizeof scale, time_.scale()).ptr);
     if (facts.replaying) {
         status.text += "  replay to ";
         appendNumber(status.text, facts.timelineLastFrame);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "platform/math/fmath.hpp"
 #include "platform/physics/physics_system.hpp"
@@ -32,8 +33,12 @@ Color lineColour(DebugLine::Kind kind) {
 }
 
 void appendMs(std::string& s, float ms) {
-    char buffer[16];
-    s.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, ms, std::chars_format::fixed, 1).ptr);
+    // Tenths by integer arithmetic: the browser's library has no floating-point to_chars.
+    const long tenths = std::max(0L, std::lround(static_cast<double>(ms) * 10));
+    char buffer[24];
+    s.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, tenths / 10).ptr);
+    s += '.';
+    s += static_cast<char>('0' + tenths % 10);
 }
 
 }  // namespace
