@@ -3,6 +3,7 @@
 #include "platform/render/gl.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -55,6 +56,42 @@ Vec3 cameraUp(const Mat4& view) { return {view.at(1, 0), view.at(1, 1), view.at(
 bool layerVisible(std::uint32_t mask, int layer) {
   return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0;
 }
+
+// The six planes of a camera's view volume in world space, normals pointing in (rows of
+// the view-projection added to and taken from its last row).
+struct ViewVolume {
+  Vec4 planes[6];
+
+  explicit ViewVolume(const Mat4& viewProj) {
+    auto row = [&viewProj](int r) { return Vec4{viewProj.at(r, 0), viewProj.at(r, 1), viewProj.at(r, 2), viewProj.at(r, 3)}; };
+    const Vec4 w = row(3);
+    for (int i = 0; i < 3; ++i) {
+      planes[2 * i] = w + row(i);
+      planes[2 * i + 1] = w - row(i);
+    }
+    for (Vec4& p : planes) {
+      const float n = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+      p = n > 0 ? p * (1.0f / n) : Vec4{0, 0, 0, 1};  // a degenerate plane culls nothing
+    }
+  }
+
+  // False only when the mesh's bounding sphere, placed by the model, lies wholly outside;
+  // the slack keeps rounding from dropping an object that touches the edge.
+  bool mayShow(const GpuMesh& mesh, const Mat4& model) const {
+    const Vec3 c = mesh.boundsCentre();
+    const Vec3 centre{model.at(0, 0) * c.x + model.at(0, 1) * c.y + model.at(0, 2) * c.z + model.at(0, 3),
+                      model.at(1, 0) * c.x + model.at(1, 1) * c.y + model.at(1, 2) * c.z + model.at(1, 3),
+                      model.at(2, 0) * c.x + model.at(2, 1) * c.y + model.at(2, 2) * c.z + model.at(2, 3)};
+    float scale2 = 0;
+    for (int col = 0; col < 3; ++col)
+      scale2 = std::max(scale2, model.at(0, col) * model.at(0, col) + model.at(1, col) * model.at(1, col) +
+                                    model.at(2, col) * model.at(2, col));
+    const float radius = mesh.boundsRadius() * std::sqrt(scale2) * 1.01f + 1e-3f;
+    for (const Vec4& p : planes)
+      if (p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w < -radius) return false;
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -429,9 +466,14 @@ void Renderer::drawSky(const CameraView& camera) {
 
 void Renderer::drawItems(const CameraView& camera, bool transparent) {
   sorted_.clear();
+  const Mat4 viewProj = camera.proj * camera.view;
+  // Most of a level lies behind the camera or past its far plane; each draw call costs far
+  // more than this test, above all on a software renderer.
+  const ViewVolume volume(viewProj);
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     const DrawItem& item = items_[i];
     if (item.transparent != transparent || !layerVisible(camera.layerMask, item.layer)) continue;
+    if (!volume.mayShow(*item.mesh, item.model)) continue;
     const Mat4& v = camera.view;
     const float tx = item.model.m[12], ty = item.model.m[13], tz = item.model.m[14];
     const float depth = v.at(2, 0) * tx + v.at(2, 1) * ty + v.at(2, 2) * tz + v.at(2, 3);
@@ -444,7 +486,6 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
     return a.index < b.index;
   });
 
-  const Mat4 viewProj = camera.proj * camera.view;
   const Vec3 eye = cameraPosition(camera.view);
   const LightParams& light = environment_.light;
   const Vec3 lightDir = normalized(light.direction);
@@ -473,6 +514,23 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
     glDepthMask(GL_TRUE);
   }
 
+  // Neighbouring items mostly share their material and mesh: state that has not changed is
+  // not sent again (every GL call crosses into the browser's GPU process). Values compare
+  // exactly, so the picture is the same as sending everything.
+  struct Sent {
+    std::array<float, 4> baseColor, uv;
+    std::array<float, 3> emission;
+    float blend;
+    int flat, unlit, doubleSided;
+    std::uint32_t texture, vertexArray;
+  } sent{};
+  bool first = true;
+  auto changed = [&first](auto& last, const auto& now) {
+    if (!first && last == now) return false;
+    last = now;
+    return true;
+  };
+  glCullFace(GL_BACK);
   for (const SortEntry& entry : sorted_) {
     const DrawItem& item = items_[entry.index];
     const MaterialParams& mat = item.material;
@@ -480,22 +538,27 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
     normalMatrix(item.model, nm);
     glUniformMatrix4fv(lit_.model, 1, GL_FALSE, item.model.m);
     glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, nm);
-    glUniform1f(lit_.blend, item.mesh->hasBlendShape() ? std::clamp(item.blendWeight, 0.0f, 100.0f) / 100.0f : 0.0f);
-    glUniform4f(lit_.baseColor, mat.baseColor.r, mat.baseColor.g, mat.baseColor.b, mat.baseColor.a);
-    setColour3(lit_.emission, mat.emission);
-    glUniform1i(lit_.flat, mat.flatShading ? 1 : 0);
-    glUniform1i(lit_.unlit, mat.unlit ? 1 : 0);
-    glUniform1i(lit_.useTexture, mat.texture != 0 ? 1 : 0);
-    glUniform4f(lit_.uvTransform, mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x,
-                mat.textureOffset.y);
-    glBindTexture(GL_TEXTURE_2D, mat.texture != 0 ? mat.texture : white_.id());
-    if (mat.doubleSided) {
-      glDisable(GL_CULL_FACE);
-    } else {
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
+    const float blend = item.mesh->hasBlendShape() ? std::clamp(item.blendWeight, 0.0f, 100.0f) / 100.0f : 0.0f;
+    if (changed(sent.blend, blend)) glUniform1f(lit_.blend, blend);
+    const Color& c = mat.baseColor;
+    if (changed(sent.baseColor, std::array<float, 4>{c.r, c.g, c.b, c.a})) glUniform4f(lit_.baseColor, c.r, c.g, c.b, c.a);
+    if (changed(sent.emission, std::array<float, 3>{mat.emission.r, mat.emission.g, mat.emission.b}))
+      setColour3(lit_.emission, mat.emission);
+    if (changed(sent.flat, mat.flatShading ? 1 : 0)) glUniform1i(lit_.flat, sent.flat);
+    if (changed(sent.unlit, mat.unlit ? 1 : 0)) glUniform1i(lit_.unlit, sent.unlit);
+    const std::uint32_t texture = mat.texture != 0 ? mat.texture : white_.id();
+    if (changed(sent.texture, texture)) {
+      glUniform1i(lit_.useTexture, mat.texture != 0 ? 1 : 0);
+      glBindTexture(GL_TEXTURE_2D, texture);
     }
-    glBindVertexArray(item.mesh->vertexArray());
+    const std::array<float, 4> uv{mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x, mat.textureOffset.y};
+    if (changed(sent.uv, uv)) glUniform4f(lit_.uvTransform, uv[0], uv[1], uv[2], uv[3]);
+    if (changed(sent.doubleSided, mat.doubleSided ? 1 : 0)) {
+      if (mat.doubleSided) glDisable(GL_CULL_FACE);
+      else glEnable(GL_CULL_FACE);
+    }
+    if (changed(sent.vertexArray, item.mesh->vertexArray())) glBindVertexArray(sent.vertexArray);
+    first = false;
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
   }
