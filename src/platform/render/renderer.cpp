@@ -253,6 +253,9 @@ void Renderer::drawQuad(const QuadTransform& quad, Color colour, Sprite sprite,
   const float hw = quad.size.x * 0.5f, hh = quad.size.y * 0.5f;
   const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
   if (fill.mode != FillMode::None && amount <= 0.0f) return;
+  // A fully transparent quad changes no pixel but would still be blended over its whole area
+  // (faded panels and captions cover much of the screen).
+  if (!(colour.a > 0.0f)) return;
 
   Vec2 pts[8];
   int n = 0;
@@ -353,7 +356,7 @@ void Renderer::layoutText(std::vector<StreamVertex>& out, std::string_view text,
 
 void Renderer::drawText(std::string_view text, Vec2 position, float pixelSize, Color colour,
                         TextAlign align, bool bold) {
-  if (text.empty() || pixelSize <= 0) return;
+  if (text.empty() || pixelSize <= 0 || !(colour.a > 0.0f)) return;
   const std::uint32_t first = static_cast<std::uint32_t>(uiVertices_.size());
   layoutText(uiVertices_, text, position, pixelSize, colour, align, bold, true);
   addInterfaceVertices(font(bold).texture().id(), first);
