@@ -195,9 +195,9 @@ class Checks:
         first = self.b.wait_for("Module.firstFrameAt")
         self.b.wait_for("Module.frames >= 30")
         time.sleep(0.2)
+        # A fresh browser: the first context starts the GPU process, as on a player's first visit.
         print("  page load to the first drawn menu: %.0f ms (goal 1000)" % first)
-        # Slack over the goal for a busy machine; a real regression is far beyond it.
-        assert first < 2000, "the menu took %.0f ms to appear" % first
+        assert first <= 1000, "the menu took %.0f ms to appear" % first
         compare(self.b.screenshot(), native_screenshot(self.native, os.path.join(self.tmp, "menu.png"), 30), "menu",
                 self.shots)
         return first
@@ -205,7 +205,8 @@ class Checks:
     def held_touch_lifts(self):
         """A held touch on the start area starts the level and lifts the drone above its route;
         sound starts with the touch."""
-        self.fresh(game_arguments(["--frames", "100", "--dump", "/tmp/dump.json"]))
+        # Fixed steps: on a busy machine slow frames would otherwise fly the drone into the roof.
+        self.fresh(game_arguments(["--fixed-step", "--frames", "100", "--dump", "/tmp/dump.json"]))
         self.b.wait_for("Module.frames >= 20")
         audio_before = self.b.eval("Module.qfAudio ? Module.qfAudio.ctx.state : 'none'")
         self.b.touch("touchStart", WIDTH / 2, HEIGHT - 350)
@@ -267,12 +268,20 @@ class Checks:
         self.b.wait_for("Module.frames >= 10")
         self.b.touch("touchStart", WIDTH / 2, HEIGHT - 350)
         time.sleep(1.0)
-        start_frames, start = self.b.eval("Module.frames"), time.time()
-        time.sleep(4.0)
-        fps = (self.b.eval("Module.frames") - start_frames) / (time.time() - start)
+        # Seconds one by one, so a moment when the machine is busy elsewhere shows as one
+        # slow second, not as a lower rate overall.
+        rates = []
+        frames, at = self.b.eval("Module.frames"), time.time()
+        for _ in range(7):
+            time.sleep(1.0)
+            now_frames, now = self.b.eval("Module.frames"), time.time()
+            rates.append((now_frames - frames) / (now - at))
+            frames, at = now_frames, now
         self.b.touch("touchEnd")
-        print("  frame rate during play: %.1f frames a second (goal 60)" % fps)
-        assert fps > 45, "play runs at %.1f frames a second" % fps
+        fps = sorted(rates)[len(rates) // 2]
+        print("  frame rate during play: median %.1f frames a second (goal 60), each second: %s" %
+              (fps, " ".join("%.0f" % r for r in rates)))
+        assert fps >= 57, "play runs at %.1f frames a second" % fps
         return fps
 
     # Writes to browser storage fail while window.refuseStorage is true.

@@ -432,12 +432,12 @@ void Renderer::renderCamera(const CameraView& camera, int screenWidth, int scree
     clearBits |= GL_COLOR_BUFFER_BIT;
   }
   glClear(clearBits);
-  if (sky) drawSky(camera);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glFrontFace(GL_CW);  // left-handed world, clockwise front faces
   drawItems(camera, false);
+  if (sky) drawSky(camera);
   if (camera.mode == ShadingMode::Lit) {
     drawItems(camera, true);
     drawCameraWorldTexts(camera);
@@ -452,7 +452,10 @@ void Renderer::drawSky(const CameraView& camera) {
   Mat4 rotationOnly = camera.view;
   rotationOnly.m[12] = rotationOnly.m[13] = rotationOnly.m[14] = 0;
   const Mat4 inv = (camera.proj * rotationOnly).inverse();
-  glDisable(GL_DEPTH_TEST);
+  // Where an opaque object was drawn the depth is nearer than the far plane and the sky is
+  // not shaded; everywhere else the depth is still the cleared 1.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -465,6 +468,7 @@ void Renderer::drawSky(const CameraView& camera) {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++drawCalls_;
   glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
 }
 
 void Renderer::drawItems(const CameraView& camera, bool transparent) {
