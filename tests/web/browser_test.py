@@ -137,8 +137,8 @@ def game_arguments(arguments, files=None):
     return "window.Module = {arguments: %s, preRun: [function() { %s }]};" % (json.dumps(arguments), writes)
 
 
-def read_dump(browser, path="/tmp/dump.json"):
-    browser.wait_for("window.FS && FS.analyzePath(%s).exists" % json.dumps(path), 60)
+def read_dump(browser, path="/tmp/dump.json", seconds=60):
+    browser.wait_for("window.FS && FS.analyzePath(%s).exists" % json.dumps(path), seconds)
     return json.loads(browser.eval("FS.readFile(%s, {encoding: 'utf8'})" % json.dumps(path)))
 
 
@@ -231,7 +231,8 @@ class Checks:
         self.fresh(game_arguments(["--fixed-step", "--frames", "2100", "--input", "/tmp/win.txt",
                                    "--dump", "/tmp/dump.json"], {"/tmp/win.txt": self.win}))
         self.b.wait_for("Module.frames >= 300", 60)
-        dump = read_dump(self.b)
+        # 35 s at 60 frames a second; a busy machine may take several times that.
+        dump = read_dump(self.b, seconds=180)
         game = fields(dump, "/Base/Game", "GameManager")
         passed = fields(dump, "/Result", "PercentageManager")["currentChecked"]
         vibrations = self.b.eval("vibrations")
