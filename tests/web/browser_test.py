@@ -117,6 +117,13 @@ class Browser:
         points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
         self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
 
+    def fingers(self, kind, *points):
+        """A touch event with these fingers (id, x, y) still on the screen."""
+        self.call("Input.dispatchTouchEvent", type=kind, touchPoints=[{"x": x, "y": y, "id": i} for i, x, y in points])
+
+    def screen(self, width, height, ratio=1):
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio, mobile=True)
+
     def screenshot(self):
         data = self.call("Page.captureScreenshot", format="png")["data"]
         return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
@@ -130,8 +137,8 @@ def game_arguments(arguments, files=None):
     return "window.Module = {arguments: %s, preRun: [function() { %s }]};" % (json.dumps(arguments), writes)
 
 
-def read_dump(browser, path="/tmp/dump.json"):
-    browser.wait_for("window.FS && FS.analyzePath(%s).exists" % json.dumps(path), 60)
+def read_dump(browser, path="/tmp/dump.json", seconds=60):
+    browser.wait_for("window.FS && FS.analyzePath(%s).exists" % json.dumps(path), seconds)
     return json.loads(browser.eval("FS.readFile(%s, {encoding: 'utf8'})" % json.dumps(path)))
 
 
@@ -188,9 +195,9 @@ class Checks:
         first = self.b.wait_for("Module.firstFrameAt")
         self.b.wait_for("Module.frames >= 30")
         time.sleep(0.2)
+        # A fresh browser: the first context starts the GPU process, as on a player's first visit.
         print("  page load to the first drawn menu: %.0f ms (goal 1000)" % first)
-        # Slack over the goal for a busy machine; a real regression is far beyond it.
-        assert first < 2000, "the menu took %.0f ms to appear" % first
+        assert first <= 1000, "the menu took %.0f ms to appear" % first
         compare(self.b.screenshot(), native_screenshot(self.native, os.path.join(self.tmp, "menu.png"), 30), "menu",
                 self.shots)
         return first
@@ -198,7 +205,8 @@ class Checks:
     def held_touch_lifts(self):
         """A held touch on the start area starts the level and lifts the drone above its route;
         sound starts with the touch."""
-        self.fresh(game_arguments(["--frames", "100", "--dump", "/tmp/dump.json"]))
+        # Fixed steps: on a busy machine slow frames would otherwise fly the drone into the roof.
+        self.fresh(game_arguments(["--fixed-step", "--frames", "100", "--dump", "/tmp/dump.json"]))
         self.b.wait_for("Module.frames >= 20")
         audio_before = self.b.eval("Module.qfAudio ? Module.qfAudio.ctx.state : 'none'")
         self.b.touch("touchStart", WIDTH / 2, HEIGHT - 350)
@@ -223,7 +231,8 @@ class Checks:
         self.fresh(game_arguments(["--fixed-step", "--frames", "2100", "--input", "/tmp/win.txt",
                                    "--dump", "/tmp/dump.json"], {"/tmp/win.txt": self.win}))
         self.b.wait_for("Module.frames >= 300", 60)
-        dump = read_dump(self.b)
+        # 35 s at 60 frames a second; a busy machine may take several times that.
+        dump = read_dump(self.b, seconds=180)
         game = fields(dump, "/Base/Game", "GameManager")
         passed = fields(dump, "/Result", "PercentageManager")["currentChecked"]
         vibrations = self.b.eval("vibrations")
@@ -260,13 +269,121 @@ class Checks:
         self.b.wait_for("Module.frames >= 10")
         self.b.touch("touchStart", WIDTH / 2, HEIGHT - 350)
         time.sleep(1.0)
-        start_frames, start = self.b.eval("Module.frames"), time.time()
-        time.sleep(4.0)
-        fps = (self.b.eval("Module.frames") - start_frames) / (time.time() - start)
+        # Seconds one by one, so a moment when the machine is busy elsewhere shows as one
+        # slow second, not as a lower rate overall.
+        rates = []
+        frames, at = self.b.eval("Module.frames"), time.time()
+        for _ in range(7):
+            time.sleep(1.0)
+            now_frames, now = self.b.eval("Module.frames"), time.time()
+            rates.append((now_frames - frames) / (now - at))
+            frames, at = now_frames, now
         self.b.touch("touchEnd")
-        print("  frame rate during play: %.1f frames a second (goal 60)" % fps)
-        assert fps > 45, "play runs at %.1f frames a second" % fps
+        fps = sorted(rates)[len(rates) // 2]
+        print("  frame rate during play: median %.1f frames a second (goal 60), each second: %s" %
+              (fps, " ".join("%.0f" % r for r in rates)))
+        assert fps >= 57, "play runs at %.1f frames a second" % fps
         return fps
+
+    # Writes to browser storage fail while window.refuseStorage is true.
+    REFUSE_WHILE_ASKED = ("window.refuseStorage = true; var setItem = Storage.prototype.setItem;"
+                          " Storage.prototype.setItem = function(k, v) { if (window.refuseStorage)"
+                          " throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');"
+                          " return setItem.call(this, k, v); };")
+    STORED = ("(function() { var s = localStorage.getItem('quillfen:preferences');"
+              " return s && localStorage.getItem('quillfen:preferences:' + s); })()")
+
+    def saves_when_left(self):
+        """Progress that could not be saved is saved when the page is left (pagehide) or hidden,
+        the moments after which a phone may end it without another word."""
+        with open(os.path.join(ROOT, "tests/flow/data/start_and_settings.txt")) as f:
+            settings = f.read()
+        leaving = {
+            "pagehide": None,  # a real one: the page is navigated away from
+            "visibilitychange": "Object.defineProperty(document, 'hidden', {get: function() { return true; }});"
+                                " Object.defineProperty(document, 'visibilityState', {get: function() { return 'hidden'; }});"
+                                " document.dispatchEvent(new Event('visibilitychange'));",
+        }
+        for event, fire in leaving.items():
+            self.fresh(self.REFUSE_WHILE_ASKED + game_arguments(
+                ["--fixed-step", "--scene", "flow_a", "--frames", "100000", "--input", "/tmp/settings.txt"],
+                {"/tmp/settings.txt": settings}))
+            self.b.wait_for("Module.frames >= 60", 30)
+            # Storage works again, but a failed save is retried only when there is something new.
+            self.b.eval("window.refuseStorage = false")
+            frames = self.b.eval("Module.frames")
+            self.b.wait_for("Module.frames >= %d" % (frames + 20))
+            before = self.b.eval(self.STORED)
+            if fire:
+                self.b.eval(fire)
+                stored = self.b.eval(self.STORED)
+            else:
+                self.b.call("Page.navigate", url="about:blank")
+                self.b.wait_for("location.href === 'about:blank'")
+                # Back on the page's origin with the game kept from starting, to read its storage.
+                self.b.open(self.url, "window.Module = {noInitialRun: true};")
+                self.b.wait_for("document.readyState === 'complete'")
+                stored = self.b.eval(self.STORED)
+            print("  %s: stored before %r, after %r" % (event, before, stored))
+            assert before is None, "the failed save was retried before %s: %r" % (event, before)
+            assert stored and "haptics 0" in stored, "%s did not save the progress: %r" % (event, stored)
+
+    def rotation_and_resize(self):
+        """The canvas follows rotation, resizes and the pixel density; the portrait layout holds,
+        so a touch on the start area still starts the level in a landscape window."""
+        self.fresh(game_arguments(["--frames", "600", "--dump", "/tmp/dump.json"]))
+        self.b.wait_for("Module.frames >= 10")
+        size = "(function() { var c = document.getElementById('canvas'), r = c.getBoundingClientRect();" \
+               " return [c.width, c.height, r.left, r.top, r.width, r.height]; })()"
+        try:
+            for width, height, ratio in [(960, 540, 1), (540, 960, 2), (1280, 720, 1.5), (540, 960, 1)]:
+                self.b.screen(width, height, ratio)
+                frames = self.b.eval("Module.frames")
+                self.b.wait_for("Module.frames >= %d" % (frames + 3))
+                w, h, left, top, css_w, css_h = self.b.eval(size)
+                print("  %dx%d at %g: canvas %dx%d pixels over %gx%g CSS pixels at %g,%g" %
+                      (width, height, ratio, w, h, css_w, css_h, left, top))
+                assert (w, h) == (round(css_w * ratio), round(css_h * ratio)), "the canvas did not follow"
+                assert css_h == height and css_w <= width and abs(css_w - min(width, height * 9 / 16)) <= 1, \
+                    "the page is not a portrait column: %gx%g" % (css_w, css_h)
+            # Landscape: the start area sits where it does in portrait, within the column.
+            self.b.screen(960, 540, 1)
+            frames = self.b.eval("Module.frames")
+            self.b.wait_for("Module.frames >= %d" % (frames + 3))
+            _, _, left, top, css_w, css_h = self.b.eval(size)
+            self.b.touch("touchStart", left + css_w / 2, top + css_h * (1 - 350.0 / HEIGHT))
+            dump = read_dump(self.b)
+            self.b.touch("touchEnd")
+        finally:
+            self.b.screen(WIDTH, HEIGHT)
+        page = fields(dump, "/Base/Game", "GameManager")["page"]
+        print("  a touch on the start area in landscape: page %s" % page)
+        # By the end of the run the drone may have flown into something: either way the level began.
+        assert page in ("Play", "GameOver"), "the touch missed the start area in landscape: %s" % page
+
+    def second_finger(self):
+        """A second finger neither takes the touch nor ends it: the first stays the game's touch
+        until it lifts."""
+        count = ("addEventListener('touchend', function(e) { window.lifted = [e.changedTouches[0].identifier,"
+                 " e.touches.length]; }, true);")
+        self.fresh(count + game_arguments(["--fixed-step", "--frames", "140", "--dump", "/tmp/dump.json"]))
+        self.b.wait_for("Module.frames >= 20")
+        first, second = (1, WIDTH / 2, HEIGHT - 350), (2, WIDTH - 60, 80)
+        self.b.fingers("touchStart", first)
+        self.b.wait_for("Module.frames >= 40")
+        self.b.fingers("touchStart", first, second)
+        self.b.fingers("touchMove", first, (2, WIDTH - 100, 300))
+        self.b.fingers("touchEnd", (2, WIDTH - 100, 300))  # the protocol lifts the fingers named
+        lifted = self.b.eval("window.lifted")
+        dump = read_dump(self.b)
+        self.b.fingers("touchEnd")
+        game = fields(dump, "/Base/Game", "GameManager")
+        lift = position(dump, "/Carrier/Drone")[1] - position(dump, "/Carrier")[1]
+        print("  two fingers: page %s, the drone %.2f above its route at the end; the lift (finger, fingers"
+              " left): %s" % (game["page"], lift, lifted))
+        assert lifted == [2, 1], "the second finger did not lift alone: %s" % lifted
+        assert game["page"] == "Play", game["page"]
+        assert lift > 0.5, "the second finger's lift let the drone sink: %.2f" % lift
 
     def failed_storage(self):
         """Storage that refuses every write (private mode, a full quota) is reported in the page
@@ -290,6 +407,7 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--native", required=True)
     parser.add_argument("--shots", help="keep the screenshots in this folder")
+    parser.add_argument("--only", help="run only these checks (names, comma-separated)")
     opts = parser.parse_args()
     if opts.shots:
         os.makedirs(opts.shots, exist_ok=True)
@@ -300,8 +418,12 @@ def main():
     results = {}
     started = time.time()
     try:
-        for check in [checks.load_time_and_menu, checks.held_touch_lifts, checks.recorded_flight,
-                      checks.play_screenshot, checks.failed_storage, checks.frame_rate]:
+        chosen = [checks.load_time_and_menu, checks.held_touch_lifts, checks.recorded_flight, checks.play_screenshot,
+                  checks.failed_storage, checks.saves_when_left, checks.rotation_and_resize, checks.second_finger,
+                  checks.frame_rate]
+        if opts.only:
+            chosen = [c for c in chosen if c.__name__ in opts.only.split(",")]
+        for check in chosen:
             print(check.__name__ + ":")
             try:
                 results[check.__name__] = check()
@@ -311,7 +433,7 @@ def main():
     finally:
         browser.close()
         shutil.rmtree(tmp, ignore_errors=True)
-    print("browser tests: %d of 6 passed in %.1f s" % (6 - failures, time.time() - started))
+    print("browser tests: %d of %d passed in %.1f s" % (len(chosen) - failures, len(chosen), time.time() - started))
     return 1 if failures else 0
 
 

@@ -525,4 +525,29 @@ float exp2(float x) { return toFloat(exp2(static_cast<double>(x))); }
 float log(float x) { return toFloat(log(static_cast<double>(x))); }
 float log2(float x) { return toFloat(log2(static_cast<double>(x))); }
 
+float pow(float x, float y) {
+    if (y == 0.0f || x == 1.0f) return 1.0f;
+    if (x != x || y != y) return std::numeric_limits<float>::quiet_NaN();
+    const double dx = x, dy = y;
+    const double ax = std::fabs(dx);
+    if (std::fabs(dy) == kInf) {
+        if (ax == 1.0) return 1.0f;  // only -1 is left: (-1)^inf
+        return (ax < 1.0) == (dy < 0) ? std::numeric_limits<float>::infinity() : 0.0f;
+    }
+    // The parity of an integral y decides the sign of a negative base; floats of 2^24 and more are even.
+    const bool even = std::fabs(dy) >= 0x1p24 || roundToNearest(0.5 * dy) == 0.5 * dy;
+    const bool integral = even || roundToNearest(dy) == dy;
+    const bool odd = integral && !even;
+    const bool negative = std::signbit(dx) && odd;
+    if (ax == 0.0 || ax == kInf) {
+        const bool big = (ax == kInf) == (dy > 0);
+        const float r = big ? std::numeric_limits<float>::infinity() : 0.0f;
+        return negative ? -r : r;
+    }
+    if (dx < 0 && !integral) return std::numeric_limits<float>::quiet_NaN();
+    // |y log2 |x|| stays below 2^137, so the product is finite; exp2 saturates past the float range.
+    const double r = exp2(dy * log2(ax));
+    return toFloat(negative ? -r : r);
+}
+
 }  // namespace qf

@@ -9,7 +9,8 @@
 //
 // Special values follow the C library: NaN in gives NaN out (always the same quiet NaN), sin(-0) is -0, asin and acos outside
 // [-1, 1] and log of a negative number give NaN, log(0) is -inf, atan2 treats signed zeros and
-// infinities as C does, hypot of an infinity is +inf even beside a NaN.
+// infinities as C does, hypot of an infinity is +inf even beside a NaN, pow follows C's table of
+// zeros, infinities, negative bases and pow(1, y) = pow(x, 0) = 1 even for a NaN.
 //
 // Call them qualified (qf::sin), so overload resolution never falls back on the C library's.
 
@@ -40,5 +41,8 @@ float exp(float x);
 float exp2(float x);
 float log(float x);
 float log2(float x);
+// Float only: the double exp2 and log2 carry float's pow to well under half a float's last bit;
+// a double pow that close would need a longer logarithm than anything here uses.
+float pow(float x, float y);
 
 }  // namespace qf

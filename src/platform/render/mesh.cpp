@@ -269,7 +269,9 @@ GpuMesh::GpuMesh(GpuMesh&& other) noexcept
       vbo_(std::exchange(other.vbo_, 0)),
       ibo_(std::exchange(other.ibo_, 0)),
       indexCount_(std::exchange(other.indexCount_, 0)),
-      hasBlend_(std::exchange(other.hasBlend_, false)) {}
+      hasBlend_(std::exchange(other.hasBlend_, false)),
+      boundsCentre_(other.boundsCentre_),
+      boundsRadius_(other.boundsRadius_) {}
 
 GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
   if (this != &other) {
@@ -279,6 +281,8 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
     ibo_ = std::exchange(other.ibo_, 0);
     indexCount_ = std::exchange(other.indexCount_, 0);
     hasBlend_ = std::exchange(other.hasBlend_, false);
+    boundsCentre_ = other.boundsCentre_;
+    boundsRadius_ = other.boundsRadius_;
   }
   return *this;
 }
@@ -328,6 +332,24 @@ void GpuMesh::upload(const MeshData& data) {
   glBindVertexArray(0);
   indexCount_ = static_cast<std::int32_t>(data.indices.size());
   hasBlend_ = !data.blendDeltas.empty();
+  // The blend weight moves each vertex between p and p + delta, so both ends bound it.
+  Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+  auto eachCorner = [&data](auto&& use) {
+    for (std::size_t i = 0; i < data.positions.size(); ++i) {
+      use(data.positions[i]);
+      if (!data.blendDeltas.empty()) use(data.positions[i] + data.blendDeltas[i]);
+    }
+  };
+  bool first = true;
+  eachCorner([&](Vec3 p) {
+    lo = first ? p : Vec3{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = first ? p : Vec3{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    first = false;
+  });
+  boundsCentre_ = (lo + hi) * 0.5f;
+  float radius2 = 0;
+  eachCorner([&](Vec3 p) { radius2 = std::max(radius2, sqrLength(p - boundsCentre_)); });
+  boundsRadius_ = std::sqrt(radius2);
 }
 
 }  // namespace qf

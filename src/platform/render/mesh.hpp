@@ -61,6 +61,9 @@ public:
   std::int32_t indexCount() const { return indexCount_; }
   bool hasBlendShape() const { return hasBlend_; }
   bool empty() const { return indexCount_ == 0; }
+  /// A sphere holding every vertex at any blend weight, in the mesh's own space.
+  Vec3 boundsCentre() const { return boundsCentre_; }
+  float boundsRadius() const { return boundsRadius_; }
 
 private:
   void release();
@@ -69,6 +72,8 @@ private:
   std::uint32_t ibo_ = 0;
   std::int32_t indexCount_ = 0;
   bool hasBlend_ = false;
+  Vec3 boundsCentre_{};
+  float boundsRadius_ = 0;
 };
 
 }  // namespace qf

@@ -3,6 +3,7 @@
 #include "platform/render/gl.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -57,6 +58,42 @@ Vec3 cameraUp(const Mat4& view) { return {view.at(1, 0), view.at(1, 1), view.at(
 bool layerVisible(std::uint32_t mask, int layer) {
   return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0;
 }
+
+// The six planes of a camera's view volume in world space, normals pointing in (rows of
+// the view-projection added to and taken from its last row).
+struct ViewVolume {
+  Vec4 planes[6];
+
+  explicit ViewVolume(const Mat4& viewProj) {
+    auto row = [&viewProj](int r) { return Vec4{viewProj.at(r, 0), viewProj.at(r, 1), viewProj.at(r, 2), viewProj.at(r, 3)}; };
+    const Vec4 w = row(3);
+    for (int i = 0; i < 3; ++i) {
+      planes[2 * i] = w + row(i);
+      planes[2 * i + 1] = w - row(i);
+    }
+    for (Vec4& p : planes) {
+      const float n = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+      p = n > 0 ? p * (1.0f / n) : Vec4{0, 0, 0, 1};  // a degenerate plane culls nothing
+    }
+  }
+
+  // False only when the mesh's bounding sphere, placed by the model, lies wholly outside;
+  // the slack keeps rounding from dropping an object that touches the edge.
+  bool mayShow(const GpuMesh& mesh, const Mat4& model) const {
+    const Vec3 c = mesh.boundsCentre();
+    const Vec3 centre{model.at(0, 0) * c.x + model.at(0, 1) * c.y + model.at(0, 2) * c.z + model.at(0, 3),
+                      model.at(1, 0) * c.x + model.at(1, 1) * c.y + model.at(1, 2) * c.z + model.at(1, 3),
+                      model.at(2, 0) * c.x + model.at(2, 1) * c.y + model.at(2, 2) * c.z + model.at(2, 3)};
+    float scale2 = 0;
+    for (int col = 0; col < 3; ++col)
+      scale2 = std::max(scale2, model.at(0, col) * model.at(0, col) + model.at(1, col) * model.at(1, col) +
+                                    model.at(2, col) * model.at(2, col));
+    const float radius = mesh.boundsRadius() * std::sqrt(scale2) * 1.01f + 1e-3f;
+    for (const Vec4& p : planes)
+      if (p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w < -radius) return false;
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -225,6 +262,9 @@ void Renderer::drawQuad(const QuadTransform& quad, Color colour, Sprite sprite,
   const float hw = quad.size.x * 0.5f, hh = quad.size.y * 0.5f;
   const float amount = std::clamp(fill.amount, 0.0f, 1.0f);
   if (fill.mode != FillMode::None && amount <= 0.0f) return;
+  // A fully transparent quad changes no pixel but would still be blended over its whole area
+  // (faded panels and captions cover much of the screen).
+  if (!(colour.a > 0.0f)) return;
 
   Vec2 pts[8];
   int n = 0;
@@ -325,7 +365,7 @@ void Renderer::layoutText(std::vector<StreamVertex>& out, std::string_view text,
 
 void Renderer::drawText(std::string_view text, Vec2 position, float pixelSize, Color colour,
                         TextAlign align, bool bold) {
-  if (text.empty() || pixelSize <= 0) return;
+  if (text.empty() || pixelSize <= 0 || !(colour.a > 0.0f)) return;
   const std::uint32_t first = static_cast<std::uint32_t>(uiVertices_.size());
   layoutText(uiVertices_, text, position, pixelSize, colour, align, bold, true);
   addInterfaceVertices(font(bold).texture().id(), first);
@@ -422,12 +462,12 @@ void Renderer::renderCamera(const CameraView& camera, int screenWidth, int scree
     clearBits |= GL_COLOR_BUFFER_BIT;
   }
   glClear(clearBits);
-  if (sky) drawSky(camera);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glFrontFace(GL_CW);  // left-handed world, clockwise front faces
   drawItems(camera, false);
+  if (sky) drawSky(camera);
   if (camera.replacement) {
     drawItems(camera, true);
   } else if (camera.mode == ShadingMode::Lit) {
@@ -444,7 +484,10 @@ void Renderer::drawSky(const CameraView& camera) {
   Mat4 rotationOnly = camera.view;
   rotationOnly.m[12] = rotationOnly.m[13] = rotationOnly.m[14] = 0;
   const Mat4 inv = (camera.proj * rotationOnly).inverse();
-  glDisable(GL_DEPTH_TEST);
+  // Where an opaque object was drawn the depth is nearer than the far plane and the sky is
+  // not shaded; everywhere else the depth is still the cleared 1.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -457,13 +500,19 @@ void Renderer::drawSky(const CameraView& camera) {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++drawCalls_;
   glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
 }
 
 void Renderer::drawItems(const CameraView& camera, bool transparent) {
   sorted_.clear();
+  const Mat4 viewProj = camera.proj * camera.view;
+  // Most of a level lies behind the camera or past its far plane; each draw call costs far
+  // more than this test, above all on a software renderer.
+  const ViewVolume volume(viewProj);
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     const DrawItem& item = items_[i];
     if (item.transparent != transparent || !layerVisible(camera.layerMask, item.layer)) continue;
+    if (!volume.mayShow(*item.mesh, item.model)) continue;
     const Mat4& v = camera.view;
     const float tx = item.model.m[12], ty = item.model.m[13], tz = item.model.m[14];
     const float depth = v.at(2, 0) * tx + v.at(2, 1) * ty + v.at(2, 2) * tz + v.at(2, 3);
@@ -488,6 +537,23 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
     glDepthMask(GL_TRUE);
   }
 
+  // Neighbouring items mostly share their material and mesh: state that has not changed is
+  // not sent again (every GL call crosses into the browser's GPU process). Values compare
+  // exactly, so the picture is the same as sending everything.
+  struct Sent {
+    std::array<float, 4> baseColor, uv;
+    std::array<float, 3> emission;
+    float blend;
+    int flat, unlit, doubleSided;
+    std::uint32_t texture, vertexArray;
+  } sent{};
+  bool first = true;
+  auto changed = [&first](auto& last, const auto& now) {
+    if (!first && last == now) return false;
+    last = now;
+    return true;
+  };
+  glCullFace(GL_BACK);
   for (const SortEntry& entry : sorted_) {
     const DrawItem& item = items_[entry.index];
     const ShaderProgram* program = item.program;
@@ -519,28 +585,34 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
         glDepthMask(GL_TRUE);
       }
       current = nullptr;
+      first = true;  // the other program left its own state: send everything again
     }
     const MaterialParams& mat = item.material;
     float nm[9];
     normalMatrix(item.model, nm);
     glUniformMatrix4fv(lit_.model, 1, GL_FALSE, item.model.m);
     glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, nm);
-    glUniform1f(lit_.blend, item.mesh->hasBlendShape() ? std::clamp(item.blendWeight, 0.0f, 100.0f) / 100.0f : 0.0f);
-    glUniform4f(lit_.baseColor, mat.baseColor.r, mat.baseColor.g, mat.baseColor.b, mat.baseColor.a);
-    setColour3(lit_.emission, mat.emission);
-    glUniform1i(lit_.flat, mat.flatShading ? 1 : 0);
-    glUniform1i(lit_.unlit, mat.unlit ? 1 : 0);
-    glUniform1i(lit_.useTexture, mat.texture != 0 ? 1 : 0);
-    glUniform4f(lit_.uvTransform, mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x,
-                mat.textureOffset.y);
-    glBindTexture(GL_TEXTURE_2D, mat.texture != 0 ? mat.texture : white_.id());
-    if (mat.doubleSided) {
-      glDisable(GL_CULL_FACE);
-    } else {
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
+    const float blend = item.mesh->hasBlendShape() ? std::clamp(item.blendWeight, 0.0f, 100.0f) / 100.0f : 0.0f;
+    if (changed(sent.blend, blend)) glUniform1f(lit_.blend, blend);
+    const Color& c = mat.baseColor;
+    if (changed(sent.baseColor, std::array<float, 4>{c.r, c.g, c.b, c.a})) glUniform4f(lit_.baseColor, c.r, c.g, c.b, c.a);
+    if (changed(sent.emission, std::array<float, 3>{mat.emission.r, mat.emission.g, mat.emission.b}))
+      setColour3(lit_.emission, mat.emission);
+    if (changed(sent.flat, mat.flatShading ? 1 : 0)) glUniform1i(lit_.flat, sent.flat);
+    if (changed(sent.unlit, mat.unlit ? 1 : 0)) glUniform1i(lit_.unlit, sent.unlit);
+    const std::uint32_t texture = mat.texture != 0 ? mat.texture : white_.id();
+    if (changed(sent.texture, texture)) {
+      glUniform1i(lit_.useTexture, mat.texture != 0 ? 1 : 0);
+      glBindTexture(GL_TEXTURE_2D, texture);
     }
-    glBindVertexArray(item.mesh->vertexArray());
+    const std::array<float, 4> uv{mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x, mat.textureOffset.y};
+    if (changed(sent.uv, uv)) glUniform4f(lit_.uvTransform, uv[0], uv[1], uv[2], uv[3]);
+    if (changed(sent.doubleSided, mat.doubleSided ? 1 : 0)) {
+      if (mat.doubleSided) glDisable(GL_CULL_FACE);
+      else glEnable(GL_CULL_FACE);
+    }
+    if (changed(sent.vertexArray, item.mesh->vertexArray())) glBindVertexArray(sent.vertexArray);
+    first = false;
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
   }

@@ -132,6 +132,42 @@ TEST(FMath, TwoArgumentFunctionsWithinOneUlp) {
     }
 }
 
+// pow has a float version only (the one Bullet calls): correctly rounded over bases and exponents
+// that reach both ends of the float range, negative bases with integral exponents included.
+TEST(FMath, PowFloatIsCorrectlyRounded) {
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> base(-7, 7), expo(-40, 40), mant(-1, 1);
+    long double worst = 0;
+    float atX = 0, atY = 0;
+    for (int i = 0; i < 100000; ++i) {
+        float x = static_cast<float>(std::exp2(base(rng)));
+        float y = static_cast<float>(expo(rng));
+        if (i % 4 == 0) x = -x, y = std::round(y);           // odd and even integral powers of negatives
+        if (i % 4 == 1) x = static_cast<float>(1 + mant(rng) * 1e-3), y *= 1000;  // near 1, large powers
+        const long double ref = std::pow(static_cast<long double>(x), static_cast<long double>(y));
+        if (std::fabs(ref) > std::numeric_limits<float>::max()) continue;
+        const long double e = floatUlps(qf::pow(x, y), ref);
+        if (e > worst) worst = e, atX = x, atY = y;
+    }
+    EXPECT_LE(worst, 0.5001L) << "pow(" << std::hexfloat << atX << ", " << atY << ")";
+}
+
+TEST(FMath, PowSpecialValuesFollowTheCLibrary) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 2.0f, -2.0f, 3.0f, -3.0f, 2.5f, -2.5f,
+                            1e30f, -1e30f, 0x1p24f, -0x1p24f, 0x1.000002p24f, inf, -inf, nan};
+    for (float x : values)
+        for (float y : values) {
+            const float expected = std::pow(x, y);
+            if (std::isfinite(expected) && expected != 0 && std::isfinite(x) && std::isfinite(y) && x != 0) {
+                EXPECT_LE(floatUlps(qf::pow(x, y), std::pow(static_cast<long double>(x), static_cast<long double>(y))), 0.5001L)
+                    << "pow(" << x << ", " << y << ")";
+                continue;
+            }
+            EXPECT_TRUE(sameValue(qf::pow(x, y), expected)) << "pow(" << x << ", " << y << ")";
+        }
+}
+
 TEST(FMath, SpecialValues) {
     const double tiny = std::numeric_limits<double>::denorm_min(), big = std::numeric_limits<double>::max();
     const double below1 = std::nextafter(1.0, 0.0), above1 = std::nextafter(1.0, 2.0);

@@ -188,6 +188,72 @@ TEST_F(RendererTest, BlendShapeMovesTheMeshOnTheGpu) {
   EXPECT_FALSE(lit(centreAt(100)));
 }
 
+// Objects wholly outside the view cost no draw call; one that only reaches into it, or that its
+// blend shape carries into it, is still drawn.
+TEST_F(RendererTest, OnlyObjectsThatMayShowAreDrawn) {
+  GpuMesh cube(meshes::box({1, 1, 1}));
+  MeshData sliding = meshes::quad(1, 1);
+  sliding.blendDeltas.assign(sliding.positions.size(), {-40, 0, 0});  // from far right to the centre
+  GpuMesh slider(sliding);
+  const CameraView cam = blackCamera();
+  int edgeX = 0, edgeY = 0;
+  worldToPixel(cam, {0, 0, 0}, kScreenW, kScreenH, edgeX, edgeY);
+  struct Case {
+    const char* what;
+    const GpuMesh* mesh;
+    Vec3 position;
+    Vec3 scale;
+    float blendWeight;
+    bool drawn;
+  };
+  // The camera at z = -5 looks along +z with a 50 degree field; its far plane is at 500.
+  const Case cases[] = {
+      {"in front", &cube, {0, 0, 0}, {1, 1, 1}, 0, true},
+      {"behind the camera", &cube, {0, 0, -8}, {1, 1, 1}, 0, false},
+      {"past the far plane", &cube, {0, 0, 600}, {1, 1, 1}, 0, false},
+      {"far to the left", &cube, {-40, 0, 0}, {1, 1, 1}, 0, false},
+      {"far to the left, but scaled into view", &cube, {-40, 0, 0}, {82, 1, 1}, 0, true},
+      {"its blend shape brings it into view", &slider, {40, 0, 0}, {1, 1, 1}, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    renderer->beginFrame({});
+    DrawItem d;
+    d.mesh = c.mesh;
+    d.model = Mat4::translation(c.position) * Mat4::scaling(c.scale);
+    d.material.unlit = true;
+    d.material.doubleSided = true;
+    d.blendWeight = c.blendWeight;
+    renderer->draw(d);
+    const CameraView cams[] = {cam};
+    renderer->endFrame(cams);
+    EXPECT_EQ(renderer->lastDrawCalls(), c.drawn ? 1 : 0);
+    EXPECT_EQ(lit(context->readPixels().pixel(edgeX, edgeY)), c.drawn);
+  }
+}
+
+// The sky is drawn after the opaque objects: it fills only what they left.
+TEST_F(RendererTest, SkyFillsOnlyWhatObjectsLeave) {
+  GpuMesh cube(meshes::box({1, 1, 1}));
+  CameraView cam = lookingCamera({0, 0, -5}, {0, 0, 0});
+  Environment env;
+  env.sky.top = env.sky.horizon = env.sky.bottom = {0, 0, 1, 1};
+  renderer->beginFrame(env);
+  DrawItem d;
+  d.mesh = &cube;
+  d.material.unlit = true;
+  d.material.baseColor = {1, 0, 0, 1};
+  renderer->draw(d);
+  const CameraView cams[] = {cam};
+  renderer->endFrame(cams);
+  const Image img = context->readPixels();
+  const Color centre = img.pixel(kScreenW / 2, kScreenH / 2), corner = img.pixel(2, 2);
+  EXPECT_GT(centre.r, 0.9f);
+  EXPECT_LT(centre.b, 0.1f);
+  EXPECT_GT(corner.b, 0.9f);
+  EXPECT_LT(corner.r, 0.1f);
+}
+
 TEST_F(RendererTest, TransparentItemsBlendBackToFront) {
   GpuMesh quad(meshes::quad(3, 3));
   auto layer = [&](float z, Color c) {

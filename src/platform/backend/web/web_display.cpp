@@ -24,6 +24,20 @@ EM_JS(void, qf_fit_canvas, (), {
     }
 });
 
+// Whether the browser draws WebGL in software (no GPU, or a blocked one): there multisampling
+// costs about a third of each frame, which on a phone's GPU it does not. Asked of a throwaway
+// context, since a canvas keeps the attributes of its first one.
+EM_JS(int, qf_software_gl, (), {
+    var gl = document.createElement('canvas').getContext('webgl2');
+    if (!gl) return 0;
+    var info = gl.getExtension('WEBGL_debug_renderer_info');
+    var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    var lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    Module['glRenderer'] = name;
+    return /SwiftShader|llvmpipe|softpipe|software/i.test(name) ? 1 : 0;
+});
+
 EM_JS(int, qf_canvas_width, (), { return document.getElementById('canvas').width; });
 EM_JS(int, qf_canvas_height, (), { return document.getElementById('canvas').height; });
 
@@ -251,7 +265,7 @@ std::unique_ptr<Display> openWebDisplay(const DisplayDesc& desc, std::string& er
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
-    attributes.antialias = desc.samples > 1;
+    attributes.antialias = desc.samples > 1 && !qf_software_gl();
     // The picture is read back (readPixels) within the frame that drew it, so the browser may
     // discard it afterwards, which is faster.
     attributes.preserveDrawingBuffer = EM_FALSE;
