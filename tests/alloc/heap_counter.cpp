@@ -5,12 +5,15 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 #include <execinfo.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -19,15 +22,60 @@ std::atomic<long> g_physics{0};
 std::atomic<bool> g_trace{false};
 thread_local bool t_inTrace = false;
 
+// Code ranges of the loaded GL driver, whose own allocations inside a GL call are not the frame's.
+struct Range {
+    std::uintptr_t lo = 0, hi = 0;
+};
+constexpr int kMaxRanges = 16;
+Range g_driver[kMaxRanges];
+std::atomic<int> g_driverRanges{0};
+std::atomic<long> g_driverAllocations{0};
+
+bool madeByDriver() {
+    const int ranges = g_driverRanges.load(std::memory_order_acquire);
+    if (ranges == 0) return false;
+    // Deep enough to pass the allocator's own frames, the sanitizer's included.
+    void* frames[12];
+    const int n = backtrace(frames, 12);
+    for (int i = 1; i < n; ++i) {
+        const auto at = reinterpret_cast<std::uintptr_t>(frames[i]);
+        for (int r = 0; r < ranges; ++r)
+            if (at >= g_driver[r].lo && at < g_driver[r].hi) return true;
+    }
+    return false;
+}
+
 void counted() {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (!g_trace.load(std::memory_order_relaxed) || t_inTrace) return;
-    t_inTrace = true;  // the backtrace may allocate on its first use
-    void* frames[24];
-    const int n = backtrace(frames, 24);
-    backtrace_symbols_fd(frames, n, 2);
-    (void)!write(2, "----\n", 5);
+    if (t_inTrace) return;  // the unwinder's own work while a stack is looked at
+    t_inTrace = true;
+    if (madeByDriver()) {
+        g_driverAllocations.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+        if (g_trace.load(std::memory_order_relaxed)) {
+            void* frames[24];
+            const int n = backtrace(frames, 24);
+            backtrace_symbols_fd(frames, n, 2);
+            (void)!write(2, "----\n", 5);
+        }
+    }
     t_inTrace = false;
+}
+
+int addDriverRanges(dl_phdr_info* info, std::size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (!name || (!std::strstr(name, "_dri.so") && !std::strstr(name, "libgallium") && !std::strstr(name, "libLLVM")))
+        return 0;
+    int r = g_driverRanges.load();
+    for (int i = 0; i < info->dlpi_phnum && r < kMaxRanges; ++i) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
+        g_driver[r].lo = info->dlpi_addr + ph.p_vaddr;
+        g_driver[r].hi = g_driver[r].lo + ph.p_memsz;
+        ++r;
+    }
+    g_driverRanges.store(r, std::memory_order_release);
+    return 0;
 }
 
 // The physics library's allocations pass through here on their way to malloc, which counts them.
@@ -52,6 +100,10 @@ namespace qf::heap {
 long allocations() { return g_allocations.load(); }
 long physicsAllocations() { return g_physics.load(); }
 void setTrace(bool on) { g_trace.store(on); }
+long driverAllocations() { return g_driverAllocations.load(); }
+void setDriverLoaded() {
+    if (g_driverRanges.load() == 0) dl_iterate_phdr(addDriverRanges, nullptr);
+}
 }  // namespace qf::heap
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -6,6 +6,10 @@ namespace qf::heap {
 
 long allocations();
 long physicsAllocations();
+// Once the GL driver is loaded: its allocations inside GL calls are counted apart from then on,
+// as the frame's own code cannot avoid them.
+void setDriverLoaded();
+long driverAllocations();
 // While on, each allocation prints the stack that made it (QF_ALLOC_TRACE=1 turns it on for a count).
 void setTrace(bool on);
 

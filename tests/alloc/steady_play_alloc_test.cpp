@@ -173,6 +173,7 @@ TEST(SteadyPlay, DrawingTheWaterJetAllocatesNothing) {
     if (!display) GTEST_SKIP() << "no GL: " << gl.failure;
     SessionOptions so = fountainSweep();
     so.display = display;
+    heap::setDriverLoaded();
     GameSession session(std::move(so));
     session.runFrames(300);
     const Allocations during = allocationsOver(session, 120);
