@@ -1,9 +1,10 @@
+// The physics library's allocations are counted by its own allocator, which takes them from malloc.
 // Without the sanitizer the C allocator's entry points are replaced here and forwarded to the C
 // library's own; operator new reaches them through malloc. Under the address sanitizer, which
 // replaces them itself, its allocation hook sees every allocation instead.
 #include "heap_counter.hpp"
 
-#include <LinearMath/btAlignedAllocator.h>
+#include "platform/physics/physics_heap.hpp"
 #include <execinfo.h>
 #include <link.h>
 #include <unistd.h>
@@ -18,7 +19,6 @@
 namespace {
 
 std::atomic<long> g_allocations{0};
-std::atomic<long> g_physics{0};
 std::atomic<bool> g_trace{false};
 thread_local bool t_inTrace = false;
 
@@ -78,27 +78,17 @@ int addDriverRanges(dl_phdr_info* info, std::size_t, void*) {
     return 0;
 }
 
-// The physics library's allocations pass through here on their way to malloc, which counts them.
-void* physicsAlloc(std::size_t n) {
-    g_physics.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-void physicsFree(void* p) { std::free(p); }
-
-// Installed before any physics world exists, so every block it frees came from physicsAlloc.
-const bool g_physicsCounted = [] {
-    btAlignedAllocSetCustom(physicsAlloc, physicsFree);
-    // Loads the unwinder now rather than inside an allocation.
+// Loads the unwinder now rather than inside an allocation.
+const bool g_unwinderLoaded = [] {
     void* frame[1];
-    backtrace(frame, 1);
-    return true;
+    return backtrace(frame, 1) >= 0;
 }();
 
 }  // namespace
 
 namespace qf::heap {
 long allocations() { return g_allocations.load(); }
-long physicsAllocations() { return g_physics.load(); }
+long physicsAllocations() { return qf::physicsHeapAllocations(); }
 void setTrace(bool on) { g_trace.store(on); }
 long driverAllocations() { return g_driverAllocations.load(); }
 void setDriverLoaded() {
