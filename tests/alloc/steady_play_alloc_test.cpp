@@ -109,9 +109,10 @@ TEST(SteadyPlay, AnOpenIdleInspectorAllocatesNothing) {
     EXPECT_EQ(during, 0) << during << " in 600 frames with the inspector open (QF_ALLOC_TRACE=1 shows where)";
 }
 
-// Not yet true: 25 allocations over the level's end, from first uses there — routine frames
-// (the glide, the fades, the diamonds), the routine list and event subscriber lists growing,
-// the analytics event list, the page's animator. Enable once those are pooled or reserved.
+// Not yet true: 6 allocations over the level's end, all from first uses there — the win page's
+// animator building its state and the landing block's confetti emitter its particle store when
+// their objects are first shown, and the progress store's first entry of a new key. Enable once
+// those are made when the scene loads.
 TEST(SteadyPlay, DISABLED_TheLevelsEndAllocatesNothing) {
     // The careful flight over the pits, the finish, the glide, the drop onto the closing block,
     // the win page and its diamonds flying into the counter.
@@ -229,6 +230,12 @@ TEST(SteadyPlay, AFrameOfCannonAimingAllocatesNothing) {
     std::string timeline = "5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n100 touch-down 270 300\n";
     for (int f = 110; f < 1000; f += 10) timeline += std::to_string(f) + " touch-move " + std::to_string(f % 20 == 0 ? 300 : 240) + " 300\n";
     EXPECT_EQ(cannonAllocations(timeline, 200, 600), 0) << "in 600 frames of aiming";
+}
+
+// The first volley: the press, every shot, the flights and the freeze, each routine and turn
+// event running for the first time.
+TEST(SteadyPlay, AFirstVolleyAllocatesNothing) {
+    EXPECT_EQ(cannonAllocations("5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n40 touch-down 270 300\n45 touch-up\n", 30, 250), 0);
 }
 
 // A whole second volley, from the press through every shot, the flights and the border's freeze:
