@@ -101,8 +101,9 @@ void setDriverLoaded() {
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
                                                           void (*onFree)(const volatile void*));
 namespace {
+// The sanitizer takes the pair only with both hooks given.
 const int g_hooked = __sanitizer_install_malloc_and_free_hooks([](const volatile void*, std::size_t) { counted(); },
-                                                               nullptr);
+                                                               [](const volatile void*) {});
 }
 
 #else
