@@ -1,71 +1,20 @@
 // Once the pools are built, a frame of play allocates nothing: this binary counts every heap
-// allocation and plays the hoop-flight scene with a steady input pattern.
-// The counting allocator below pairs malloc with free; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
+// allocation and plays each mode with a steady input pattern.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
+#include <memory>
 #include <string>
 
 #include "flow/game_manager.hpp"
 #include "game_types.hpp"
+#include "heap_counter.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/game_session.hpp"
-#include "platform/backend/backend.hpp"
-
-#include <memory>
-#include <string>
 #include "platform/audio/audio_components.hpp"
+#include "platform/backend/backend.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/tools/dev_tools.hpp"
-
-#include <execinfo.h>
-#include <unistd.h>
-namespace {
-std::atomic<long> g_allocations{0};
-bool g_trace = false;
-void traceAllocation() {
-    if (!g_trace) return;
-    g_trace = false;
-    void* frames[24];
-    const int n = backtrace(frames, 24);
-    backtrace_symbols_fd(frames, n, 2);
-    write(2, "----\n", 5);
-    g_trace = true;
-}
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    traceAllocation();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-// The GL driver's compiler asks for memory without exceptions: the same pairing with free.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void* operator new(std::size_t n, std::align_val_t a) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) &
-                                                                     ~(static_cast<std::size_t>(a) - 1)))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace qf {
 namespace {
@@ -92,13 +41,24 @@ bool stillPlaying(GameSession& session) {
     return false;
 }
 
-// Heap allocations over the next frames of the session.
-long allocationsOver(GameSession& session, int frames) {
-    g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
-    const long before = g_allocations.load();
-    session.runFrames(frames);
-    g_trace = false;
-    return g_allocations.load() - before;
+// Heap allocations made while `run` runs, with the physics library's share.
+struct Allocations {
+    long all = 0, physics = 0;
+    bool operator==(long n) const { return all == n; }
+};
+std::ostream& operator<<(std::ostream& out, const Allocations& a) {
+    return out << a.all << " heap allocations (" << a.physics << " of them in the physics library)";
+}
+template <class Run>
+Allocations allocationsDuring(Run&& run) {
+    heap::setTrace(std::getenv("QF_ALLOC_TRACE") != nullptr);
+    const long all = heap::allocations(), physics = heap::physicsAllocations();
+    run();
+    heap::setTrace(false);
+    return {heap::allocations() - all, heap::physicsAllocations() - physics};
+}
+Allocations allocationsOver(GameSession& session, int frames) {
+    return allocationsDuring([&] { session.runFrames(frames); });
 }
 
 TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
@@ -119,8 +79,8 @@ TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
     };
     const int wobblesBefore = wobbles();
 
-    const long during = allocationsOver(session, 600);
-    EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames of play (QF_ALLOC_TRACE=1 shows where)";
+    const Allocations during = allocationsOver(session, 600);
+    EXPECT_EQ(during, 0) << during << " in 600 frames of play (QF_ALLOC_TRACE=1 shows where)";
     EXPECT_GT(wobbles(), wobblesBefore);
     EXPECT_TRUE(stillPlaying(session)) << "the count must cover steady play, not a level's end";
 }
@@ -143,25 +103,24 @@ TEST(SteadyPlay, AnOpenIdleInspectorAllocatesNothing) {
     for (int i = 0; i < 300; ++i) frame();
     ASSERT_TRUE(session.inputError().empty()) << session.inputError();
 
-    g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
-    const long before = g_allocations.load();
-    for (int i = 0; i < 600; ++i) frame();
-    g_trace = false;
-    const long during = g_allocations.load() - before;
-    EXPECT_EQ(during, 0) << during << " heap allocations in 600 frames with the inspector open (QF_ALLOC_TRACE=1 shows where)";
+    const Allocations during = allocationsDuring([&] {
+        for (int i = 0; i < 600; ++i) frame();
+    });
+    EXPECT_EQ(during, 0) << during << " in 600 frames with the inspector open (QF_ALLOC_TRACE=1 shows where)";
 }
 
-// Not yet true: 25 allocations over the level's end, from first uses there — routine frames
-// (the glide, the fades, the diamonds), the routine list and event subscriber lists growing,
-// the analytics event list, the page's animator. Enable once those are pooled or reserved.
+// Not yet true: 6 allocations over the level's end, all from first uses there — the win page's
+// animator building its state and the landing block's confetti emitter its particle store when
+// their objects are first shown, and the progress store's first entry of a new key. Enable once
+// those are made when the scene loads.
 TEST(SteadyPlay, DISABLED_TheLevelsEndAllocatesNothing) {
     // The careful flight over the pits, the finish, the glide, the drop onto the closing block,
     // the win page and its diamonds flying into the counter.
     GameSession session(hoopFlight("runway.txt"));
     session.runFrames(1400);
     ASSERT_TRUE(session.inputError().empty()) << session.inputError();
-    const long during = allocationsOver(session, 900);
-    EXPECT_EQ(during, 0) << during << " heap allocations over the level's end (QF_ALLOC_TRACE=1 shows where)";
+    const Allocations during = allocationsOver(session, 900);
+    EXPECT_EQ(during, 0) << during << " over the level's end (QF_ALLOC_TRACE=1 shows where)";
     int paid = 0;
     for (Component* c : session.world().components())
         if (c->typeName() == "LevelEndingMultipl")
@@ -186,8 +145,8 @@ TEST(SteadyPlay, AFrameOfTheWaterJetAllocatesNothing) {
     GameSession session(fountainSweep());
     session.runFrames(300);
     ASSERT_NE(session.world().find("/Nozzle"), nullptr);
-    const long during = allocationsOver(session, 320);
-    EXPECT_EQ(during, 0) << during << " heap allocations in 320 frames of the jet (QF_ALLOC_TRACE=1 shows where)";
+    const Allocations during = allocationsOver(session, 320);
+    EXPECT_EQ(during, 0) << during << " in 320 frames of the jet (QF_ALLOC_TRACE=1 shows where)";
     EXPECT_TRUE(stillPlaying(session)) << "the count must cover steady play, not a level's end";
 }
 
@@ -215,10 +174,11 @@ TEST(SteadyPlay, DrawingTheWaterJetAllocatesNothing) {
     if (!display) GTEST_SKIP() << "no GL: " << gl.failure;
     SessionOptions so = fountainSweep();
     so.display = display;
+    heap::setDriverLoaded();
     GameSession session(std::move(so));
     session.runFrames(300);
-    const long during = allocationsOver(session, 120);
-    EXPECT_EQ(during, 0) << during << " heap allocations in 120 drawn frames of the jet (QF_ALLOC_TRACE=1 shows where)";
+    const Allocations during = allocationsOver(session, 120);
+    EXPECT_EQ(during, 0) << during << " in 120 drawn frames of the jet (QF_ALLOC_TRACE=1 shows where)";
 }
 
 TEST(SteadyPlay, EnablingAListeningComponentAgainAllocatesNothing) {
@@ -235,12 +195,13 @@ TEST(SteadyPlay, EnablingAListeningComponentAgainAllocatesNothing) {
     ASSERT_EQ(GameManager::OnLevelEnd.subscriberCount(), listening - 1);
     drone->setEnabled(true);
 
-    const long before = g_allocations.load();
-    for (int i = 0; i < 100; ++i) {
-        drone->setEnabled(false);
-        drone->setEnabled(true);
-    }
-    EXPECT_EQ(g_allocations.load() - before, 0) << "heap allocations in 100 disable-enable rounds";
+    const Allocations during = allocationsDuring([&] {
+        for (int i = 0; i < 100; ++i) {
+            drone->setEnabled(false);
+            drone->setEnabled(true);
+        }
+    });
+    EXPECT_EQ(during, 0) << during << " in 100 disable-enable rounds";
 }
 
 }  // namespace
@@ -251,7 +212,7 @@ namespace {
 
 // The cannon scene played from a timeline: `warm` frames first, then the heap allocations of
 // the next `measured` frames (QF_ALLOC_TRACE=1 prints where each comes from).
-long cannonAllocations(const std::string& timeline, int warm, int measured) {
+Allocations cannonAllocations(const std::string& timeline, int warm, int measured) {
     registerEngineTypes();
     registerGameTypes();
     SessionOptions so;
@@ -261,11 +222,7 @@ long cannonAllocations(const std::string& timeline, int warm, int measured) {
     GameSession session(std::move(so));
     session.runFrames(warm);
     EXPECT_TRUE(session.inputError().empty()) << session.inputError();
-    g_trace = std::getenv("QF_ALLOC_TRACE") != nullptr;
-    const long before = g_allocations.load();
-    session.runFrames(measured);
-    g_trace = false;
-    return g_allocations.load() - before;
+    return allocationsOver(session, measured);
 }
 
 // Aiming back and forth with the finger down: the marker, the dots and the turn allocate nothing.
@@ -273,6 +230,12 @@ TEST(SteadyPlay, AFrameOfCannonAimingAllocatesNothing) {
     std::string timeline = "5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n100 touch-down 270 300\n";
     for (int f = 110; f < 1000; f += 10) timeline += std::to_string(f) + " touch-move " + std::to_string(f % 20 == 0 ? 300 : 240) + " 300\n";
     EXPECT_EQ(cannonAllocations(timeline, 200, 600), 0) << "in 600 frames of aiming";
+}
+
+// The first volley: the press, every shot, the flights and the freeze, each routine and turn
+// event running for the first time.
+TEST(SteadyPlay, AFirstVolleyAllocatesNothing) {
+    EXPECT_EQ(cannonAllocations("5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n40 touch-down 270 300\n45 touch-up\n", 30, 250), 0);
 }
 
 // A whole second volley, from the press through every shot, the flights and the border's freeze:
@@ -294,7 +257,7 @@ namespace {
 // A character scene started from its start area, then 600 frames of play with the given
 // input held: the runner creeping ahead on a barely pushed stick, the snake arm dragged aside
 // and its chain held out, the keyboard character standing.
-long characterModeAllocations(const char* scene, const char* heldInput) {
+Allocations characterModeAllocations(const char* scene, const char* heldInput) {
     registerEngineTypes();
     registerGameTypes();
     SessionOptions so;
@@ -309,9 +272,7 @@ long characterModeAllocations(const char* scene, const char* heldInput) {
     GameSession session(std::move(so));
     session.runFrames(300);
     EXPECT_TRUE(session.inputError().empty()) << session.inputError();
-    const long before = g_allocations.load();
-    session.runFrames(600);
-    return g_allocations.load() - before;
+    return allocationsOver(session, 600);
 }
 
 TEST(SteadyPlay, AFrameOfEachCharacterModeAllocatesNothing) {

@@ -44,8 +44,13 @@ std::string analyticsJson(const AnalyticsEvent& event) {
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+// Room for a session's first levels, so recording a level's end allocates nothing in play.
+FileAnalytics::FileAnalytics() { events_.reserve(64); }
+
 FileAnalytics::FileAnalytics(Storage& storage, std::filesystem::path path)
-    : path_(std::move(path)), storage_(path_.empty() ? nullptr : &storage) {}
+    : path_(std::move(path)), storage_(path_.empty() ? nullptr : &storage) {
+  events_.reserve(64);
+}
 
 void FileAnalytics::setClock(std::function<double()> clock) { clock_ = std::move(clock); }
 

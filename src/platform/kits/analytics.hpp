@@ -48,7 +48,7 @@ std::string analyticsJson(const AnalyticsEvent& event);
 /// events still collect in memory. No storage or an empty path means memory only.
 class FileAnalytics final : public AnalyticsKit {
 public:
-  FileAnalytics() = default;
+  FileAnalytics();
   /// The storage must outlive the kit.
   FileAnalytics(Storage& storage, std::filesystem::path path);
   FileAnalytics(const FileAnalytics&) = delete;

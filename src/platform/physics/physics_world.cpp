@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/math/fmath.hpp"
+#include "platform/physics/physics_heap.hpp"
 
 namespace qf {
 namespace {
@@ -224,6 +225,10 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    // First member: the physics library's allocator is in place before any of its objects exist.
+    struct HeapFirst {
+        HeapFirst() { installPhysicsHeap(); }
+    } heapFirst;
     PhysicsSettings settings;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -1185,6 +1190,8 @@ void PhysicsWorld::reserve(std::size_t bodies, std::size_t colliders, std::size_
         b.solid.reserve(collidersPerBody);
     });
     reserveSlots(w.colliders, w.freeColliders, colliders, [](Impl::ColliderRec&) {});
+    // The library's own side of each: its body, shapes, broadphase entries and touching pairs.
+    reservePhysicsHeap(32 + 4 * (bodies + colliders));
 }
 
 void PhysicsWorld::setBodyEnabled(BodyId id, bool enabled) {

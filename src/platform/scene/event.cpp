@@ -13,6 +13,14 @@ void EventBase::removeLast(const void* subscriber, ErasedThunk thunk) {
     }
 }
 
+// Room for a scene's listeners and for the first raise's copy of them, made with the event
+// (events outlive scenes), so the first raise in play and a growing list allocate nothing.
+EventBase::EventBase() {
+    constexpr std::size_t kListeners = 32;
+    subs_.reserve(kListeners);
+    snapshots_.emplace_back().reserve(kListeners);
+}
+
 const std::vector<EventBase::Sub>& EventBase::beginRaise() {
     if (snapshots_.size() <= depth_) snapshots_.emplace_back();
     std::vector<Sub>& snapshot = snapshots_[depth_++];

@@ -34,7 +34,7 @@ protected:
         Handle<Live> live;
     };
 
-    EventBase() = default;
+    EventBase();
     ~EventBase() override = default;
 
     void add(const Sub& s) { subs_.push_back(s); }

@@ -1,6 +1,7 @@
 #include "platform/scene/routine.hpp"
 
 #include <exception>
+#include <new>
 
 #include "platform/kits/log.hpp"
 #include "platform/scene/world.hpp"
@@ -19,6 +20,21 @@ struct FreeFrame {
 FreeFrame* freeFrames[kFrameClasses] = {};
 
 std::size_t frameClass(std::size_t size) { return size == 0 ? 1 : (size + kFrameGrain - 1) / kFrameGrain; }
+
+// Frames of every size up to 1 KB wait in the lists from the start, in one block that is never
+// freed, so a routine run for the first time in play (a level's end, a first volley) allocates
+// nothing: sixteen of a size cover a page's diamonds flying at once.
+constexpr std::size_t kPrefilledClasses = 16;
+constexpr std::size_t kPrefilledFrames = 16;
+const bool framesPrefilled = [] {
+    std::size_t bytes = 0;
+    for (std::size_t c = 1; c <= kPrefilledClasses; ++c) bytes += c * kFrameGrain * kPrefilledFrames;
+    char* block = static_cast<char*>(::operator new(bytes));
+    for (std::size_t c = 1; c <= kPrefilledClasses; ++c)
+        for (std::size_t i = 0; i < kPrefilledFrames; ++i, block += c * kFrameGrain)
+            freeFrames[c] = new (block) FreeFrame{freeFrames[c]};
+    return true;
+}();
 
 }  // namespace
 

@@ -32,11 +32,16 @@ private:
 };
 }
 
-World::World() : ownServices_(std::make_unique<Services>()), services_(ownServices_.get()) {
-    liveWorlds().push_back(this);
-}
+World::World() : ownServices_(std::make_unique<Services>()), services_(ownServices_.get()) { joinLiveWorlds(); }
 
-World::World(Services& services) : services_(&services) { liveWorlds().push_back(this); }
+World::World(Services& services) : services_(&services) { joinLiveWorlds(); }
+
+void World::joinLiveWorlds() {
+    liveWorlds().push_back(this);
+    // Room for every routine a level's end runs at once, so starting them allocates nothing.
+    routines_.reserve(256);
+    for (auto& list : running_) list.reserve(256);
+}
 
 World::~World() {
     const Running running(*this);

@@ -179,6 +179,7 @@ private:
     std::vector<Handle<Component>> pendingStart_;
     std::vector<Handle<SceneObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;
+    void joinLiveWorlds();
     std::vector<RoutineEntry> routines_;
     std::vector<WorldSystem*> systems_;
     Time time_;
