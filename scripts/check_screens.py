@@ -204,7 +204,9 @@ def shots():
         ("runner", "gameover", (1,), (os.path.join(TESTS, "characters/data/runner_retry.txt"), (1080, 1920)), 320, [(540, 960)]),
         ("snake", "menu", (1,), None, 10),
         ("snake", "play", (1, 2, 3), (START, None), 40),
-        ("snake", "win", (1,), (START, None), 120),
+        # The goal takes a strike lined up with it: the recorded win, its drag in unscaled pixels
+        # (the arm follows the finger's travel in pixels at any screen size).
+        ("snake", "win", (1,), (os.path.join(TESTS, "characters/data/snake_win.txt"), None), 200),
         ("keyboard", "menu", (1,), None, 10),
         ("keyboard", "play", (1, 2, 3), (os.path.join(TESTS, "characters/data/keyboard.txt"), None), 140),
     ]

@@ -85,28 +85,36 @@ TEST(SteadyPlay, AFrameOfHoopFlightAllocatesNothing) {
     EXPECT_TRUE(stillPlaying(session)) << "the count must cover steady play, not a level's end";
 }
 
-TEST(SteadyPlay, AnOpenIdleInspectorAllocatesNothing) {
+TEST(SteadyPlay, AnOpenInspectorAllocatesNothingIdleOrShowingASelection) {
     // A player's run makes no tools at all; the counts above are of such runs.
     EXPECT_EQ(GameSession(hoopFlight()).tools(), nullptr);
 
-    // The start page with no input: the panel would take the recorded flight's touches.
-    SessionOptions so = hoopFlight();
-    so.tools = true;
-    GameSession session(std::move(so));
-    DevTools& tools = *session.tools();
-    tools.inspectorOpen = true;
-    // The panel's work of a drawn frame, apart from the GL calls.
-    auto frame = [&] {
-        session.step();
-        tools.panel.layout({540, 960}, tools.facts);
-    };
-    for (int i = 0; i < 300; ++i) frame();
-    ASSERT_TRUE(session.inputError().empty()) << session.inputError();
+    // Nothing selected; the drone, whose transform moves and whose fields hold numbers, flags,
+    // vectors and references; the manager, with texts and many references.
+    for (const char* selection : {"", "/Carrier/Drone", "/Base/Game"}) {
+        SCOPED_TRACE(selection);
+        // The start page with no input: the panel would take the recorded flight's touches.
+        SessionOptions so = hoopFlight();
+        so.tools = true;
+        GameSession session(std::move(so));
+        DevTools& tools = *session.tools();
+        tools.inspectorOpen = true;
+        if (*selection) {
+            ASSERT_TRUE(tools.inspector.select(selection));
+        }
+        // The panel's work of a drawn frame, apart from the GL calls.
+        auto frame = [&] {
+            session.step();
+            tools.panel.layout({540, 960}, tools.facts);
+        };
+        for (int i = 0; i < 300; ++i) frame();
+        ASSERT_TRUE(session.inputError().empty()) << session.inputError();
 
-    const Allocations during = allocationsDuring([&] {
-        for (int i = 0; i < 600; ++i) frame();
-    });
-    EXPECT_EQ(during, 0) << during << " in 600 frames with the inspector open (QF_ALLOC_TRACE=1 shows where)";
+        const Allocations during = allocationsDuring([&] {
+            for (int i = 0; i < 600; ++i) frame();
+        });
+        EXPECT_EQ(during, 0) << during << " in 600 frames with the inspector open (QF_ALLOC_TRACE=1 shows where)";
+    }
 }
 
 // Not yet true: 6 allocations over the level's end, all from first uses there — the win page's

@@ -1,5 +1,6 @@
 // The order in which Continue takes the player through the scenes: how project data names it,
-// how the scene changer follows it, and that the shipped order keeps every mode's levels fresh.
+// how the scene changer follows it, and that the shipped order keeps every mode's levels fresh
+// and changes the mode at every step.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "flow/change_scene.hpp"
 #include "flow/level_prefabs.hpp"
@@ -71,7 +73,7 @@ TEST(SceneRotation, EachSceneOfTheShippedRotationShowsAllItsLevelsInTurn) {
     const ProjectSettings s = ProjectSettings::loadFile(root + "/scenes/project.json");
     const int n = static_cast<int>(s.sceneRotation.size());
     ASSERT_GE(n, 4);
-    std::set<std::string> modes;
+    std::vector<std::string> modes;
     for (int p = 0; p < n; ++p) {
         const std::string file = s.buildScenes[static_cast<std::size_t>(s.sceneRotation[static_cast<std::size_t>(p)])];
         SCOPED_TRACE(file);
@@ -85,14 +87,17 @@ TEST(SceneRotation, EachSceneOfTheShippedRotationShowsAllItsLevelsInTurn) {
         };
         for (const auto& o : scene["objects"]) walk(o);
         ASSERT_FALSE(levels.empty());
-        modes.insert(levels.front().substr(0, levels.front().find('_')));
+        modes.push_back(levels.front().substr(0, levels.front().find('_')));
         std::set<std::string> seen;
         for (std::size_t visit = 0; visit < levels.size(); ++visit)
             seen.insert(levels[static_cast<std::size_t>(LevelPrefabs::entryIndex(p + 1 + static_cast<int>(visit) * n,
                                                                                 static_cast<int>(levels.size())))]);
         EXPECT_EQ(seen.size(), std::set<std::string>(levels.begin(), levels.end()).size());
     }
-    EXPECT_GE(modes.size(), 3u) << "the rotation takes the player through the modes";
+    EXPECT_GE(std::set<std::string>(modes.begin(), modes.end()).size(), 3u) << "the rotation takes the player through the modes";
+    // Continue always changes the mode, from the last scene round to the first too.
+    for (int p = 0; p < n; ++p)
+        EXPECT_NE(modes[static_cast<std::size_t>(p)], modes[static_cast<std::size_t>((p + 1) % n)]) << "rotation entries " << p << " and " << (p + 1) % n;
 }
 
 }  // namespace

@@ -105,6 +105,10 @@ TEST_F(CannonReplay, RecordedLevelsEndOnTheirPage) {
         {2, "level2_loss.txt", 300, "GameOver", 0, 2, 3},  // the middle target falls, then the bar is hit
         {3, "level3_win.txt", 1130, "LevelWin", 2, 0, 9},
         {3, "level3_loss.txt", 300, "GameOver", 0, 2, 3},
+        // The last volley meets a bar before it knocks out the last target: the bar's loss
+        // stands, though projectiles still in the air clear the field after it.
+        {2, "level2_late_loss.txt", 1160, "GameOver", 2, 0, 9},
+        {3, "level3_late_loss.txt", 1190, "GameOver", 2, 0, 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.timeline);
@@ -117,7 +121,7 @@ TEST_F(CannonReplay, RecordedLevelsEndOnTheirPage) {
             qf::testing_support::replayGame(dir, "cannon", "shooting/data/" + std::string(c.timeline), c.frames);
         ASSERT_EQ(run.status, 0);
         ASSERT_FALSE(run.dump.is_discarded());
-        EXPECT_EQ(fieldsOf(run.dump, "/Base/Game", "GameManager")["page"], c.page);
+        EXPECT_EQ(fieldsOf(run.dump, "/Base/Game", "GameManager")["page"], std::string(c.page));
         const json goal = fieldsOf(run.dump, "/CannonLevel" + std::to_string(c.level), "TargetGoal");
         EXPECT_EQ(goal["turnsUsed"], c.turnsUsed);
         EXPECT_EQ(goal["targetsLeft"], c.targetsLeft);

@@ -1,10 +1,13 @@
 // The scene-data value view and writer, over the JSON library.
 #include "platform/scene/data_value.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "platform/kits/quote.hpp"
+#include "platform/math/float_text.hpp"
 
 namespace qf {
 
@@ -96,6 +99,7 @@ struct DataWriter::Impl {
     std::string pendingKey;
     bool hasKey = false;
     bool started = false;
+    std::string scratch;
 
     ojson& place(ojson v) {
         if (!started) {
@@ -117,27 +121,197 @@ struct DataWriter::Impl {
     }
 };
 
+// Text the way the JSON library writes it compactly, so the inspector shows what a dump shows.
+struct DataWriter::Text {
+    static void number(std::string& out, double v) {
+        if (!std::isfinite(v)) return out.append("null"), void();
+        if (v == 0) return out.append(std::signbit(v) ? "-0.0" : "0.0"), void();
+        // The shortest digits that read back, as 0.DIGITS times ten to the n.
+        char buffer[40];
+        const char* const end = floatToChars(buffer, buffer + sizeof buffer, v).ptr;
+        const char* c = buffer;
+        if (*c == '-') out += *c++;
+        char digits[40];
+        int count = 0, seen = 0, beforePoint = -1, firstSignificant = -1;
+        for (; c < end && *c != 'e'; ++c) {
+            if (*c == '.') {
+                beforePoint = seen;
+                continue;
+            }
+            if (firstSignificant < 0 && *c != '0') firstSignificant = seen;
+            if (firstSignificant >= 0) digits[count++] = *c;
+            ++seen;
+        }
+        if (beforePoint < 0) beforePoint = seen;
+        int e = 0;
+        if (c < end) std::from_chars(c[1] == '+' ? c + 2 : c + 1, end, e);
+        const int n = beforePoint - firstSignificant + e;
+        while (count > 1 && digits[count - 1] == '0') --count;
+        const std::string_view d(digits, static_cast<std::size_t>(count));
+        if (count <= n && n <= 15) {
+            out.append(d).append(static_cast<std::size_t>(n - count), '0').append(".0");
+        } else if (0 < n && n <= 15) {
+            out.append(d.substr(0, static_cast<std::size_t>(n))).append(1, '.').append(d.substr(static_cast<std::size_t>(n)));
+        } else if (-4 < n && n <= 0) {
+            out.append("0.").append(static_cast<std::size_t>(-n), '0').append(d);
+        } else {
+            out += d[0];
+            if (count > 1) out.append(1, '.').append(d.substr(1));
+            const int x = n - 1;
+            out += x < 0 ? "e-" : "e+";
+            if (std::abs(x) < 10) out += '0';
+            char exp[8];
+            out.append(exp, std::to_chars(exp, exp + sizeof exp, std::abs(x)).ptr);
+        }
+    }
+
+    // Escaped as the library does; a byte that is not UTF-8 becomes U+FFFD, as text() replaces it.
+    static void string(std::string& out, std::string_view v) {
+        out += '"';
+        for (std::size_t i = 0; i < v.size();) {
+            const auto b = static_cast<unsigned char>(v[i]);
+            if (b < 0x80) {
+                switch (b) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\b': out += "\\b"; break;
+                case '\f': out += "\\f"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default:
+                    if (b < 0x20) {
+                        constexpr char hex[] = "0123456789abcdef";
+                        out += "\\u00";
+                        out += hex[b >> 4];
+                        out += hex[b & 15];
+                    } else {
+                        out += static_cast<char>(b);
+                    }
+                }
+                ++i;
+                continue;
+            }
+            // A broken sequence becomes one U+FFFD for the part of it that was good so far.
+            std::size_t good = 0;
+            const std::size_t length = utf8Length(v, i, good);
+            if (length == 0) {
+                out += "\xEF\xBF\xBD";
+                i += good;
+            } else {
+                out.append(v.substr(i, length));
+                i += length;
+            }
+        }
+        out += '"';
+    }
+
+    // The length of the well-formed UTF-8 sequence starting at i, or 0 with the number of its
+    // bytes that could still begin one (at least 1) in `good`.
+    static std::size_t utf8Length(std::string_view v, std::size_t i, std::size_t& good) {
+        const auto b = static_cast<unsigned char>(v[i]);
+        const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        good = 1;
+        if (n == 0) return 0;
+        for (; good < n; ++good) {
+            if (i + good >= v.size()) return 0;
+            const auto c = static_cast<unsigned char>(v[i + good]);
+            // The second byte also rules out overlong forms, surrogates and code points past U+10FFFF.
+            unsigned char low = 0x80, high = 0xBF;
+            if (good == 1) {
+                if (b == 0xE0) low = 0xA0;
+                if (b == 0xED) high = 0x9F;
+                if (b == 0xF0) low = 0x90;
+                if (b == 0xF4) high = 0x8F;
+            }
+            if (c < low || c > high) return 0;
+        }
+        return n;
+    }
+};
+
 DataWriter::DataWriter() : impl_(std::make_unique<Impl>()) {}
+DataWriter::DataWriter(std::string& out, std::string& scratch) : out_(&out), scratch_(&scratch) { out.clear(); }
 DataWriter::~DataWriter() = default;
 
-void DataWriter::null() { impl_->place(nullptr); }
-void DataWriter::value(bool v) { impl_->place(v); }
-void DataWriter::value(double v) { impl_->place(v); }
-void DataWriter::value(int64_t v) { impl_->place(v); }
-void DataWriter::value(std::string_view v) { impl_->place(std::string(v)); }
-void DataWriter::beginArray() { impl_->stack.push_back(&impl_->place(Impl::ojson::array())); }
-void DataWriter::endArray() { impl_->stack.pop_back(); }
-void DataWriter::beginObject() { impl_->stack.push_back(&impl_->place(Impl::ojson::object())); }
+// Before a value in text: the comma after an earlier one; containers open as they are placed.
+void DataWriter::place(char opening) {
+    if (afterKey_) {
+        afterKey_ = false;
+    } else if (depth_ > 0) {
+        const uint64_t bit = uint64_t{1} << (depth_ - 1);
+        if (firstAtDepth_ & bit) firstAtDepth_ &= ~bit;
+        else *out_ += ',';
+    }
+    if (!opening) return;
+    *out_ += opening;
+    // Field values nest a few levels; deeper ones would need more bits.
+    if (depth_ == 64) throw DataError("a value nested deeper than 64 levels");
+    firstAtDepth_ |= uint64_t{1} << depth_++;
+}
+
+void DataWriter::null() {
+    if (!out_) return impl_->place(nullptr), void();
+    place(0);
+    out_->append("null");
+}
+void DataWriter::value(bool v) {
+    if (!out_) return impl_->place(v), void();
+    place(0);
+    out_->append(v ? "true" : "false");
+}
+void DataWriter::value(double v) {
+    if (!out_) return impl_->place(v), void();
+    place(0);
+    Text::number(*out_, v);
+}
+void DataWriter::value(int64_t v) {
+    if (!out_) return impl_->place(v), void();
+    place(0);
+    char buffer[24];
+    out_->append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+}
+void DataWriter::value(std::string_view v) {
+    if (!out_) return impl_->place(std::string(v)), void();
+    place(0);
+    Text::string(*out_, v);
+}
+void DataWriter::beginArray() {
+    if (!out_) return impl_->stack.push_back(&impl_->place(Impl::ojson::array()));
+    place('[');
+}
+void DataWriter::endArray() {
+    if (!out_) return impl_->stack.pop_back();
+    --depth_;
+    *out_ += ']';
+}
+void DataWriter::beginObject() {
+    if (!out_) return impl_->stack.push_back(&impl_->place(Impl::ojson::object()));
+    place('{');
+}
 void DataWriter::key(std::string_view k) {
+    if (out_) {
+        place(0);
+        Text::string(*out_, k);
+        *out_ += ':';
+        afterKey_ = true;
+        return;
+    }
     impl_->pendingKey = std::string(k);
     impl_->hasKey = true;
 }
-void DataWriter::endObject() { impl_->stack.pop_back(); }
+void DataWriter::endObject() {
+    if (!out_) return impl_->stack.pop_back();
+    --depth_;
+    *out_ += '}';
+}
 
 // Text from outside (store keys, names) may not be UTF-8; it is replaced, not refused.
 std::string DataWriter::text(int indent) const {
+    if (out_) return *out_;
     return impl_->root.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
-void* DataWriter::root() { return &impl_->root; }
+void* DataWriter::root() { return impl_ ? &impl_->root : nullptr; }
+std::string& DataWriter::scratch() { return scratch_ ? *scratch_ : impl_->scratch; }
 
 }  // namespace qf

@@ -307,11 +307,16 @@ void loadObjectRef(Handle<SceneObject>& field, const DataValue& v, LoadContext& 
 
 void dumpRef(const Live* target, DataWriter& out) {
     if (!target) return out.null();
+    // Put together in the writer's buffer: the inspector shows references every frame.
+    std::string& text = out.scratch();
+    text.clear();
     if (auto* o = dynamic_cast<const SceneObject*>(target); o && o->isTemplate()) {
-        out.value("template:" + (o->templateFile().empty() ? o->name() : o->templateFile()));
-        return;
+        text += "template:";
+        text += o->templateFile().empty() ? o->name() : o->templateFile();
+    } else {
+        appendReferencePath(target, text);
     }
-    out.value(referencePath(target));
+    out.value(text);
 }
 
 }  // namespace detail

@@ -33,6 +33,11 @@ std::string fieldText(Live& target, const FieldInfo& field) {
     return out.text();
 }
 
+void fieldText(Live& target, const FieldInfo& field, std::string& out, std::string& scratch) {
+    DataWriter writer(out, scratch);
+    field.kind->dump(field.access(target), writer);
+}
+
 void setFieldFromText(Live& target, const FieldInfo& field, std::string_view text) {
     nlohmann::json value;
     try {

@@ -9,6 +9,8 @@
 namespace qf {
 
 std::string fieldText(Live& target, const FieldInfo& field);
+// The same into `out`; `scratch` is a buffer the caller keeps for the next call too.
+void fieldText(Live& target, const FieldInfo& field, std::string& out, std::string& scratch);
 // Sets the field as loading would, limits included. A text that is not data is taken as a
 // plain text. Throws DataError naming the field and the problem; references, templates,
 // assets and layers are not set this way.

@@ -51,6 +51,9 @@ private:
 class DataWriter {
 public:
     DataWriter();
+    // Writes compact text straight into `out` (cleared first), as text() gives it, without
+    // building a value; with both strings kept by the caller, steady use allocates nothing.
+    DataWriter(std::string& out, std::string& scratch);
     ~DataWriter();
     DataWriter(const DataWriter&) = delete;
     DataWriter& operator=(const DataWriter&) = delete;
@@ -70,11 +73,20 @@ public:
     void endObject();
 
     std::string text(int indent = -1) const;
-    void* root();  // the built value, for the data module
+    void* root();  // the built value, for the data module; null when writing text
+    // A buffer for a text value put together from parts, passed to value() once complete.
+    std::string& scratch();
 
 private:
     struct Impl;
+    struct Text;
+    void place(char opening);
     std::unique_ptr<Impl> impl_;
+    std::string* out_ = nullptr;
+    std::string* scratch_ = nullptr;
+    uint64_t firstAtDepth_ = 0;  // per open container: nothing written into it yet
+    int depth_ = 0;
+    bool afterKey_ = false;
 };
 
 }  // namespace qf

@@ -12,8 +12,14 @@ SceneObject::~SceneObject() = default;
 
 std::string SceneObject::path() const {
     std::string p;
-    for (const SceneObject* o = this; o; o = o->parent_) p.insert(0, "/" + o->name_);
+    appendPath(p);
     return p;
+}
+
+void SceneObject::appendPath(std::string& out) const {
+    if (parent_) parent_->appendPath(out);
+    out += '/';
+    out += name_;
 }
 
 SceneObject* SceneObject::child(int index) const {

@@ -27,6 +27,7 @@ public:
     void setName(std::string name) { name_ = std::move(name); }
     // "/Root/Child/Grandchild"; templates have their own root.
     std::string path() const;
+    void appendPath(std::string& out) const;  // path() added to out, for a reused buffer
 
     // Hierarchy.
     SceneObject* parent() const { return parent_; }

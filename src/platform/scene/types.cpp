@@ -117,11 +117,22 @@ std::string operationMismatch(const TypeInfo& type, std::string_view operation, 
 }
 
 std::string referencePath(const Live* target) {
-    if (!target) return {};
-    if (auto* o = dynamic_cast<const SceneObject*>(target)) return o->path();
-    if (auto* c = dynamic_cast<const Component*>(target)) return c->object().path() + ":" + std::string(c->typeName());
-    if (auto* a = dynamic_cast<const Asset*>(target)) return "asset:" + a->file();
-    return {};
+    std::string path;
+    appendReferencePath(target, path);
+    return path;
+}
+
+void appendReferencePath(const Live* target, std::string& out) {
+    if (auto* o = dynamic_cast<const SceneObject*>(target)) {
+        o->appendPath(out);
+    } else if (auto* c = dynamic_cast<const Component*>(target)) {
+        c->object().appendPath(out);
+        out += ':';
+        out += c->typeName();
+    } else if (auto* a = dynamic_cast<const Asset*>(target)) {
+        out += "asset:";
+        out += a->file();
+    }
 }
 
 }  // namespace qf

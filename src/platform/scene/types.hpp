@@ -95,6 +95,7 @@ public:
 
 // Path of an object or component for dumps; "template:FILE" and "asset:FILE" outside scenes.
 std::string referencePath(const Live* target);
+void appendReferencePath(const Live* target, std::string& out);
 
 class FieldKind {
 public:

@@ -30,10 +30,9 @@ bool addRows(SceneObject& o, int depth, std::string_view filter, std::vector<Ins
     return any;
 }
 
-std::string vecText(Vec3 v) {
-    DataWriter out;
-    basicFieldKind<Vec3>().dump(&v, out);
-    return out.text();
+void vecText(Vec3 v, std::string& out, std::string& scratch) {
+    DataWriter writer(out, scratch);
+    basicFieldKind<Vec3>().dump(&v, writer);
 }
 
 Vec3 vecFrom(std::string_view label, std::string_view text) {
@@ -77,16 +76,28 @@ bool Inspector::selectAt(Vec2 pixel, Vec2 screenSize) {
     return true;
 }
 
+// The rows' texts are rewritten in place: shown every frame, they keep their storage.
 void Inspector::fields(std::vector<FieldRow>& out) const {
-    out.clear();
     SceneObject* o = selected_.get();
-    if (!o) return;
-    out.push_back({nullptr, "position", vecText(o->position()), true});
-    out.push_back({nullptr, "rotation", vecText(toEuler(o->rotation())), true});
-    out.push_back({nullptr, "scale", vecText(o->localScale()), true});
-    for (const auto& c : o->components())
-        for (const FieldInfo& f : c->type().fields)
-            out.push_back({c.get(), std::string(c->typeName()) + "." + f.name, fieldText(*c, f), f.sceneSet});
+    std::size_t used = 0;
+    const auto next = [&](Component* component, std::string_view type, std::string_view name, bool editable) -> FieldRow& {
+        if (used == out.size()) out.emplace_back();
+        FieldRow& row = out[used++];
+        row.component = component;
+        row.label.assign(type);
+        if (!type.empty()) row.label += '.';
+        row.label += name;
+        row.editable = editable;
+        return row;
+    };
+    if (o) {
+        vecText(o->position(), next(nullptr, "", "position", true).value, scratch_);
+        vecText(toEuler(o->rotation()), next(nullptr, "", "rotation", true).value, scratch_);
+        vecText(o->localScale(), next(nullptr, "", "scale", true).value, scratch_);
+        for (const auto& c : o->components())
+            for (const FieldInfo& f : c->type().fields) fieldText(*c, f, next(c.get(), c->typeName(), f.name, f.sceneSet).value, scratch_);
+    }
+    out.resize(used);
 }
 
 void Inspector::edit(std::string_view label, std::string_view text) {

@@ -49,6 +49,7 @@ public:
 private:
     World& world_;
     Handle<SceneObject> selected_;
+    mutable std::string scratch_;  // for the field texts, kept between frames
 };
 
 }  // namespace qf

@@ -183,7 +183,7 @@ void InspectorPanel::layoutFields(int rows) {
     fieldsFirst_ = std::clamp(fieldsFirst_, 0, std::max(0, static_cast<int>(fields_.size()) - 1));
 
     Box& header = addTitle(Action::FieldsUp, Action::FieldsDown);
-    if (selected) header.text = selected->path();
+    if (selected) selected->appendPath(header.text);
     else header.text = "click an object";
 
     const int last = std::min(static_cast<int>(fields_.size()), fieldsFirst_ + rows);
