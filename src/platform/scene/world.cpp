@@ -34,9 +34,13 @@ private:
 
 World::World() : ownServices_(std::make_unique<Services>()), services_(ownServices_.get()) {
     liveWorlds().push_back(this);
+    treeChanged();
 }
 
-World::World(Services& services) : services_(&services) { liveWorlds().push_back(this); }
+World::World(Services& services) : services_(&services) {
+    liveWorlds().push_back(this);
+    treeChanged();
+}
 
 World::~World() {
     const Running running(*this);
@@ -180,7 +184,13 @@ void World::runFirstFrames() {
 // ---------------------------------------------------------------------------------------
 // Objects and components.
 
+void World::treeChanged() {
+    static uint64_t clock = 0;  // shared by all worlds: a stamp is never seen twice
+    treeStamp_ = ++clock;
+}
+
 SceneObject& World::createObject(std::string name, SceneObject* parent) {
+    treeChanged();
     auto obj = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& o = *obj;
     objects_.push_back(std::move(obj));
@@ -209,6 +219,7 @@ void World::destroyTemplate(SceneObject& root) {
         for (SceneObject* ch : doomed[i]->children_) doomed.push_back(ch);
     for (SceneObject* o : doomed) o->removed_ = true;
     std::erase_if(objects_, [](const auto& o) { return o->removed_; });
+    treeChanged();
     std::erase_if(templates_, [&](const auto& t) { return t.get() == &root; });
 }
 
@@ -220,6 +231,7 @@ Component& World::addComponent(SceneObject& object, const TypeInfo& type) {
     c->object_ = &object;
     c->type_ = &type;
     object.components_.emplace_back(c);
+    treeChanged();
     if (object.template_) return *c;
     joinWorld(*c);
     if (bulkDepth_ > 0) bulkPending_.emplace_back(c);
@@ -427,6 +439,7 @@ void World::flushDestroyed() {
             SceneObject& o = *c->object_;
             std::erase(components_, c);
             std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
+            treeChanged();
         }
         std::vector<Handle<SceneObject>> objs;
         objs.swap(destroyObjects_);
@@ -489,6 +502,7 @@ void World::destroyTrees(std::span<SceneObject* const> trees) {
     }
     std::erase_if(components_, [](Component* c) { return c->object_->removed_; });
     std::erase_if(objects_, [](const auto& o) { return o->removed_; });
+    treeChanged();
 }
 
 // ---------------------------------------------------------------------------------------

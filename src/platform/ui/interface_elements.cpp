@@ -18,11 +18,11 @@ struct CanvasEntry {
     bool overlay;
 };
 
-void findCanvases(SceneObject& o, std::vector<CanvasEntry>& out) {
+void findCanvases(SceneObject& o, std::vector<Canvas*>& out) {
     if (!o.activeSelf()) return;
     if (Canvas* c = o.component<Canvas>(); c && c->enabled()) {
         // Canvases inside this one draw as part of it.
-        out.push_back({c, !c->drawsThroughCamera()});
+        out.push_back(c);
         return;
     }
     for (SceneObject* child : o.children()) findCanvases(*child, out);
@@ -79,10 +79,23 @@ void collect(SceneObject& o, Canvas& canvas, const ScreenClip* clip, std::vector
 }  // namespace
 
 void gatherInterfaceElements(World& world, std::vector<InterfaceElement>& out) {
-    static std::vector<CanvasEntry> canvases;  // single-threaded frame loop; kept warm
+    // Single-threaded frame loop; kept warm. The canvases in scene order are found by walking
+    // the whole tree, so they are kept until the tree changes: a touch in a big level would
+    // otherwise visit every object.
+    static std::vector<Canvas*> found;
+    static const World* foundIn = nullptr;
+    static uint64_t foundAt = 0;
+    static std::vector<CanvasEntry> canvases;
+    if (foundIn != &world || foundAt != world.treeStamp()) {
+        found.clear();
+        for (SceneObject* root : world.roots()) findCanvases(*root, found);
+        foundIn = &world;
+        foundAt = world.treeStamp();
+    }
     canvases.clear();
     out.clear();
-    for (SceneObject* root : world.roots()) findCanvases(*root, canvases);
+    // Whether a canvas draws through a camera can change without the tree changing.
+    for (Canvas* c : found) canvases.push_back({c, !c->drawsThroughCamera()});
     // Insertion sort: stable, in place, and there are only a few canvases.
     for (std::size_t i = 1; i < canvases.size(); ++i)
         for (std::size_t j = i; j > 0 && drawsBefore(canvases[j], canvases[j - 1]); --j)
