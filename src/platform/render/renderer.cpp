@@ -462,12 +462,19 @@ void Renderer::renderCamera(const CameraView& camera, int screenWidth, int scree
     clearBits |= GL_COLOR_BUFFER_BIT;
   }
   glClear(clearBits);
+  // On a CPU rasteriser every pixel shaded costs: behind the opaque items the sky shades only
+  // what they leave uncovered. A shader asset may not write depth, so with one in view the sky
+  // goes first as before.
+  const bool skyBehind = sky && !camera.replacement &&
+                         std::none_of(items_.begin(), items_.end(), [](const DrawItem& i) { return i.program; });
+  if (sky && !skyBehind) drawSky(camera, false);
+  if (skyBehind) glDisable(GL_CULL_FACE);  // the state the opaque items found after the sky
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glFrontFace(GL_CW);  // left-handed world, clockwise front faces
   drawItems(camera, false);
-  if (sky) drawSky(camera);
+  if (skyBehind) drawSky(camera, true);
   if (camera.replacement) {
     drawItems(camera, true);
   } else if (camera.mode == ShadingMode::Lit) {
@@ -480,14 +487,17 @@ void Renderer::renderCamera(const CameraView& camera, int screenWidth, int scree
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::drawSky(const CameraView& camera) {
+void Renderer::drawSky(const CameraView& camera, bool behindScene) {
   Mat4 rotationOnly = camera.view;
   rotationOnly.m[12] = rotationOnly.m[13] = rotationOnly.m[14] = 0;
   const Mat4 inv = (camera.proj * rotationOnly).inverse();
-  // Where an opaque object was drawn the depth is nearer than the far plane and the sky is
-  // not shaded; everywhere else the depth is still the cleared 1.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  // On the far plane: where anything was drawn the depth test keeps it.
+  if (behindScene) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);

@@ -259,7 +259,7 @@ private:
   };
 
   void renderCamera(const CameraView& camera, int screenWidth, int screenHeight);
-  void drawSky(const CameraView& camera);
+  void drawSky(const CameraView& camera, bool behindScene);
   void drawDepth(const CameraView& camera);
   void setLitCameraUniforms(const CameraView& camera);
   // Uses the program with this camera's and this item's inputs; model may be nullptr (identity).

@@ -19,6 +19,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    object_->world().treeChanged();
     if (!object_->activeInHierarchy()) return;
     if (enabled) world().startComponent(*this);
     // Only leaving the hierarchy or destruction stops routines; a disabled component keeps them.

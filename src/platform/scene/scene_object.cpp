@@ -59,6 +59,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     const Vec3 scl = lossyScale();
     const bool wasActive = activeInHierarchy();
 
+    world_->treeChanged();
     auto& from = parent_ ? parent_->children_ : world_->roots_;
     from.erase(std::remove(from.begin(), from.end(), this), from.end());
     parent_ = parent;
@@ -83,6 +84,7 @@ bool SceneObject::activeInHierarchy() const {
 
 void SceneObject::setActive(bool active) {
     if (active_ == active) return;
+    world_->treeChanged();
     const bool before = activeInHierarchy();
     active_ = active;
     const bool after = activeInHierarchy();

@@ -38,6 +38,7 @@ World::World(Services& services) : services_(&services) { joinLiveWorlds(); }
 
 void World::joinLiveWorlds() {
     liveWorlds().push_back(this);
+    treeChanged();
     // Room for every routine a level's end runs at once, so starting them allocates nothing.
     routines_.reserve(256);
     for (auto& list : running_) list.reserve(256);
@@ -185,7 +186,13 @@ void World::runFirstFrames() {
 // ---------------------------------------------------------------------------------------
 // Objects and components.
 
+void World::treeChanged() {
+    static uint64_t clock = 0;  // shared by all worlds: a stamp is never seen twice
+    treeStamp_ = ++clock;
+}
+
 SceneObject& World::createObject(std::string name, SceneObject* parent) {
+    treeChanged();
     auto obj = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& o = *obj;
     objects_.push_back(std::move(obj));
@@ -214,6 +221,7 @@ void World::destroyTemplate(SceneObject& root) {
         for (SceneObject* ch : doomed[i]->children_) doomed.push_back(ch);
     for (SceneObject* o : doomed) o->removed_ = true;
     std::erase_if(objects_, [](const auto& o) { return o->removed_; });
+    treeChanged();
     std::erase_if(templates_, [&](const auto& t) { return t.get() == &root; });
 }
 
@@ -225,6 +233,7 @@ Component& World::addComponent(SceneObject& object, const TypeInfo& type) {
     c->object_ = &object;
     c->type_ = &type;
     object.components_.emplace_back(c);
+    treeChanged();
     if (object.template_) return *c;
     joinWorld(*c);
     if (bulkDepth_ > 0) bulkPending_.emplace_back(c);
@@ -432,6 +441,7 @@ void World::flushDestroyed() {
             SceneObject& o = *c->object_;
             std::erase(components_, c);
             std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
+            treeChanged();
         }
         std::vector<Handle<SceneObject>> objs;
         objs.swap(destroyObjects_);
@@ -494,6 +504,7 @@ void World::destroyTrees(std::span<SceneObject* const> trees) {
     }
     std::erase_if(components_, [](Component* c) { return c->object_->removed_; });
     std::erase_if(objects_, [](const auto& o) { return o->removed_; });
+    treeChanged();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -127,6 +127,12 @@ public:
     // SceneObject::watchPose); the watcher clears the list.
     std::vector<Handle<SceneObject>>& watchedChanges() { return watchedChanges_; }
 
+    // Changes whenever an object is made, moved in the tree, switched on or off or destroyed,
+    // or a component is added, enabled, disabled or destroyed. Never repeats across worlds, so
+    // a cache of something found by walking the tree can key on it alone.
+    uint64_t treeStamp() const { return treeStamp_; }
+    void treeChanged();
+
     // For the pieces of the engine that must know whether a physics step is running.
     bool inPhysicsStep() const { return inPhysicsStep_; }
     // Whether runFrame is under way; false at start-up loads and between frames.
@@ -184,6 +190,7 @@ private:
     std::vector<WorldSystem*> systems_;
     Time time_;
     uint64_t transformClock_ = 0;
+    uint64_t treeStamp_ = 0;
     std::vector<Handle<SceneObject>> watchedChanges_;
     double physicsClock_ = 0;
     bool inPhysicsStep_ = false;

@@ -70,13 +70,16 @@ void Canvas::setDefaults(Vec2 referenceResolution, float matchWidthOrHeight) {
 float Canvas::scaleFactor() const {
     const Vec2 s = screenSize();
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || s.x <= 0 || s.y <= 0) return 1;
+    const ScaleInputs from{s.x, s.y, referenceResolution.x, referenceResolution.y, matchWidthOrHeight, fitInside};
+    if (from == scaleFrom_) return scale_;
     // Blending the logarithms keeps a half-way match fair to both axes: a screen twice as
     // wide and half as tall scales by 1, not by 1.25.
     const float logW = qf::log2(s.x / referenceResolution.x);
     const float logH = qf::log2(s.y / referenceResolution.y);
-    if (fitInside) return qf::exp2(std::min(logW, logH));
     const float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    return qf::exp2(logW + (logH - logW) * t);
+    scale_ = fitInside ? qf::exp2(std::min(logW, logH)) : qf::exp2(logW + (logH - logW) * t);
+    scaleFrom_ = from;
+    return scale_;
 }
 
 std::optional<Mat4> Canvas::viewProjection() const {

@@ -70,6 +70,17 @@ public:
 
     /// The canvas that governs an object: the top-most enabled canvas among it and its parents.
     static Canvas* rootOf(const SceneObject& object);
+
+private:
+    // The last scale factor and what it came from: layout asks for it once per element.
+    // Compared value by value (Vec2's == allows a small difference).
+    struct ScaleInputs {
+        float screenX, screenY, referenceX, referenceY, match;
+        bool fit;
+        bool operator==(const ScaleInputs&) const = default;
+    };
+    mutable ScaleInputs scaleFrom_{-1, -1, 0, 0, 0, false};
+    mutable float scale_ = 1;
 };
 
 }  // namespace qf

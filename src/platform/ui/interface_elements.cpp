@@ -18,11 +18,11 @@ struct CanvasEntry {
     bool overlay;
 };
 
-void findCanvases(SceneObject& o, std::vector<CanvasEntry>& out) {
+void findCanvases(SceneObject& o, std::vector<Canvas*>& out) {
     if (!o.activeSelf()) return;
     if (Canvas* c = o.component<Canvas>(); c && c->enabled()) {
         // Canvases inside this one draw as part of it.
-        out.push_back({c, !c->drawsThroughCamera()});
+        out.push_back(c);
         return;
     }
     for (SceneObject* child : o.children()) findCanvases(*child, out);
@@ -48,48 +48,100 @@ ScreenClip narrowed(const ScreenClip* clip, const RectArea& rect) {
     return c;
 }
 
-void collect(SceneObject& o, Canvas& canvas, const ScreenClip* clip, std::vector<InterfaceElement>& out) {
+// What a walk of a canvas's subtree finds that only changes with the tree: the objects with a
+// rectangle in walking order, the mask each one sits in and its graphics.
+struct Graphic {
+    Component* component;
+    bool image;  ///< else a text
+};
+struct Node {
+    RectArea* rect;
+    const InterfaceMask* mask;  ///< an enabled mask on the same object
+    int clipFrom;               ///< the node whose mask clips this one, or -1
+    std::size_t firstGraphic, graphicCount;
+};
+struct Walked {
+    std::vector<Node> nodes;
+    std::vector<Graphic> graphics;
+    std::vector<std::size_t> canvasNodes;  ///< where each found canvas's nodes begin, and the end
+};
+
+void walk(SceneObject& o, int clipFrom, Walked& w) {
     if (!o.activeSelf()) return;
     RectArea* rect = o.component<RectArea>();
     const InterfaceMask* mask = o.component<InterfaceMask>();
     if (mask && !mask->enabled()) mask = nullptr;
     if (rect) {
-        rect->layout();
-        const bool drawn = !mask || mask->showGraphic;
+        Node n{rect, mask, clipFrom, w.graphics.size(), 0};
         for (const auto& c : o.components()) {
             if (!c->enabled()) continue;
-            InterfaceElement e{c.get(), rect, &canvas, false, drawn, clip != nullptr, clip ? *clip : ScreenClip{}};
-            if (auto* image = dynamic_cast<InterfaceImage*>(c.get())) {
-                e.receivesPointer = image->receivesPointer;
-                out.push_back(e);
-            } else if (auto* text = dynamic_cast<Text*>(c.get()); text && !dynamic_cast<WorldText*>(text)) {
-                e.receivesPointer = text->receivesPointer;
-                out.push_back(e);
-            }
+            if (dynamic_cast<InterfaceImage*>(c.get())) w.graphics.push_back({c.get(), true});
+            else if (auto* text = dynamic_cast<Text*>(c.get()); text && !dynamic_cast<WorldText*>(text))
+                w.graphics.push_back({c.get(), false});
         }
+        n.graphicCount = w.graphics.size() - n.firstGraphic;
+        if (mask) clipFrom = static_cast<int>(w.nodes.size());
+        w.nodes.push_back(n);
     }
-    ScreenClip inner;
-    if (mask && rect) {
-        inner = narrowed(clip, *rect);
-        clip = &inner;
+    for (SceneObject* child : o.children()) walk(*child, clipFrom, w);
+}
+
+// Lays the nodes out in walking order and lists their graphics with today's clips and fields.
+void collect(const Walked& w, std::size_t begin, std::size_t end, Canvas& canvas, std::vector<ScreenClip>& inner,
+             std::vector<InterfaceElement>& out) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const Node& n = w.nodes[i];
+        const ScreenClip* clip = n.clipFrom >= 0 ? &inner[static_cast<std::size_t>(n.clipFrom)] : nullptr;
+        n.rect->layout();
+        const bool drawn = !n.mask || n.mask->showGraphic;
+        for (std::size_t g = n.firstGraphic; g < n.firstGraphic + n.graphicCount; ++g) {
+            const Graphic& gr = w.graphics[g];
+            const bool receives = gr.image ? static_cast<InterfaceImage*>(gr.component)->receivesPointer
+                                           : static_cast<Text*>(gr.component)->receivesPointer;
+            out.push_back({gr.component, n.rect, &canvas, receives, drawn, clip != nullptr, clip ? *clip : ScreenClip{}});
+        }
+        if (n.mask) inner[i] = narrowed(clip, *n.rect);
     }
-    for (SceneObject* child : o.children()) collect(*child, canvas, clip, out);
 }
 
 }  // namespace
 
 void gatherInterfaceElements(World& world, std::vector<InterfaceElement>& out) {
-    static std::vector<CanvasEntry> canvases;  // single-threaded frame loop; kept warm
-    canvases.clear();
+    // Single-threaded frame loop; kept warm. Finding the canvases walks the whole tree, and
+    // their subtrees take type tests on every component, so what the walks find is kept until
+    // the tree changes: a touch in a big level would otherwise visit every object.
+    static std::vector<Canvas*> found;
+    static Walked walked;
+    static const World* walkedIn = nullptr;
+    static uint64_t walkedAt = 0;
+    static std::vector<std::pair<CanvasEntry, std::size_t>> order;
+    static std::vector<ScreenClip> inner;
+    if (walkedIn != &world || walkedAt != world.treeStamp()) {
+        found.clear();
+        for (SceneObject* root : world.roots()) findCanvases(*root, found);
+        walked.nodes.clear();
+        walked.graphics.clear();
+        walked.canvasNodes.clear();
+        for (Canvas* c : found) {
+            walked.canvasNodes.push_back(walked.nodes.size());
+            walk(c->object(), -1, walked);
+        }
+        walked.canvasNodes.push_back(walked.nodes.size());
+        inner.resize(walked.nodes.size());
+        walkedIn = &world;
+        walkedAt = world.treeStamp();
+    }
     out.clear();
-    for (SceneObject* root : world.roots()) findCanvases(*root, canvases);
+    // Whether a canvas draws through a camera, and its sorting order, change without the tree.
+    order.clear();
+    for (std::size_t i = 0; i < found.size(); ++i) order.push_back({{found[i], !found[i]->drawsThroughCamera()}, i});
     // Insertion sort: stable, in place, and there are only a few canvases.
-    for (std::size_t i = 1; i < canvases.size(); ++i)
-        for (std::size_t j = i; j > 0 && drawsBefore(canvases[j], canvases[j - 1]); --j)
-            std::swap(canvases[j], canvases[j - 1]);
-    for (const CanvasEntry& e : canvases) {
+    for (std::size_t i = 1; i < order.size(); ++i)
+        for (std::size_t j = i; j > 0 && drawsBefore(order[j].first, order[j - 1].first); --j)
+            std::swap(order[j], order[j - 1]);
+    for (const auto& [e, i] : order) {
         e.canvas->placeOnScreen();
-        collect(e.canvas->object(), *e.canvas, nullptr, out);
+        collect(walked, walked.canvasNodes[i], walked.canvasNodes[i + 1], *e.canvas, inner, out);
     }
 }
 

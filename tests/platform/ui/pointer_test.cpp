@@ -90,6 +90,28 @@ TEST_F(Pointer, RaycastReturnsFrontMostFirst) {
     for (const Case& c : cases) EXPECT_EQ(hitNames(c.at), c.expected) << c.why;
 }
 
+TEST_F(Pointer, RaycastFollowsCanvasesSwitchedMovedAndDestroyed) {
+    const std::string full = R"("sizeDelta": [1080, 1920])";
+    load("[" + canvas("Front", R"("sortingOrder": 1)", element("A", full, image)) + "," +
+         canvas("Back", "", element("B", full, image)) + "]");
+    const Vec2 at{540, 960};
+    ASSERT_EQ(hitNames(at), (Names{"A", "B"}));
+    SceneObject* front = world.find("/Front");
+    SceneObject* back = world.find("/Back");
+    front->component<Canvas>()->setEnabled(false);
+    EXPECT_EQ(hitNames(at), (Names{"B"})) << "a disabled canvas";
+    front->component<Canvas>()->setEnabled(true);
+    back->setActive(false);
+    EXPECT_EQ(hitNames(at), (Names{"A"})) << "an inactive canvas object";
+    back->setActive(true);
+    // Inside another canvas it draws as part of that one.
+    back->setParent(front);
+    EXPECT_EQ(hitNames(at), (Names{"B", "A"})) << "a canvas moved under another";
+    world.destroy(*back);
+    world.runFrame(1.0f / 60);
+    EXPECT_EQ(hitNames(at), (Names{"A"})) << "a destroyed canvas";
+}
+
 TEST_F(Pointer, PressDragAndReleaseGoToTheObjectThatTookThePress) {
     // The pad has the image; its parent has the handlers, so the press walks up to it.
     load("[" +
