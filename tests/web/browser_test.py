@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The page in headless Chromium, driven over the DevTools protocol on a pipe (fds 3 and 4):
 touch, a recorded flight, browser storage and a reload, vibration, sound after a gesture,
-failed storage, screenshots against the native build, load time and frame rate.
+failed storage, screenshots against the native build, load time, frame rate and the note an
+old browser shows.
 
 browser_test.py --page build/web/quillfen.html --native build/release/quillfen [--shots DIR]"""
 import argparse
@@ -404,6 +405,15 @@ class Checks:
         assert note.startswith("block") and "not being saved" in note, note
         assert dump["frame"] >= 89, dump["frame"]
 
+    def old_browser(self):
+        """A browser that cannot inflate the packed game says what it needs instead of staying blank."""
+        self.fresh("delete window.DecompressionStream;")
+        note = self.b.wait_for("document.getElementById('note').style.display === 'block'"
+                               " && document.getElementById('note').textContent")
+        print("  without DecompressionStream: %s" % note)
+        assert "too old" in note and "Safari 16.4" in note, note
+        assert not self.b.eval("!!window.FS"), "the game started without its unpacked code"
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -423,7 +433,7 @@ def main():
     try:
         chosen = [checks.load_time_and_menu, checks.held_touch_lifts, checks.recorded_flight, checks.play_screenshot,
                   checks.failed_storage, checks.saves_when_left, checks.rotation_and_resize, checks.second_finger,
-                  checks.frame_rate]
+                  checks.frame_rate, checks.old_browser]
         if opts.only:
             chosen = [c for c in chosen if c.__name__ in opts.only.split(",")]
         for check in chosen:
