@@ -27,6 +27,8 @@ void Player::describe(Fields<Player>& f) {
 }
 
 void Player::whenLoaded() {
+    // A world that only checks a scene has no store.
+    if (!world().hasStore()) return;
     PreferenceStore& store = world().store();
     for (std::string_view key : {levelKey, highscoreKey, coinsKey, tutorialPlayedKey, amountOfShotsKey, soundKey, hapticsKey})
         store.reserveKey(key);
