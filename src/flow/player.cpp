@@ -26,6 +26,14 @@ void Player::describe(Fields<Player>& f) {
     f.operation("LoadPlayer", &Player::LoadPlayer);
 }
 
+void Player::whenLoaded() {
+    // A world that only checks a scene has no store.
+    if (!world().hasStore()) return;
+    PreferenceStore& store = world().store();
+    for (std::string_view key : {levelKey, highscoreKey, coinsKey, tutorialPlayedKey, amountOfShotsKey, soundKey, hapticsKey})
+        store.reserveKey(key);
+}
+
 void Player::SavePlayer() {
     PreferenceStore& store = world().store();
     store.setInt(levelKey, level);

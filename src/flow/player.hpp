@@ -33,6 +33,9 @@ public:
 
     static void describe(Fields<Player>& f);
 
+    // Room in the store for every key this writes, so that a level's end allocates nothing.
+    void whenLoaded() override;
+
     void SavePlayer();
     void LoadPlayer();
     /// Writes the sound and haptics choices only, so a setting never saves half-played progress.

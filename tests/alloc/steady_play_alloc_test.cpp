@@ -117,11 +117,7 @@ TEST(SteadyPlay, AnOpenInspectorAllocatesNothingIdleOrShowingASelection) {
     }
 }
 
-// Not yet true: 6 allocations over the level's end, all from first uses there — the win page's
-// animator building its state and the landing block's confetti emitter its particle store when
-// their objects are first shown, and the progress store's first entry of a new key. Enable once
-// those are made when the scene loads.
-TEST(SteadyPlay, DISABLED_TheLevelsEndAllocatesNothing) {
+TEST(SteadyPlay, TheLevelsEndAllocatesNothing) {
     // The careful flight over the pits, the finish, the glide, the drop onto the closing block,
     // the win page and its diamonds flying into the counter.
     GameSession session(hoopFlight("runway.txt"));

@@ -62,6 +62,12 @@ void Animator::describe(Fields<Animator>& f) {
     f.state("state", &Animator::shownState_);
 }
 
+// Built with the scene, so that a page shown at the level's end allocates nothing; the dumped
+// state stays unset until the animator is first used, as when it was built then.
+void Animator::whenLoaded() {
+    if (!stateCurrent()) buildState();
+}
+
 void Animator::whenCreated() { ensureState(); }
 
 void Animator::checkLoaded() const {
@@ -124,13 +130,20 @@ int Animator::currentState() const { return state_ ? state_->currentState() : -1
 
 void Animator::ensureState() {
     if (updating_) return;
+    if (!stateCurrent()) buildState();
+    shownState_ = state_ ? state_->currentState() : -1;
+}
+
+bool Animator::stateCurrent() const {
     // A controller that died takes its definition with it, so its state must go too.
-    if (controller == builtFor_ && (state_ != nullptr) == controller.isLive()) return;
+    return controller == builtFor_ && (state_ != nullptr) == controller.isLive();
+}
+
+void Animator::buildState() {
     builtFor_ = controller;
     state_.reset();
     bindings_.clear();
     firstBinding_.clear();
-    shownState_ = -1;
     const AnimatorAsset* asset = controller.get();
     if (!asset) return;
 
@@ -149,7 +162,6 @@ void Animator::ensureState() {
             bindings_.push_back(b);
         }
     }
-    shownState_ = state_->currentState();
 }
 
 bool Animator::resolve(Binding& b, const Track& track) {

@@ -56,6 +56,7 @@ public:
     /// Index of the current state in the definition; -1 without a controller.
     int currentState() const;
 
+    void whenLoaded() override;
     void whenCreated() override;
     void everyFrame() override;
     // Switched off, it starts over from its initial state with the parameters' defaults, so
@@ -77,6 +78,8 @@ private:
 
     // (Re)builds the running state when the controller is first seen or has changed.
     void ensureState();
+    bool stateCurrent() const;
+    void buildState();
     void applyTrack(int track, const Vec4& value);
     bool resolve(Binding& b, const Track& track);
 

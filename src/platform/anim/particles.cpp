@@ -44,8 +44,19 @@ std::string validateParticleBurst(const ParticleBurstDef& d) {
     return {};
 }
 
-ParticleEmitterSim::ParticleEmitterSim(const ParticleBurstDef& def) : def_(def) {
+ParticleEmitterSim::ParticleEmitterSim(const ParticleBurstDef& def) { reset(def); }
+
+void ParticleEmitterSim::reset(const ParticleBurstDef& def) {
+    def_ = def;
+    stop();
+    time_ = 0.0f;
+    rateCarry_ = 0.0f;
+    clear();
+    // Emission fills up to the store's capacity, so it must be exactly the configured one.
     const size_t capacity = static_cast<size_t>(std::max(def_.maxParticles, 1));
+    if (particles_.capacity() == capacity && motion_.capacity() == capacity) return;
+    particles_ = {};
+    motion_ = {};
     particles_.reserve(capacity);
     motion_.reserve(capacity);
 }

@@ -69,6 +69,9 @@ class ParticleEmitterSim {
 public:
     explicit ParticleEmitterSim(const ParticleBurstDef& def);
 
+    /// Starts over as if just made from `def`; keeps its particle store when the capacity is unchanged.
+    void reset(const ParticleBurstDef& def);
+
     /// Starts (or restarts) an emission cycle; particles already alive carry on.
     void play();
     /// Ends emission; particles already alive run out their lives.

@@ -176,17 +176,27 @@ public:
     // Every component of the objects this file put in the world checks how its data fits
     // together; a loop rather than recursion, as scene trees may be deep.
     void checkComponents() {
+        forEachBuiltComponent([&](const SceneObject& o, Component& c) {
+            try {
+                c.checkLoaded();
+            } catch (const DataError& e) {
+                throw DataError(file_ + ": " + o.path() + ":" + std::string(c.typeName()) + ": " + e.what());
+            }
+        });
+    }
+
+    // Once every component has passed its checks.
+    void announceLoaded() {
+        forEachBuiltComponent([](const SceneObject&, Component& c) { c.whenLoaded(); });
+    }
+
+    template <class Visit>
+    void forEachBuiltComponent(Visit&& visit) {
         std::vector<const SceneObject*> pending(builtRoots_.rbegin(), builtRoots_.rend());
         while (!pending.empty()) {
             const SceneObject& o = *pending.back();
             pending.pop_back();
-            for (const auto& c : o.components()) {
-                try {
-                    c->checkLoaded();
-                } catch (const DataError& e) {
-                    throw DataError(file_ + ": " + o.path() + ":" + std::string(c->typeName()) + ": " + e.what());
-                }
-            }
+            for (const auto& c : o.components()) visit(o, *c);
             const auto& children = o.children();
             for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
         }
@@ -549,6 +559,7 @@ void SceneLibrary::loadSceneText(std::string_view text, std::string_view fileNam
         }
         ctx.resolveAll();
         ctx.checkComponents();
+        ctx.announceLoaded();
         std::string name = std::filesystem::path(fileName).stem().string();
         if (auto n = v.member("name"); n && n->isString()) name = n->asString();
         world_.setSceneName(name);

@@ -242,7 +242,7 @@ void ParticleEmitter::describe(Fields<ParticleEmitter>& f) {
     f.operation("Stop", &ParticleEmitter::stop);
 }
 
-void ParticleEmitter::configure() {
+ParticleBurstDef ParticleEmitter::burstOfFields() const {
     ParticleBurstDef d;
     d.count = count;
     d.lifetime = {lifetimeMin, lifetimeMax};
@@ -258,10 +258,22 @@ void ParticleEmitter::configure() {
     d.loop = loop;
     d.rate = rate;
     d.maxParticles = maxParticles;
+    return d;
+}
+
+void ParticleEmitter::configure() {
+    const ParticleBurstDef d = burstOfFields();
     if (const std::string why = validateParticleBurst(d); !why.empty())
         throw DataError(object().path() + ": " + std::string(typeName()) + ": " + why);
     def_ = d;
-    sim_ = std::make_unique<ParticleEmitterSim>(def_);
+    if (sim_) sim_->reset(def_);
+    else sim_ = std::make_unique<ParticleEmitterSim>(def_);
+}
+
+// The particle store is made with the scene, so that an emitter first shown mid-play
+// allocates nothing; fields out of range are still reported when it is first shown.
+void ParticleEmitter::whenLoaded() {
+    if (validateParticleBurst(burstOfFields()).empty()) configure();
 }
 
 void ParticleEmitter::whenCreated() { configure(); }

@@ -256,11 +256,14 @@ public:
     void setParticles(std::span<const Particle> particles);
     std::span<const Particle> particles() const;
 
+    void whenLoaded() override;
     void whenCreated() override;
     void beforeFirstFrame() override;
     void everyFrame() override;
 
 private:
+    ParticleBurstDef burstOfFields() const;
+
     ParticleBurstDef def_;
     std::unique_ptr<ParticleEmitterSim> sim_;
     std::unique_ptr<Material> instance_;

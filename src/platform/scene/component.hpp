@@ -81,6 +81,10 @@ public:
     // does not fit together (across fields, or with the object's other components) throws
     // DataError naming the problem; the loader adds the file and the object.
     virtual void checkLoaded() const {}
+    // Then, once the file's data has passed those checks, and for a copy once its references
+    // point into it: builds ahead what a first use would otherwise build mid-play, so that
+    // showing an inactive object allocates nothing. May run more than once before creation.
+    virtual void whenLoaded() {}
 
 private:
     friend class World;

@@ -360,6 +360,7 @@ SceneObject& World::copy(const SceneObject& original, SceneObject* parent) {
 
     if (root.template_) return root;
     for (Component* c : made) joinWorld(*c);
+    for (Component* c : made) c->whenLoaded();
     // Created and enabled at once; the first-frame moment comes before their first frame.
     if (bulkDepth_ > 0) {
         for (Component* c : made) bulkPending_.emplace_back(c);

@@ -112,6 +112,7 @@ public:
     InputState& input();
     void setInput(InputState* input) { input_ = input; }
     PreferenceStore& store();
+    bool hasStore() const { return store_ != nullptr; }
     void setStore(PreferenceStore* store) { store_ = store; }
 
     // Routines.

@@ -1,5 +1,6 @@
 #include "platform/store/preference_store.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -227,7 +228,14 @@ void PreferenceStore::setInt(std::string_view key, std::int32_t value) {
   }
   const auto found = entries_.find(key);
   if (found == entries_.end()) {
-    entries_.emplace(std::string(key), value);
+    if (const auto spare = spareFor(key); spare != spare_.end()) {
+      spare->mapped() = value;
+      entries_.insert(std::move(*spare));
+      *spare = std::move(spare_.back());
+      spare_.pop_back();
+    } else {
+      entries_.emplace(std::string(key), value);
+    }
     changed_ = true;
     ++revision_;
   } else if (found->second != value) {
@@ -235,6 +243,18 @@ void PreferenceStore::setInt(std::string_view key, std::int32_t value) {
     changed_ = true;
     ++revision_;
   }
+}
+
+std::vector<PreferenceStore::Entries::node_type>::iterator PreferenceStore::spareFor(std::string_view key) {
+  return std::find_if(spare_.begin(), spare_.end(), [&](const Entries::node_type& n) { return n.key() == key; });
+}
+
+void PreferenceStore::reserveKey(std::string_view key) {
+  if (key.empty() || hasKey(key)) return;
+  if (spareFor(key) != spare_.end()) return;
+  Entries made;
+  made.emplace(std::string(key), 0);
+  spare_.push_back(made.extract(made.begin()));
 }
 
 void PreferenceStore::deleteKey(std::string_view key) {

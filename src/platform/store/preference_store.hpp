@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/backend/backend.hpp"
 
@@ -55,6 +56,9 @@ public:
   std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const;
   /// An empty key is refused with a logged error.
   void setInt(std::string_view key, std::int32_t value);
+  /// Makes room ahead for a key a later setInt may add, so that adding it allocates nothing.
+  /// The contents do not change.
+  void reserveKey(std::string_view key);
   void deleteKey(std::string_view key);
   void deleteAll();
 
@@ -72,6 +76,7 @@ public:
 
 private:
   void serialize(std::string& out) const;
+  std::vector<Entries::node_type>::iterator spareFor(std::string_view key);
 
   Entries entries_;
   Storage* storage_ = nullptr;
@@ -80,6 +85,7 @@ private:
   std::uint64_t revision_ = 0;
   std::string refusal_;  // why the file found at load time must never be written over
   std::string buffer_;  // reused between saves
+  std::vector<Entries::node_type> spare_;  // made by reserveKey, each for its own key
 };
 
 /// FNV-1a, 64-bit: the checksum of a preference file's body.

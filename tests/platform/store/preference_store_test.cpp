@@ -170,6 +170,29 @@ TEST(PreferenceStore, ExistingKeysAreReadAndWrittenWithoutAllocating) {
   EXPECT_EQ(gAllocations.load(), before);
 }
 
+TEST(PreferenceStore, AReservedKeyIsAddedWithoutAllocatingAndIsNotStoredBeforeThat) {
+  TempFolder folder;
+  const auto file = folder.path() / "prefs.txt";
+  PreferenceStore store = PreferenceStore::openFile(gFiles, file);
+  const std::string_view key = "a key long enough to defeat any small string buffer";
+  store.reserveKey(key);
+  store.reserveKey(key);
+  store.reserveKey("other");
+  EXPECT_FALSE(store.hasKey(key));
+  EXPECT_FALSE(store.changed());
+  EXPECT_TRUE(store.entries().empty());
+
+  const long before = gAllocations.load();
+  store.setInt(key, 7);
+  EXPECT_EQ(gAllocations.load(), before);
+  EXPECT_TRUE(store.changed());
+  EXPECT_EQ(store.getInt(key), 7);
+  ASSERT_TRUE(store.save());
+  // The other reserved key is no entry: only the one set is stored.
+  const PreferenceStore loaded = PreferenceStore::openFile(gFiles, file);
+  EXPECT_EQ(loaded.entries(), (PreferenceStore::Entries{{std::string(key), 7}}));
+}
+
 TEST(PreferenceStore, MissingFileIsAnEmptyStore) {
   TempFolder folder("qf-store");
   PreferenceStore store;
