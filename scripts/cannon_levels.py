@@ -130,14 +130,14 @@ LEVELS = {
             bars=[bar("Near", 26, -26, 6, 0.35), bar("Far", -20, 20, 10, 0.25)]),
 }
 
-for n, spec in LEVELS.items():
-    write(f"scenes/templates/cannon_{n}_ground.json", ground(n, spec["ground"]))
-    write(f"scenes/templates/cannon_{n}_content.json", content(n, spec["targets"], spec["bars"]))
+for n, level in LEVELS.items():
+    write(f"scenes/templates/cannon_{n}_ground.json", ground(n, level["ground"]))
+    write(f"scenes/templates/cannon_{n}_content.json", content(n, level["targets"], level["bars"]))
     write(f"scenes/levels/cannon_{n}.json", {"type": "ScriptableLevelPrefabs", "fields": {
-        "skybox": f"scenes/materials/{spec['sky']}.json",
+        "skybox": f"scenes/materials/{level['sky']}.json",
         "platform": {"template": f"scenes/templates/cannon_{n}_ground.json"},
         "levelPrefab": {"template": f"scenes/templates/cannon_{n}_content.json"},
-        "fog": True, "fogColor": spec["fog"], "fogStartDistance": 35, "fogEndDistance": 120}})
+        "fog": True, "fogColor": level["fog"], "fogStartDistance": 35, "fogEndDistance": 120}})
 
 PIVOT_Y = -6.0  # the aim vector runs from here, so it rises towards a marker on the ground
 

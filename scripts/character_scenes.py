@@ -118,14 +118,14 @@ COURSES = [
 ]
 
 
-def course(i, spec):
-    objects = [step(f"Step{j}", z, h) for j, (z, h) in enumerate(spec["steps"])]
+def course(i, layout):
+    objects = [step(f"Step{j}", z, h) for j, (z, h) in enumerate(layout["steps"])]
     objects += [{"name": f"Wall{j}", "layer": "Ground", "position": [x, 0.75, z], "scale": [4, 1.5, 1],
                  "components": [mesh("box", "obstacle_purple"), {"type": "BoxCollider"}]}
-                for j, (z, x) in enumerate(spec["walls"])]
-    objects += [box(f"Box{j}", x, z) for j, (x, z) in enumerate(spec["boxes"])]
-    objects += [mover(f"Mover{j}", z, w, s) for j, (z, w, s) in enumerate(spec["movers"])]
-    objects += [coin(f"Coin{j}", x, z) for j, (x, z) in enumerate(spec["coins"])]
+                for j, (z, x) in enumerate(layout["walls"])]
+    objects += [box(f"Box{j}", x, z) for j, (x, z) in enumerate(layout["boxes"])]
+    objects += [mover(f"Mover{j}", z, w, s) for j, (z, w, s) in enumerate(layout["movers"])]
+    objects += [coin(f"Coin{j}", x, z) for j, (x, z) in enumerate(layout["coins"])]
     return {"comment": f"Runner course {i + 1}: low steps to climb, walls to go round, boxes to push, moving blocks that fail the level, coins.",
             "name": f"Course{i + 1}", "components": [{"type": "LevelHandler"}], "children": objects}
 
@@ -186,7 +186,7 @@ def runner_scene():
         {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [10, 3, 1]}},
         {"type": "Meta", "fields": {"carrier": "/Runner", "body": "/Runner", "runway": "/Runway:LevelEnding",
                                     "glideSpeed": 7, "glideHeight": 3, "landHeight": 1.2, "glideTime": 3}},
-        {"type": "ContactActions", "fields": {"layers": ["Player"], "onTriggerEnter": [{"target": "/Finish:Meta", "call": "WinAnimation"}]}}]}
+        {"type": "ContactActions", "fields": {"layers": ["Player"], "whenTriggerEntered": [{"target": "/Finish:Meta", "call": "WinAnimation"}]}}]}
     finish["components"].pop(0)
     finish["children"] = [shape("Line", [0, -0.48, 0], [10, 0.05, 1], "block_green")]
     return {"comment": "The joystick runner: steer the figure with the floating stick over low steps and round walls, push the boxes, "
@@ -253,14 +253,14 @@ def track(name, a, b, z, speed, size, material, components):
             + components}]}
 
 
-def snake_props(i, spec):
-    z, a, b, speed, width = spec["goal"]
+def snake_props(i, layout):
+    z, a, b, speed, width = layout["goal"]
     objects = [track("Goal", a, b, z, speed, width, "block_green", [
-        {"type": "ContactActions", "fields": {"layers": ["Player"], "onTriggerEnter": [{"target": "Goal/Block:Meta", "call": "WinAnimation"}]}},
+        {"type": "ContactActions", "fields": {"layers": ["Player"], "whenTriggerEntered": [{"target": "Goal/Block:Meta", "call": "WinAnimation"}]}},
         {"type": "Meta"}])]
     objects += [track(f"Red{j}", a, b, 9, speed, 1.2, "obstacle_red", [
         {"type": "LevelFailTrigger", "fields": {"fail": True, "collisionLayer": ["Player"]}}])
-        for j, (a, b, speed) in enumerate(spec["blocks"])]
+        for j, (a, b, speed) in enumerate(layout["blocks"])]
     objects += [shape(f"Post{j}", [-4 + 8 * j, 0.75, 9], [0.4, 1.5, 0.4], "obstacle_teal") for j in range(2)]
     return {"comment": f"Snake level {i + 1}: the goal to strike and the red blocks to keep the head clear of.",
             "name": f"Props{i + 1}", "components": [{"type": "LevelHandler"}], "children": objects}
@@ -322,8 +322,8 @@ def main():
     for name, material, length in (("runner_ground", "grass", 90), ("yard_ground", "street_sand", 60), ("snake_ground", "dune", 40)):
         write(f"scenes/templates/{name}.json", ground(name, material, length))
     skies = [("sky_morning", [0.8, 0.9, 1.0, 1]), ("sky_sunset", [1.0, 0.8, 0.7, 1]), ("sky_mint", [0.8, 1.0, 0.9, 1])]
-    for i, spec in enumerate(COURSES):
-        write(f"scenes/templates/runner_{i + 1}_course.json", course(i, spec))
+    for i, layout in enumerate(COURSES):
+        write(f"scenes/templates/runner_{i + 1}_course.json", course(i, layout))
         sky, fog = skies[i]
         write(f"scenes/levels/runner_{i + 1}.json", level(sky, "scenes/templates/runner_ground.json",
                                                           f"scenes/templates/runner_{i + 1}_course.json", fog))

@@ -250,7 +250,7 @@ def finish(points):
         {"name": "Line", "layer": "Ignore Raycast", "position": [0, 10, 0], "scale": [40, 20, 1], "components": [
             {"type": "BoxCollider", "fields": {"isTrigger": True}},
             {"type": "ContactActions", "fields": {"layers": ["Player"],
-                                                  "onTriggerEnter": [{"target": "LevelEnd/Finish:Meta", "call": "WinAnimation"}]}}]},
+                                                  "whenTriggerEntered": [{"target": "LevelEnd/Finish:Meta", "call": "WinAnimation"}]}}]},
         pole("PoleL", -6.5), pole("PoleR", 6.5), sparks("SparksL", -6.5, [1, 0.85, 0.2, 1]), sparks("SparksR", 6.5, [0.4, 0.9, 1, 1]),
         {"name": "Banner", "children": banner}],
         "components": [{"type": "Meta", "fields": {
@@ -390,9 +390,9 @@ def drone(with_switch):
     # Points for the level's score, 10 a ring and 5 a coin, scored before the drone hides the ring it passes.
     comps[:0] = [
         {"type": "ContactActions", "fields": {"layers": ["Checkpoint"],
-                                               "onTriggerEnter": [{"target": "/Score:ScoreCounter", "call": "AddScore", "arg": 10}]}},
+                                               "whenTriggerEntered": [{"target": "/Score:ScoreCounter", "call": "AddScore", "arg": 10}]}},
         {"type": "ContactActions", "fields": {"layers": ["Coin"],
-                                               "onTriggerEnter": [{"target": "/Score:ScoreCounter", "call": "AddScore", "arg": 5}]}}]
+                                               "whenTriggerEntered": [{"target": "/Score:ScoreCounter", "call": "AddScore", "arg": 5}]}}]
     comps += [
         {"type": "CoinsCollect", "fields": {"coinsLayer": ["Coin"], "collectPs": "/CoinBurst:ParticleEmitter"}},
         {"type": "UpdateProgressBar", "fields": {"progressFillbar": "/Base/Canvas/ProgressCanvas/LevelBar/Fill:Image"}},
@@ -400,7 +400,7 @@ def drone(with_switch):
     ]
     comps[comps.index({"type": "SphereCollider", "fields": {"radius": 0.45}})]["fields"]["fixedSize"] = True  # the throb is only seen
     # A wobble for every ring flown through (the sound manager spaces them out).
-    comps.append({"type": "ContactActions", "fields": {"layers": ["Checkpoint"], "onTriggerEnter": [
+    comps.append({"type": "ContactActions", "fields": {"layers": ["Checkpoint"], "whenTriggerEntered": [
         {"target": "/Base/Sounds:SoundManager", "call": "PlayWobbleSound"}]}})
     if with_switch:
         comps.append({"type": "Animator", "fields": {"controller": "scenes/animators/drone_switch.json"}})

@@ -122,9 +122,9 @@ LEVELS = [
 ]
 
 
-def level_targets(i, spec):
+def level_targets(i, targets):
     children = []
-    for j, (x, h, r, soak, can, moving) in enumerate(spec):
+    for j, (x, h, r, soak, can, moving) in enumerate(targets):
         name = f"T{j}"
         react = [{"target": "Can:MoveToTarget", "call": "MoveObject"}] if can else []
         # Paths inside a template start at its root.
@@ -152,8 +152,8 @@ def main():
     write("scenes/templates/water_ground.json", {
         "comment": "The fountain yard's lawn.", "name": "Ground", "layer": "Ground",
         "components": [mesh("plane", "grass", [80, 80]), {"type": "BoxCollider", "fields": {"size": [80, 0.2, 80]}}]})
-    for i, (sky, fog, spec) in enumerate(LEVELS):
-        write(f"scenes/templates/water_{i + 1}_targets.json", level_targets(i, spec))
+    for i, (sky, fog, targets) in enumerate(LEVELS):
+        write(f"scenes/templates/water_{i + 1}_targets.json", level_targets(i, targets))
         write(f"scenes/levels/water_{i + 1}.json", {"type": "ScriptableLevelPrefabs", "fields": {
             "skybox": f"scenes/materials/{sky}.json", "platform": {"template": "scenes/templates/water_ground.json"},
             "levelPrefab": {"template": f"scenes/templates/water_{i + 1}_targets.json"},

@@ -13,8 +13,8 @@ bool counts(const LayerMask& layers, const Contact& contact) {
 
 void ContactActions::describe(Fields<ContactActions>& f) {
     f.set("layers", &ContactActions::layers);
-    f.set("onTriggerEnter", &ContactActions::onTriggerEnter);
-    f.set("onCollisionEnter", &ContactActions::onCollisionEnter);
+    f.set("whenTriggerEntered", &ContactActions::whenTriggerEntered);
+    f.set("whenCollisionEntered", &ContactActions::whenCollisionEntered);
     f.state("triggers", &ContactActions::triggers_);
     f.state("collisions", &ContactActions::collisions_);
 }
@@ -22,13 +22,13 @@ void ContactActions::describe(Fields<ContactActions>& f) {
 void ContactActions::triggerEntered(const Contact& contact) {
     if (!counts(layers, contact)) return;
     ++triggers_;
-    invokeActions(onTriggerEnter);
+    invokeActions(whenTriggerEntered);
 }
 
 void ContactActions::collisionEntered(const Contact& contact) {
     if (!counts(layers, contact)) return;
     ++collisions_;
-    invokeActions(onCollisionEnter);
+    invokeActions(whenCollisionEntered);
 }
 
 }  // namespace qf

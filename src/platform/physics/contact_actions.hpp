@@ -4,7 +4,7 @@
 // chosen layers.
 //
 //   {"type": "ContactActions", "fields": {"layers": ["Player"],
-//     "onTriggerEnter": [{"target": "/Level/Finish:Meta", "call": "WinAnimation"}]}}
+//     "whenTriggerEntered": [{"target": "/Level/Finish:Meta", "call": "WinAnimation"}]}}
 #include "platform/scene/component.hpp"
 #include "platform/scene/types.hpp"
 
@@ -13,8 +13,8 @@ namespace qf {
 class ContactActions : public Component {
 public:
     LayerMask layers = LayerMask::all();  ///< layers of the other side's object that count
-    Actions onTriggerEnter;               ///< a collider of its object, or of its body, met a trigger
-    Actions onCollisionEnter;             ///< ... or touched another collider
+    Actions whenTriggerEntered;               ///< a collider of its object, or of its body, met a trigger
+    Actions whenCollisionEntered;             ///< ... or touched another collider
     static void describe(Fields<ContactActions>& f);
 
     void triggerEntered(const Contact& contact) override;

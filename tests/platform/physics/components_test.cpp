@@ -201,11 +201,11 @@ TEST_F(PhysicsSceneTest, ContactBindingsInvokeTheirActionsForTheirLayersOnly) {
                 R"({"name": "Ground", "position": [0, -0.5, 0], "components": [
                     {"type": "BoxCollider", "fields": {"size": [20, 1, 20]}},
                     {"type": "ContactActions", "fields": {"layers": 512,
-                        "onCollisionEnter": [{"target": "/Tally", "call": "Add", "arg": 10}]}}]})",
+                        "whenCollisionEntered": [{"target": "/Tally", "call": "Add", "arg": 10}]}}]})",
                 R"({"name": "Gate", "position": [0, 1.5, 0], "components": [
                     {"type": "BoxCollider", "fields": {"size": [20, 0.5, 20], "isTrigger": true}},
                     {"type": "ContactActions", "fields": {"layers": 512,
-                        "onTriggerEnter": [{"target": "/Tally", "call": "Add", "arg": 1}]}}]})",
+                        "whenTriggerEntered": [{"target": "/Tally", "call": "Add", "arg": 1}]}}]})",
                 R"({"name": "Counted", "layer": 9, "position": [-2, 3, 0], "components": [
                     {"type": "RigidBody"}, {"type": "SphereCollider", "fields": {"radius": 0.5}}]})",
                 R"({"name": "Ignored", "position": [2, 3, 0], "components": [
