@@ -7,40 +7,21 @@
 #include <string>
 #include <string_view>
 
+#include "../support/game_world_fixture.hpp"
 #include "characters/register.hpp"
 #include "flow/game_manager.hpp"
-#include "flow/register.hpp"
-#include "platform/app/engine.hpp"
-#include "platform/app/engine_systems.hpp"
-#include "platform/data/project_settings.hpp"
-#include "platform/data/scene_library.hpp"
 #include "platform/input/input_state.hpp"
 #include "platform/kits/haptics.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/world.hpp"
-#include "platform/store/preference_store.hpp"
 
 namespace qf::chartest {
 
-inline constexpr float frameTime = 1.0f / 60.0f;
+inline constexpr float frameTime = testing_support::kFrameTime;
 
-class CharactersTest : public ::testing::Test {
+class CharactersTest : public testing_support::GameWorldTest {
 protected:
-    void SetUp() override {
-        registerEngineTypes();
-        registerFlowTypes();
-        registerCharactersTypes();
-        world.setInput(&input);
-        world.setStore(&store);
-        const std::string root = QF_SOURCE_DIR;
-        settings = ProjectSettings::loadFile(root + "/scenes/project.json");
-        systems = std::make_unique<EngineSystems>(engine, world, settings, root, Vec2{1080, 1920}, false);
-        library = std::make_unique<SceneLibrary>(world, settings, root);
-    }
-    void TearDown() override {
-        library.reset();
-        systems.reset();
-    }
+    void registerOwnTypes() override { registerCharactersTypes(); }
 
     void load(std::string_view objects) {
         std::string text = R"({"name": "test", "objects": [{"name": "Game", "components": [{"type": "Player"},
@@ -51,12 +32,7 @@ protected:
         library->loadSceneText(text, "test.json");
     }
     std::string refusal(std::string_view objects) {
-        try {
-            load(objects);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
+        return refusalOf([&] { load(objects); });
     }
 
     // One frame; `feed` may add input events between the frame's start and its close.
@@ -74,26 +50,6 @@ protected:
         frames(1);
         GameManager::Instance->StartGame();
     }
-
-    SceneObject& at(std::string_view path) {
-        SceneObject* o = world.find(path);
-        if (!o) throw std::runtime_error("no object at " + std::string(path));
-        return *o;
-    }
-    template <class T>
-    T& get(std::string_view path) {
-        T* c = at(path).component<T>();
-        if (!c) throw std::runtime_error("no component of that type at " + std::string(path));
-        return *c;
-    }
-
-    InputState input;
-    PreferenceStore store;
-    Engine engine{nullptr};
-    World world{engine.services()};
-    ProjectSettings settings;
-    std::unique_ptr<EngineSystems> systems;
-    std::unique_ptr<SceneLibrary> library;
 };
 
 }  // namespace qf::chartest

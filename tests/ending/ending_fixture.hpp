@@ -8,25 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "../support/game_world_fixture.hpp"
 #include "ending/register.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/player.hpp"
 #include "flow/register.hpp"
-#include "platform/app/engine.hpp"
-#include "platform/app/engine_systems.hpp"
-#include "platform/data/project_settings.hpp"
-#include "platform/data/scene_library.hpp"
 #include "platform/input/input_state.hpp"
 #include "platform/kits/haptics.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/world.hpp"
-#include "platform/store/preference_store.hpp"
 #include "platform/ui/text.hpp"
 
 namespace qf::endingtest {
 
-inline constexpr float frameTime = 1.0f / 60.0f;
+inline constexpr float frameTime = testing_support::kFrameTime;
 
 // The game manager with its player and the texts it writes.
 inline constexpr std::string_view kGame = R"(
@@ -40,23 +36,9 @@ inline constexpr std::string_view kGame = R"(
                 {"name": "Best", "components": [{"type": "Text"}]},
                 {"name": "NewBest", "active": false}]})";
 
-class EndingTest : public ::testing::Test {
+class EndingTest : public testing_support::GameWorldTest {
 protected:
-    void SetUp() override {
-        registerEngineTypes();
-        registerFlowTypes();
-        registerEndingTypes();
-        world.setInput(&input);
-        world.setStore(&store);
-        const std::string root = QF_SOURCE_DIR;
-        settings = ProjectSettings::loadFile(root + "/scenes/project.json");
-        systems = std::make_unique<EngineSystems>(engine, world, settings, root, Vec2{1080, 1920}, false);
-        library = std::make_unique<SceneLibrary>(world, settings, root);
-    }
-    void TearDown() override {
-        library.reset();
-        systems.reset();
-    }
+    void registerOwnTypes() override { registerEndingTypes(); }
 
     // Loads the game manager and the given objects (a comma-separated list of entries).
     void load(std::string_view objects) {
@@ -72,12 +54,7 @@ protected:
     }
     // The loader's message for a scene it refuses, or "" when it loads.
     std::string refusal(std::string_view objects) {
-        try {
-            load(objects);
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
+        return refusalOf([&] { load(objects); });
     }
 
     void frames(int count, bool held = false) {
@@ -97,26 +74,7 @@ protected:
 
     GameManager& game() { return *GameManager::Instance; }
     Player& player() { return *game().player; }
-    SceneObject& at(std::string_view path) {
-        SceneObject* o = world.find(path);
-        if (!o) throw std::runtime_error("no object at " + std::string(path));
-        return *o;
-    }
-    template <class T>
-    T& get(std::string_view path) {
-        T* c = at(path).component<T>();
-        if (!c) throw std::runtime_error("no component of that type at " + std::string(path));
-        return *c;
-    }
     std::string text(std::string_view path) { return get<Text>(path).text(); }
-
-    InputState input;
-    PreferenceStore store;
-    Engine engine{nullptr};
-    World world{engine.services()};
-    ProjectSettings settings;
-    std::unique_ptr<EngineSystems> systems;
-    std::unique_ptr<SceneLibrary> library;
 };
 
 }  // namespace qf::endingtest

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "../support/game_world_fixture.hpp"
 #include "feedback/register.hpp"
 #include "flow/register.hpp"
 #include "platform/app/engine_systems.hpp"
@@ -42,16 +43,10 @@ protected:
     void load(const std::string& objectsJson) {
         library.loadSceneText(R"({"name": "t", "objects": )" + objectsJson + "}", "test.json");
     }
-    SceneObject& at(std::string_view path) {
-        SceneObject* o = world.find(path);
-        if (!o) throw std::runtime_error("no object at " + std::string(path));
-        return *o;
-    }
+    SceneObject& at(std::string_view path) { return testing_support::sceneObjectAt(world, path); }
     template <class T>
     T& get(std::string_view path) {
-        T* c = at(path).component<T>();
-        if (!c) throw std::runtime_error("no such component at " + std::string(path));
-        return *c;
+        return testing_support::componentAt<T>(world, path);
     }
     static const std::vector<HapticPattern>& pulses() {
         return static_cast<RecordingHaptics&>(haptics()).played();
