@@ -4,24 +4,10 @@
 The cannon turns about a pivot below the ground, so every shot lands about 14 m from it:
 targets stand on that circle, bars swing across the flight path and fail the level when hit.
 """
-import json
 import math
-import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+from scene_files import mesh, write
 RANGE = 14.0  # where a shot lands, measured from the pivot
-
-
-def write(path, data):
-    with open(os.path.join(ROOT, path), "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
-def mesh(name, material, **extra):
-    fields = {"mesh": name, "materials": [f"scenes/materials/{material}.json"]}
-    fields.update(extra)
-    return {"type": "MeshRenderer", "fields": fields}
 
 
 def on_circle(yaw, radius=RANGE):

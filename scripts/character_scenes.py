@@ -2,21 +2,8 @@
 """Writes the character-mode scenes and their templates: the joystick runner with its three
 courses, the figure and its ragdoll, the snake-arm level and the keyboard character."""
 import json
-import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-
-
-def write(path, data):
-    with open(os.path.join(ROOT, path), "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
-def mesh(mesh_name, material, **extra):
-    fields = {"mesh": mesh_name, "materials": [f"scenes/materials/{material}.json"]}
-    fields.update(extra)
-    return {"type": "MeshRenderer", "fields": fields}
+from scene_files import mesh, write
 
 
 def shape(name, position, size, material, kind="box"):

@@ -4,12 +4,10 @@
 The route, the obstacles and the finish area are computed, so they stay consistent when the
 route is re-tuned: run `scripts/hoops_route.py` from the repository and commit the JSON it writes.
 """
-import json
 import math
-import os
 import random
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+from scene_files import write
 
 COUNT = 188           # route points; every second one is a path point
 STEP = 1.5            # distance between route points along Z: rings every 6 to 28.5 units
@@ -555,13 +553,6 @@ def scene(name, comment, points, levels, big_dance, extra):
 
 def dancer(name, pos, yaw):
     return {"name": name, "template": "scenes/templates/dancer.json", "position": [round(v, 2) for v in pos], "euler": [0, yaw, 0]}
-
-
-def write(rel, data):
-    path = os.path.join(ROOT, rel)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
 
 
 def main():

@@ -1,16 +1,8 @@
 #!/usr/bin/env python3
 """Writes the fountain yard and its three levels: the player drags to aim the water jet from
 the nozzle over the pool and fills the targets beyond it before the tank runs dry."""
-import json
-import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-
-
-def write(path, data):
-    with open(os.path.join(ROOT, path), "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+from scene_files import write
 
 
 def mesh(kind, material, params=None):
