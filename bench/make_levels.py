@@ -19,6 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 import hoops_route as hr  # noqa: E402
+from scene_files import ROOT  # noqa: E402
 
 FRAMES = 6000
 
@@ -31,7 +32,7 @@ def drone_path():
     """Route point -> where the calibration run's drone was as the carrier passed it."""
     path = {}
     try:
-        with open(os.path.join(hr.ROOT, "bench/drone_path.txt")) as f:
+        with open(os.path.join(ROOT, "bench/drone_path.txt")) as f:
             for line in f:
                 if line.strip() and not line.startswith("#"):
                     k, x, y, z = line.split()
@@ -77,7 +78,7 @@ def timeline():
     lines = ["# Benchmark input: hold 20 frames (the first hold starts the level) and release 20, over and over."]
     for f in range(0, FRAMES, 40):
         lines += ["%d touch-down %s" % (f, "@/Base/Canvas/TapToPlay" if f == 0 else "270 480"), "%d touch-up" % (f + 20)]
-    with open(os.path.join(hr.ROOT, "bench/hoops_input.txt"), "w") as out:
+    with open(os.path.join(ROOT, "bench/hoops_input.txt"), "w") as out:
         out.write("\n".join(lines) + "\n")
 
 
