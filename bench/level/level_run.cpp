@@ -1,6 +1,6 @@
 // Times the game loop on a benchmark level, the way the peer engine's run is timed: the level
 // is loaded first, then a clock spans exactly the frames asked for, and the result is one line
-//   frames=6000 hoops=30/30 elapsed_ms=12.3
+//   frames=6000 hoops=30/30 elapsed_ms=12.3 walked=14/53
 // where hoops counts the rings of /Hoops flown through (hidden) against those reachable in the
 // run. With --calibrate it plays the same frames on the level and prints, for every route point
 // the carrier passes, where the drone was at that moment: bench/make_levels.py puts the rings
@@ -15,6 +15,7 @@
 #include "game_types.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/game_session.hpp"
+#include "platform/physics/physics_system.hpp"
 #include "platform/scene/scene_object.hpp"
 
 namespace qf {
@@ -93,9 +94,17 @@ int run(int argc, char** argv) {
 
     const SceneObject* hoops = world.find("/Hoops");
     using clock = std::chrono::steady_clock;
+    // Under `perf record --control fifo:CTL`, QF_PERF_CTL=CTL limits the profile to the frames.
+    std::FILE* perfControl = std::getenv("QF_PERF_CTL") ? std::fopen(std::getenv("QF_PERF_CTL"), "w") : nullptr;
+    const auto profile = [perfControl](const char* command) {
+        if (perfControl) { std::fputs(command, perfControl); std::fflush(perfControl); }
+    };
+    profile("enable\n");
     const auto t0 = clock::now();
     for (int f = 0; f < frames; ++f) session.runFrame();
     const double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+    profile("disable\n");
+    if (perfControl) std::fclose(perfControl);
     if (!session.inputError().empty()) {
         std::fprintf(stderr, "quillfen_level: %s\n", session.inputError().c_str());
         return 1;
@@ -108,7 +117,10 @@ int run(int argc, char** argv) {
             if (h->position().z >= reach) ++reachable;
             if (!h->activeSelf()) ++passed;
         }
-    std::printf("frames=%d hoops=%d/%d elapsed_ms=%.3f\n", frames, passed, reachable, ms);
+    // How much of the level the physics still walks per step at the end.
+    const PhysicsSystem* physics = PhysicsSystem::of(world);
+    std::printf("frames=%d hoops=%d/%d elapsed_ms=%.3f walked=%zu/%zu\n", frames, passed, reachable, ms,
+                physics ? physics->walkedObjectCount() : 0, physics ? physics->objectCount() : 0);
     return 0;
 }
 

@@ -691,6 +691,8 @@ Vec3 PhysicsSystem::gravity() const { return sim_->gravity(); }
 void PhysicsSystem::setGravity(Vec3 gravity) { sim_->setGravity(gravity); }
 int PhysicsSystem::defaultVelocityIterations() const { return sim_->settings().velocityIterations; }
 float PhysicsSystem::fixedStep() const { return sim_->settings().fixedStep; }
+std::size_t PhysicsSystem::walkedObjectCount() const { return sim_->walkedObjectCount(); }
+std::size_t PhysicsSystem::objectCount() const { return sim_->objectCount(); }
 
 void PhysicsSystem::debugLines(std::vector<DebugLine>& out, bool contacts) const { sim_->debugLines(out, contacts); }
 

@@ -68,6 +68,9 @@ public:
     void setGravity(Vec3 gravity);
     int defaultVelocityIterations() const;
     float fixedStep() const;
+    // Objects each step walks, against all in the world (see PhysicsWorld).
+    std::size_t walkedObjectCount() const;
+    std::size_t objectCount() const;
 
 private:
     friend class RigidBody;

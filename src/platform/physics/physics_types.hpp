@@ -38,6 +38,9 @@ struct PhysicsSettings {
     float fixedStep = 0.02f;
     // Constraint solver iterations per step.
     int velocityIterations = 6;
+    // Sleeping static colliders are left out of the per-step walk over every object, which would
+    // do nothing with them; pair searches and queries still find them. Results are the same.
+    bool walkOnlyWhatMoves = true;
     // Bit j of entry i set: layer i may touch layer j. A pair touches only if both entries allow it.
     std::array<uint32_t, kPhysicsLayerCount> layerCollisionMasks = [] {
         std::array<uint32_t, kPhysicsLayerCount> all{};

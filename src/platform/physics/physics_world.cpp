@@ -24,8 +24,15 @@ constexpr float kTouchMargin = 0.01f;
 constexpr float kPlaceholderRadius = 0.05f;
 constexpr int kCharacterIterations = 4;
 
-// What a simulation object's user index says it stands for; user index 2 holds the slot.
+// What a simulation object's user index says it stands for; user index 2 holds the slot and
+// user index 3 its place in the world's full object order.
 enum ObjectKind : int { kKindNone = 0, kKindCollider = 1, kKindBody = 2 };
+
+// The library's world with its object list open to us, so sleeping statics can be kept off it.
+struct ListedWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    btCollisionObjectArray& objectList() { return m_collisionObjects; }
+};
 
 btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -234,7 +241,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    ListedWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     btSphereShape placeholder{kPlaceholderRadius};
     // Reused by sphere queries and trigger sweeps.
@@ -249,6 +256,11 @@ struct PhysicsWorld::Impl {
 
     std::vector<Touch> touches, previousTouches;
     std::vector<ContactEvent> events;
+
+    // Every object in the world, in the order the library would keep them all in its list (its
+    // removal moves the last object into the gap). Its list holds the walked part of this, in
+    // the same order.
+    std::vector<btCollisionObject*> members;
     std::vector<CharacterHit> pendingHits;
     std::vector<ColliderId> reportedHits;
 
@@ -273,6 +285,61 @@ struct PhysicsWorld::Impl {
             if (b.live && b.inWorld) world.removeRigidBody(b.body.get());
         for (auto& c : colliders)
             if (c.live && c.inWorld && c.object) world.removeCollisionObject(c.object.get());
+    }
+
+    // ---- membership ----
+    //
+    // At every step the library walks every object of its world: it updates the boxes of those
+    // awake, numbers the movers for its islands and saves kinematic poses. A static collider
+    // sleeps from the start and nothing wakes it, so the walk does nothing with it, yet in a long
+    // level statics are nearly all of the list. They are kept off it: the broadphase, pair searches
+    // and queries still hold and find them. The walked objects keep the order they would have with
+    // the statics in, since islands and the solver's order follow it, so every step comes out the
+    // same.
+
+    bool walked(const btCollisionObject* o) const {
+        return !settings.walkOnlyWhatMoves || !o->isStaticObject() || o->getActivationState() != ISLAND_SLEEPING;
+    }
+
+    void joinWorld(btCollisionObject* o, int group, int mask) {
+        o->setUserIndex3(static_cast<int>(members.size()));
+        members.push_back(o);
+        if (auto* rb = btRigidBody::upcast(o)) world.addRigidBody(rb, group, mask);
+        else world.addCollisionObject(o, group, mask);
+        if (walked(o)) return;
+        // Added last, so it comes off the end; the walk would have left it as it is after the
+        // first step.
+        world.objectList().pop_back();
+        o->setWorldArrayIndex(-1);
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+    }
+
+    void leaveWorld(btCollisionObject* o) {
+        const bool wasWalked = walked(o);
+        // An object off the list is not found there, and only its broadphase entry goes.
+        if (auto* rb = btRigidBody::upcast(o)) world.removeRigidBody(rb);
+        else world.removeCollisionObject(o);
+        const int i = o->getUserIndex3();
+        btCollisionObject* moved = members.back();
+        members[i] = moved;
+        moved->setUserIndex3(i);
+        members.pop_back();
+        o->setUserIndex3(-1);
+        // The library moved its last walked object into the gap; put the list back in member order.
+        if (wasWalked || walked(moved)) relist();
+    }
+
+    void relist() {
+        btCollisionObjectArray& list = world.objectList();
+        int k = 0;
+        for (btCollisionObject* o : members) {
+            if (!walked(o)) continue;
+            list[k] = o;
+            o->setWorldArrayIndex(k);
+            ++k;
+        }
+        assert(k == list.size());
     }
 
     // ---- lookup ----
@@ -365,10 +432,9 @@ struct PhysicsWorld::Impl {
         if (want == c.inWorld) return;
         if (want) {
             if (c.body != kNoSlot) c.object->setWorldTransform(bodies[c.body].body->getWorldTransform() * c.pose * c.shapeOffset());
-            world.addCollisionObject(c.object.get(), static_cast<int>(1u << c.layer),
-                                     static_cast<int>(settings.layerCollisionMasks[c.layer]));
+            joinWorld(c.object.get(), static_cast<int>(1u << c.layer), static_cast<int>(settings.layerCollisionMasks[c.layer]));
         } else {
-            world.removeCollisionObject(c.object.get());
+            leaveWorld(c.object.get());
             forgetPairs(colliderId(slot));
         }
         c.inWorld = want;
@@ -437,7 +503,7 @@ struct PhysicsWorld::Impl {
             group |= 1u << colliders[s].layer;
             mask |= settings.layerCollisionMasks[colliders[s].layer];
         }
-        world.addRigidBody(b.body.get(), static_cast<int>(group), static_cast<int>(mask));
+        joinWorld(b.body.get(), static_cast<int>(group), static_cast<int>(mask));
         // The world hands every added body its own gravity; ours may be switched off.
         applyGravity(b);
         b.inWorld = true;
@@ -446,7 +512,7 @@ struct PhysicsWorld::Impl {
     void removeBodyFromWorld(uint32_t slot) {
         BodyRec& b = bodies[slot];
         if (!b.inWorld) return;
-        world.removeRigidBody(b.body.get());
+        leaveWorld(b.body.get());
         b.inWorld = false;
     }
 
@@ -746,7 +812,7 @@ struct PhysicsWorld::Impl {
         q.impl = this;
         q.mask = mask;
         q.out = out;
-        const_cast<btDiscreteDynamicsWorld&>(world).contactTest(&queryObject, q);
+        const_cast<ListedWorld&>(world).contactTest(&queryObject, q);
         return q.any;
     }
 
@@ -1026,6 +1092,8 @@ void PhysicsWorld::step(float dt) {
     impl_->step(dt);
 }
 const std::vector<ContactEvent>& PhysicsWorld::events() const { return impl_->events; }
+std::size_t PhysicsWorld::walkedObjectCount() const { return static_cast<std::size_t>(impl_->world.getNumCollisionObjects()); }
+std::size_t PhysicsWorld::objectCount() const { return impl_->members.size(); }
 
 // ---- colliders ----
 
@@ -1103,7 +1171,7 @@ void PhysicsWorld::setColliderPose(ColliderId id, Vec3 position, Quat rotation, 
         // A new size needs a new shape; leaving and re-entering drops caches built for the old one.
         BuiltShape built = buildShape(c.shapeDef, scale);
         bool wasIn = c.inWorld;
-        if (wasIn) w.world.removeCollisionObject(c.object.get());
+        if (wasIn) w.leaveWorld(c.object.get());
         c.scale = scale;
         c.minExtent = built.minExtent;
         c.shape = std::move(built.shape);
@@ -1112,8 +1180,7 @@ void PhysicsWorld::setColliderPose(ColliderId id, Vec3 position, Quat rotation, 
         c.object->setCollisionShape(c.shape.get());
         c.object->setWorldTransform(c.pose * c.shapeOffset());
         if (wasIn)
-            w.world.addCollisionObject(c.object.get(), static_cast<int>(1u << c.layer),
-                                       static_cast<int>(w.settings.layerCollisionMasks[c.layer]));
+            w.joinWorld(c.object.get(), static_cast<int>(1u << c.layer), static_cast<int>(w.settings.layerCollisionMasks[c.layer]));
         return;
     }
     c.object->setWorldTransform(c.pose * c.shapeOffset());
@@ -1166,7 +1233,7 @@ void PhysicsWorld::removeBody(BodyId id) {
     for (uint32_t s : b.attached) {
         Impl::ColliderRec& c = w.colliders[s];
         w.forgetPairs(w.colliderId(s));
-        if (c.object && c.inWorld) w.world.removeCollisionObject(c.object.get());
+        if (c.object && c.inWorld) w.leaveWorld(c.object.get());
         c.inWorld = false;
         c.body = kNoSlot;
         c.pose = bodyPose * c.pose;
@@ -1190,6 +1257,7 @@ void PhysicsWorld::reserve(std::size_t bodies, std::size_t colliders, std::size_
         b.solid.reserve(collidersPerBody);
     });
     reserveSlots(w.colliders, w.freeColliders, colliders, [](Impl::ColliderRec&) {});
+    w.members.reserve(w.members.size() + bodies + colliders);
     // The library's own side of each: its body, shapes, broadphase entries and touching pairs.
     reservePhysicsHeap(32 + 4 * (bodies + colliders));
 }
@@ -1561,9 +1629,7 @@ void PhysicsWorld::debugLines(std::vector<DebugLine>& out, bool contacts) const 
     auto& world = impl_->world;
     LineCollector collector(out);
     world.setDebugDrawer(&collector);
-    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i) {
-        const btCollisionObject* o = objects[i];
+    for (const btCollisionObject* o : impl_->members) {
         if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) collector.kind = DebugLine::Kind::Trigger;
         else if (o->isStaticObject()) collector.kind = DebugLine::Kind::Static;
         else if (!o->isActive()) collector.kind = DebugLine::Kind::Sleeping;

@@ -36,6 +36,10 @@ public:
     void step(float dt);
     // Enter notifications of the last step, in a deterministic order. Valid until the next step.
     const std::vector<ContactEvent>& events() const;
+    // Objects the step walks one by one, and all objects in the world: sleeping statics are not
+    // walked (see PhysicsSettings).
+    std::size_t walkedObjectCount() const;
+    std::size_t objectCount() const;
 
     // ---- colliders ----
 
