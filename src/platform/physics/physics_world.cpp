@@ -261,6 +261,7 @@ struct PhysicsWorld::Impl {
     // removal moves the last object into the gap). Its list holds the walked part of this, in
     // the same order.
     std::vector<btCollisionObject*> members;
+    int balancedSettledLeaves = 0;
     std::vector<CharacterHit> pendingHits;
     std::vector<ColliderId> reportedHits;
 
@@ -737,9 +738,21 @@ struct PhysicsWorld::Impl {
         touches.clear();
     }
 
+    // The broadphase moves what has come to rest into a tree of its own, one leaf at a time. Statics
+    // added in order along a route make that tree a chain (a depth near 200 for 500 of them) that
+    // every moving box and ray walks down; it is rebuilt balanced whenever it has grown by a
+    // quarter.
+    static void balance(btDbvt& tree, int& balancedLeaves) {
+        balancedLeaves = std::min(balancedLeaves, tree.m_leaves);
+        if (tree.m_leaves <= balancedLeaves + balancedLeaves / 4 + 16) return;
+        tree.optimizeTopDown();
+        balancedLeaves = tree.m_leaves;
+    }
+
     void step(float dt) {
         beforeStep(dt);
         world.stepSimulation(dt, 0, dt);
+        balance(broadphase.m_sets[1], balancedSettledLeaves);
         clampFastBodies();
         touches.clear();
         gatherManifoldTouches();
