@@ -25,8 +25,8 @@ void DroneCamera::everyFrame() {
     const SceneObject* t = target.get();
     if (!t) return;
     const Quat look = Quat::lookRotation(t->position() - object().position(), Vec3::up());
-    const Vec3 own = toEuler(object().rotation());
-    const Vec3 wanted = toEuler(look);
+    const float pitch = eulerX(object().rotation());
+    const Vec3 wanted = eulerYZ(look);
     float yaw = wanted.y;
     float roll = wanted.z;
     if (shakeLeft_ > 0) {
@@ -38,7 +38,7 @@ void DroneCamera::everyFrame() {
         roll += shakeDegrees_ * fade * qf::sin(1.7f * phase + 1.0f);
         shakeLeft_ -= time().unscaledDeltaTime;
     }
-    object().setRotation(Quat::fromEuler(own.x, yaw, roll));
+    object().setRotation(Quat::fromEuler(pitch, yaw, roll));
 }
 
 }  // namespace qf

@@ -68,7 +68,10 @@ Quat Quat::fromEuler(Vec3 degrees) {
             static_cast<float>(cy * cx * cz + sy * sx * sz)};
 }
 
-Vec3 toEuler(Quat in) {
+namespace {
+enum EulerPart { kEulerX = 1, kEulerYZ = 2 };
+
+Vec3 eulerParts(Quat in, int parts) {
     Quat q = normalized(in);
     double x = q.x, y = q.y, z = q.z, w = q.w;
     // Entries of the rotation matrix R = Ry(ay) * Rx(ax) * Rz(az) that the angles are read from.
@@ -79,7 +82,9 @@ Vec3 toEuler(Quat in) {
     // R12 = -sin(ax) and (R10, R11) = cos(ax) * (sin, cos)(az); atan2 keeps ax accurate near +-90.
     double sinX = -r12;
     double cosX = std::sqrt(r10 * r10 + r11 * r11);
-    double ax = qf::atan2(sinX, cosX);
+    Vec3 out{};
+    if (parts & kEulerX) out.x = wrapDegrees(qf::atan2(sinX, cosX) * kRadToDegD);
+    if (!(parts & kEulerYZ)) return out;
     // At gimbal lock az and ay turn about the same axis and (R10, R11) is only float noise: put the
     // whole turn into ay. Just beside the lock this costs at most cosX * 180 degrees of rotation.
     double az = cosX < 2e-5 ? 0.0 : qf::atan2(r10, r11);
@@ -87,8 +92,15 @@ Vec3 toEuler(Quat in) {
     // lock: R00 + R21 = (1 + sin ax) cos(ay - az), R01 - R20 = (1 + sin ax) sin(ay - az), and with
     // (1 - sin ax) for ay + az. Reading ay on its own would divide float noise by cos(ax).
     double ay = sinX >= 0.0 ? qf::atan2(r01 - r20, r00 + r21) + az : qf::atan2(-(r01 + r20), r00 - r21) - az;
-    return {wrapDegrees(ax * kRadToDegD), wrapDegrees(ay * kRadToDegD), wrapDegrees(az * kRadToDegD)};
+    out.y = wrapDegrees(ay * kRadToDegD);
+    out.z = wrapDegrees(az * kRadToDegD);
+    return out;
 }
+}  // namespace
+
+Vec3 toEuler(Quat q) { return eulerParts(q, kEulerX | kEulerYZ); }
+float eulerX(Quat q) { return eulerParts(q, kEulerX).x; }
+Vec3 eulerYZ(Quat q) { return eulerParts(q, kEulerYZ); }
 
 Quat normalized(Quat q) {
     float len = std::sqrt(dot(q, q));

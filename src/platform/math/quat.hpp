@@ -60,6 +60,9 @@ Quat inverse(Quat q);
 // Euler angles in degrees (each in [0, 360)) such that fromEuler(toEuler(q)) == q. At gimbal lock
 // (x = 90 or 270) the whole turn about the vertical is put into y and z is 0.
 Vec3 toEuler(Quat q);
+// toEuler(q).x alone, and toEuler(q) with x left at 0: the same bits for less of the work.
+float eulerX(Quat q);
+Vec3 eulerYZ(Quat q);
 
 // Spherical interpolation along the shortest path, t clamped to [0, 1].
 Quat slerp(Quat a, Quat b, float t);

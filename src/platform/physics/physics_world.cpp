@@ -745,7 +745,7 @@ struct PhysicsWorld::Impl {
     static void balance(btDbvt& tree, int& balancedLeaves) {
         balancedLeaves = std::min(balancedLeaves, tree.m_leaves);
         if (tree.m_leaves <= balancedLeaves + balancedLeaves / 4 + 16) return;
-        tree.optimizeTopDown();
+        tree.optimizeTopDown(8);  // below 8 leaves a pairwise merge; past that it costs the cube of the count
         balancedLeaves = tree.m_leaves;
     }
 

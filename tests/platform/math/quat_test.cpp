@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/math/random.hpp"
 
@@ -93,6 +94,20 @@ TEST(Quat, EulerRoundTripForRandomRotations) {
     for (int i = 0; i < 2000; ++i) {
         Quat q = rng.rotation();
         expectSameRotation(Quat::fromEuler(toEuler(q)), q, 0.01f);
+    }
+}
+
+TEST(Quat, PartialEulerAnglesAreTheSameBits) {
+    Random rng(11);
+    // Random turns, plus both gimbal locks and a turn just beside one.
+    std::vector<Quat> turns = {Quat::fromEuler(90, 30, 0), Quat::fromEuler(270, 200, 0), Quat::fromEuler(89.999f, 10, 5)};
+    for (int i = 0; i < 2000; ++i) turns.push_back(rng.rotation());
+    for (const Quat q : turns) {
+        const Vec3 all = toEuler(q), yz = eulerYZ(q);
+        EXPECT_EQ(eulerX(q), all.x);
+        EXPECT_EQ(yz.x, 0.0f);
+        EXPECT_EQ(yz.y, all.y);
+        EXPECT_EQ(yz.z, all.z);
     }
 }
 
