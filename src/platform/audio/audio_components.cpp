@@ -73,11 +73,10 @@ void stepAudioWithoutDevice(float seconds) {
     out.pendingFrames += static_cast<double>(seconds) * kAudioSampleRate;
     auto frames = static_cast<int64_t>(out.pendingFrames);
     out.pendingFrames -= static_cast<double>(frames);
-    // Nothing heard here: while no voice plays there is nothing to advance.
-    if (out.mixer.playingCount() == 0) return;
+    // Nothing is heard here, so the voices only move on.
     while (frames > 0) {
-        const int n = static_cast<int>(std::min<int64_t>(frames, out.scratch.size()));
-        out.mixer.mix(out.scratch.data(), n, 1);
+        const int n = static_cast<int>(std::min<int64_t>(frames, 1 << 30));
+        out.mixer.advance(n);
         frames -= n;
     }
 }

@@ -98,7 +98,6 @@ struct AudioOutput {
     AudioSystem system;
     Backend* decoder = nullptr;  // the platform's clip decoding; the WAV reader without one
     double pendingFrames = 0;    // fraction of a frame carried between headless steps
-    std::array<float, 1024> scratch{};  // mixed and dropped when nobody listens
     std::filesystem::path soundFolder = "scenes";
 };
 AudioOutput& audioOutput();

@@ -31,15 +31,23 @@ public:
     /// Overwrites `frames` frames of `channels` interleaved samples and advances the voices. Each mono
     /// voice goes to every channel at equal gain. Does not allocate.
     void mix(float* out, int frames, int channels);
+    /// Advances the voices as mix() would, without making the samples (nothing to hear them).
+    void advance(int frames);
 
 private:
     struct Voice {
         AudioClip clip;
         VoiceId id = 0;
-        double position = 0.0; // in source frames, fractional while pitched
+        // Output frames played so far. The read position, in source frames, is steps * pitch: a
+        // float pitch has 24 significant bits, so that product is exact and equals the sum of
+        // `steps` pitches.
+        int64_t steps = 0;
         float volume = 1.0f;
         float pitch = 1.0f;
     };
+
+    // Frames the voice plays before its read position passes the last sample.
+    static int64_t framesLeft(const Voice& v);
 
     std::array<Voice, kMaxVoices> voices_{};
     VoiceId nextId_ = 1;

@@ -55,6 +55,36 @@ TEST(AudioMixer, VoiceSpansSeveralBuffersAndPitchShortensIt) {
     EXPECT_EQ(mixer.playingCount(), 0);
 }
 
+// Pitched voices read where a running sum of pitches would put them, to the sample; advancing
+// without mixing ends them on the same frame as mixing.
+TEST(AudioMixer, PitchedVoicesReadWhereSummedStepsWouldAndAdvanceEndsThemAlike) {
+    const AudioClip clip = ramp(997);
+    for (const float pitch : {0.7f, 1.0f, 1.37f, 3.1f, 0.013f}) {
+        AudioMixer mixed, advanced;
+        const VoiceId a = mixed.play(clip, 1.0f, pitch), b = advanced.play(clip, 1.0f, pitch);
+        std::vector<float> out(37);
+        double position = 0;  // the running sum
+        const double last = 996;
+        for (int chunk = 0; mixed.isPlaying(a) && chunk < 10000; ++chunk) {
+            mixed.mix(out.data(), 37, 1);
+            advanced.advance(37);
+            for (int f = 0; f < 37; ++f) {
+                float expected = 0;
+                if (position <= last) {
+                    const auto i = static_cast<size_t>(position);
+                    const float frac = static_cast<float>(position - static_cast<double>(i));
+                    const float x = clip.samples()[i], y = i + 1 < 997 ? clip.samples()[i + 1] : x;
+                    expected = x + (y - x) * frac;
+                    position += pitch;
+                }
+                ASSERT_EQ(out[size_t(f)], expected) << "pitch " << pitch << " chunk " << chunk << " frame " << f;
+            }
+            ASSERT_EQ(advanced.isPlaying(b), mixed.isPlaying(a)) << "pitch " << pitch << " chunk " << chunk;
+        }
+        EXPECT_GT(position, last);
+    }
+}
+
 TEST(AudioMixer, StealsTheOldestVoiceWhenFull) {
     AudioMixer mixer;
     AudioClip clip = ramp(1000);
