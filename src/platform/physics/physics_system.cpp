@@ -367,8 +367,9 @@ void PhysicsSystem::syncBody(RigidBody& rb) {
     const Quat r = o.rotation();
     const bool moved = !same(p, rb.objectPos_), turned = !same(r, rb.objectRot_);
     if (!moved && !turned) return;
-    if (moved) sim_->setPosition(rb.id_, p);
-    if (turned) sim_->setRotation(rb.id_, r);
+    if (moved && turned) sim_->setPose(rb.id_, p, r);
+    else if (moved) sim_->setPosition(rb.id_, p);
+    else sim_->setRotation(rb.id_, r);
     rb.objectPos_ = p;
     rb.objectRot_ = r;
     rb.bodyPos_ = sim_->position(rb.id_);

@@ -1312,6 +1312,15 @@ void PhysicsWorld::setPosition(BodyId id, Vec3 position) {
     b.body->activate(true);
     if (b.inWorld) impl_->world.updateSingleAabb(b.body.get());
 }
+void PhysicsWorld::setPose(BodyId id, Vec3 position, Quat rotation) {
+    auto& b = impl_->body(id);
+    btTransform t(toBt(rotation), toBt(position));
+    b.body->setWorldTransform(t);
+    b.body->setInterpolationWorldTransform(t);
+    b.hasMovePos = b.hasMoveRot = false;
+    b.body->activate(true);
+    if (b.inWorld) impl_->world.updateSingleAabb(b.body.get());
+}
 void PhysicsWorld::setRotation(BodyId id, Quat rotation) {
     auto& b = impl_->body(id);
     btTransform t = b.body->getWorldTransform();

@@ -73,6 +73,8 @@ public:
     // Teleports: no sweep, no push on things in the way.
     void setPosition(BodyId id, Vec3 position);
     void setRotation(BodyId id, Quat rotation);
+    // Both at once, updating the body's bounds once.
+    void setPose(BodyId id, Vec3 position, Quat rotation);
     Vec3 velocity(BodyId id) const;
     void setVelocity(BodyId id, Vec3 velocity);
     // Radians per second about each world axis.
