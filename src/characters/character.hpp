@@ -13,7 +13,7 @@ namespace qf {
 
 class FloatingJoystick;
 
-class Character : public Component {
+class Character final : public Component {
 public:
     float Speed = 5;           ///< units per second at full deflection
     float JumpHeight = 2;      ///< units

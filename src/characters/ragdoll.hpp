@@ -11,7 +11,7 @@
 
 namespace qf {
 
-class RagdollBones : public Component {
+class RagdollBones final : public Component {
 public:
     std::vector<Handle<SceneObject>> bones;  ///< in the order of the character's normalBones
 

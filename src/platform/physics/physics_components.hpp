@@ -18,7 +18,7 @@ class PhysicsWorld;
 // Every physics component type, by name, for scene data (idempotent).
 void registerPhysicsTypes();
 
-class RigidBody : public Component {
+class RigidBody final : public Component {
 public:
     float mass = 1;
     float drag = 0;  // velocity scaled by 1 / (1 + drag * dt) each step
@@ -206,7 +206,7 @@ public:
 };
 
 // An upright capsule moved by game code with collide-and-slide; its object follows it.
-class CharacterMover : public Component {
+class CharacterMover final : public Component {
 public:
     Vec3 center{0, 0, 0};
     float radius = 0.5f;

@@ -43,7 +43,7 @@ template <>
 inline constexpr std::span<const EnumMember<DepthTextureMode>> enumMembers<DepthTextureMode> =
     std::span<const EnumMember<DepthTextureMode>>(kDepthTextureModeMembers);
 
-class Camera : public Component {
+class Camera final : public Component {
 public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
@@ -213,7 +213,7 @@ inline constexpr std::span<const EnumMember<ParticleRenderMode>> enumMembers<Par
 
 // A particle emitter on a scene object; simulated every frame, drawn by the scene drawing.
 // Its scene-set fields are those of a ParticleBurstDef, flattened, and how it is drawn.
-class ParticleEmitter : public Component {
+class ParticleEmitter final : public Component {
 public:
     int count = 10;
     float lifetimeMin = 1, lifetimeMax = 1;

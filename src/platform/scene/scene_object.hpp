@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/math/mat4.hpp"
@@ -12,6 +13,7 @@
 #include "platform/math/vec.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/handle.hpp"
+#include "platform/scene/type_tag.hpp"
 
 namespace qf {
 
@@ -105,6 +107,14 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <class T>
     T* component() const {
+        if constexpr (std::is_final_v<T>) {
+            // Nothing derives from T, so its registered type says it: a compare, not a cast.
+            if (const TypeInfo* info = TypeTag<T>::info) {
+                for (const auto& c : components_)
+                    if (c->type_ == info && !c->destroyPending_) return static_cast<T*>(c.get());
+                return nullptr;
+            }
+        }
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
         return nullptr;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/kits/quote.hpp"
+#include "platform/scene/type_tag.hpp"
 #include "platform/math/color.hpp"
 #include "platform/math/quat.hpp"
 #include "platform/math/vec.hpp"
@@ -155,11 +156,6 @@ inline constexpr std::span<const EnumMember<E>> enumMembers{};
 template <class T>
 const FieldKind& fieldKindOf();
 
-// The registered info of a C++ type; set by registerType.
-template <class T>
-struct TypeTag {
-    static inline const TypeInfo* info = nullptr;
-};
 std::string_view typeInfoName(const TypeInfo* info);
 
 namespace detail {

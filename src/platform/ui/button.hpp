@@ -5,7 +5,7 @@
 
 namespace qf {
 
-class Button : public Component {
+class Button final : public Component {
 public:
     Actions onClick;         ///< invoked in order on a click
     bool interactable = true;

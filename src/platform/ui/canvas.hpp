@@ -29,7 +29,7 @@ inline constexpr std::span<const EnumMember<RenderMode>> enumMembers<RenderMode>
 /// cannot project (no camera on it). Supplied by the renderer.
 using CameraProjector = std::function<std::optional<Mat4>(const SceneObject& camera, Vec2 screenSize)>;
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     RenderMode renderMode = RenderMode::Overlay;
     Handle<SceneObject> camera;   ///< used in Camera mode; without it the canvas is an overlay

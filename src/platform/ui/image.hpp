@@ -30,7 +30,7 @@ struct UnitFloat {
 template <>
 const FieldKind& basicFieldKind<UnitFloat>();
 
-class InterfaceImage : public Component {
+class InterfaceImage final : public Component {
 public:
     Color colour = Color::white();
     SpriteRef sprite;            ///< none draws a plain rectangle

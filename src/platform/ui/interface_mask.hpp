@@ -8,7 +8,7 @@ namespace qf {
 /// Clips the interface below its object to its own rectangle: children (and theirs) are
 /// drawn, and take the pointer, only inside it. Nested masks clip to what they share. The
 /// rectangle counts as its bounding box on the screen, exact while it is not rotated.
-class InterfaceMask : public Component {
+class InterfaceMask final : public Component {
 public:
     bool showGraphic = true;  ///< draw the mask object's own image or text
     static void describe(Fields<InterfaceMask>& f);

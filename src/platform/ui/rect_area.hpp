@@ -14,7 +14,7 @@ namespace qf {
 
 class Canvas;
 
-class RectArea : public Component {
+class RectArea final : public Component {
 public:
     static void describe(Fields<RectArea>& f);
     void whenCreated() override;
