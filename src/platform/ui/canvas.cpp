@@ -146,6 +146,23 @@ bool Canvas::screenRay(Vec2 screenPoint, Vec3& origin, Vec3& direction) const {
     return !(direction == Vec3{});
 }
 
+namespace {
+std::vector<Canvas*>& runningCanvases() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::running() { return runningCanvases(); }
+
+void Canvas::whenEnabled() {
+    auto& all = runningCanvases();
+    if (all.capacity() == all.size()) all.reserve(all.size() + 16);
+    all.push_back(this);
+}
+
+void Canvas::whenDisabled() { std::erase(runningCanvases(), this); }
+
 Canvas* Canvas::rootOf(const SceneObject& object) {
     Canvas* found = nullptr;
     for (const SceneObject* o = &object; o; o = o->parent())

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/math/mat4.hpp"
 #include "platform/math/vec.hpp"
@@ -70,6 +71,12 @@ public:
 
     /// The canvas that governs an object: the top-most enabled canvas among it and its parents.
     static Canvas* rootOf(const SceneObject& object);
+
+    /// Every canvas running now (enabled, on an object active in the hierarchy), of every world,
+    /// in the order they started: finding the interface needs no walk over the whole tree.
+    static const std::vector<Canvas*>& running();
+    void whenEnabled() override;
+    void whenDisabled() override;
 
 private:
     // The last scale factor and what it came from: layout asks for it once per element.

@@ -18,14 +18,44 @@ struct CanvasEntry {
     bool overlay;
 };
 
-void findCanvases(SceneObject& o, std::vector<Canvas*>& out) {
-    if (!o.activeSelf()) return;
-    if (Canvas* c = o.component<Canvas>(); c && c->enabled()) {
-        // Canvases inside this one draw as part of it.
-        out.push_back(c);
-        return;
+int depthOf(const SceneObject* o) {
+    int d = 0;
+    for (; o->parent(); o = o->parent()) ++d;
+    return d;
+}
+
+std::size_t indexAmongSiblings(const World& world, const SceneObject* o) {
+    const auto& siblings = o->parent() ? o->parent()->children() : world.roots();
+    return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), o) - siblings.begin());
+}
+
+// Whether a walk from the roots meets a before b; neither is inside the other.
+bool metFirst(const World& world, const SceneObject* a, const SceneObject* b) {
+    int da = depthOf(a), db = depthOf(b);
+    for (; da > db; --da) a = a->parent();
+    for (; db > da; --db) b = b->parent();
+    if (a == b) return false;
+    while (a->parent() != b->parent()) a = a->parent(), b = b->parent();
+    return indexAmongSiblings(world, a) < indexAmongSiblings(world, b);
+}
+
+// The canvases drawn in their own right, in the order a walk from the roots meets them; a canvas
+// inside another draws as part of it. Taken from the running canvases, not from a walk over
+// every object of the level.
+void findCanvases(const World& world, std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : Canvas::running()) {
+        const SceneObject& o = c->object();
+        if (&o.world() != &world || !c->isActiveAndEnabled() || o.component<Canvas>() != c) continue;
+        bool inner = false;
+        for (const SceneObject* p = o.parent(); p && !inner; p = p->parent())
+            if (const Canvas* outer = p->component<Canvas>(); outer && outer->enabled()) inner = true;
+        if (!inner) out.push_back(c);
     }
-    for (SceneObject* child : o.children()) findCanvases(*child, out);
+    // Insertion sort: stable, in place, and there are only a few canvases.
+    for (std::size_t i = 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > 0 && metFirst(world, &out[j]->object(), &out[j - 1]->object()); --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 bool drawsBefore(const CanvasEntry& a, const CanvasEntry& b) {
@@ -117,8 +147,7 @@ void gatherInterfaceElements(World& world, std::vector<InterfaceElement>& out) {
     static std::vector<std::pair<CanvasEntry, std::size_t>> order;
     static std::vector<ScreenClip> inner;
     if (walkedIn != &world || walkedAt != world.treeStamp()) {
-        found.clear();
-        for (SceneObject* root : world.roots()) findCanvases(*root, found);
+        findCanvases(world, found);
         walked.nodes.clear();
         walked.graphics.clear();
         walked.canvasNodes.clear();
