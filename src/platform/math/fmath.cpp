@@ -393,6 +393,26 @@ double cos(double x) {
     }
 }
 
+void sincos(double x, double& sine, double& cosine) {
+    if (!std::isfinite(x)) {
+        sine = cosine = kNaN;
+        return;
+    }
+    if (std::fabs(x) < kTiny) {
+        sine = x;
+        cosine = 1.0;
+        return;
+    }
+    const Reduced rd = reduce(x);
+    const double s = sum(sinKernel(rd.r)), c = sum(cosKernel(rd.r));
+    switch (rd.quadrant) {
+        case 0: sine = s, cosine = c; break;
+        case 1: sine = c, cosine = -s; break;
+        case 2: sine = -s, cosine = -c; break;
+        default: sine = -c, cosine = s; break;
+    }
+}
+
 double tan(double x) {
     if (!std::isfinite(x)) return kNaN;
     if (std::fabs(x) < kTiny) return x;

@@ -18,6 +18,8 @@ namespace qf {
 
 double sin(double x);
 double cos(double x);
+// sin(x) and cos(x), the same bits as each alone, sharing the range reduction.
+void sincos(double x, double& sine, double& cosine);
 double tan(double x);
 double asin(double x);
 double acos(double x);

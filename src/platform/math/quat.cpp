@@ -59,9 +59,10 @@ Quat Quat::angleAxis(float degrees, Vec3 axis) {
 Quat Quat::fromEuler(Vec3 degrees) {
     // Expanded qY * qX * qZ in double so round trips through toEuler stay tight.
     double hx = degrees.x * kDegToRadD * 0.5, hy = degrees.y * kDegToRadD * 0.5, hz = degrees.z * kDegToRadD * 0.5;
-    double sx = qf::sin(hx), cx = qf::cos(hx);
-    double sy = qf::sin(hy), cy = qf::cos(hy);
-    double sz = qf::sin(hz), cz = qf::cos(hz);
+    double sx, cx, sy, cy, sz, cz;
+    qf::sincos(hx, sx, cx);
+    qf::sincos(hy, sy, cy);
+    qf::sincos(hz, sz, cz);
     return {static_cast<float>(cy * sx * cz + sy * cx * sz),
             static_cast<float>(sy * cx * cz - cy * sx * sz),
             static_cast<float>(cy * cx * sz - sy * sx * cz),

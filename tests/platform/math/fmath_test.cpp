@@ -1,4 +1,5 @@
 #include "platform/math/fmath.hpp"
+#include "platform/math/random.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace qf {
 namespace {
@@ -247,6 +249,20 @@ TEST(FMath, HugeArgumentsAreReducedExactly) {
     const float big = std::numeric_limits<float>::max();
     EXPECT_LE(floatUlps(qf::sin(big), std::sin(static_cast<long double>(big))), 0.5001L);
     EXPECT_LE(floatUlps(qf::tan(big), std::tan(static_cast<long double>(big))), 0.5001L);
+}
+
+TEST(FMath, SinCosGivesTheBitsOfEachAlone) {
+    qf::Random rng(5);
+    std::vector<double> xs = {0.0, -0.0, 1e-30, -1e-9, 0x1.921fb54442d18p-1, 3.14159265358979, -2.5, 1e22,
+                              std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (int i = 0; i < 20000; ++i) xs.push_back((static_cast<double>(rng.nextU32()) / 4294967296.0 - 0.5) * (i % 2 ? 20.0 : 2e6));
+    for (const double x : xs) {
+        double s = 0, c = 0;
+        qf::sincos(x, s, c);
+        const double s1 = qf::sin(x), c1 = qf::cos(x);
+        EXPECT_EQ(std::memcmp(&s, &s1, sizeof s), 0) << std::hexfloat << x;
+        EXPECT_EQ(std::memcmp(&c, &c1, sizeof c), 0) << std::hexfloat << x;
+    }
 }
 
 // The same inputs give these exact bits in every build; a compiler, flag or target that rounds a
