@@ -102,6 +102,7 @@ int runGame(int argc, const char* const* argv) {
         int frame = 0;
         double fpsStart = 0;
         int fpsFrames = 0;
+        double fpsBusy = 0;
 
         // After the last frame; on a platform whose loop never returns, by the last frame.
         void finish() {
@@ -124,6 +125,7 @@ int runGame(int argc, const char* const* argv) {
         }
 
         FrameResult step() {
+            const double began = opt.showFps ? platform->now() : 0.0;
             FrameResult r = session->step();
             if (!session->inputError().empty()) {
                 std::fprintf(stderr, "quillfen: %s\n", session->inputError().c_str());
@@ -142,10 +144,14 @@ int runGame(int argc, const char* const* argv) {
             if (opt.showFps && !opt.headless) {
                 ++fpsFrames;
                 const double now = platform->now();
+                // Busy: the share of the time spent making frames, the rest waiting for the
+                // next one; what is left before a frame rate cannot be held.
+                fpsBusy += now - began;
                 if (now - fpsStart >= 1.0) {
-                    std::fprintf(stderr, "fps %.1f\n", fpsFrames / (now - fpsStart));
+                    std::fprintf(stderr, "fps %.1f busy %.0f%%\n", fpsFrames / (now - fpsStart), 100.0 * fpsBusy / (now - fpsStart));
                     fpsStart = now;
                     fpsFrames = 0;
+                    fpsBusy = 0;
                 }
             }
             if (!r.keepGoing) finish();

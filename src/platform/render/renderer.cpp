@@ -105,18 +105,21 @@ Renderer::Renderer(Display& display, const RendererOptions& options)
       circle_(sprites::circle()),
       rounded_(sprites::roundedRect()),
       softDot_(sprites::softDot()) {
-  litProgram_ = shaders::compileProgram("lit", shaders::kLitVertex, shaders::kLitFragment);
+  litPrograms_[kLit] = shaders::compileProgram("lit", shaders::kLitVertex, shaders::kLitFragment);
+  litPrograms_[kUnlit] = shaders::compileProgramWith("unlit", shaders::kLitVertex, shaders::kLitFragment, "#define UNLIT\n");
   skyProgram_ = shaders::compileProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
   flatProgram_ = shaders::compileProgram("flat", shaders::kFlatVertex, shaders::kFlatFragment);
 
-  const GLuint p = litProgram_;
-  lit_ = {uniform(p, "uModel"),      uniform(p, "uViewProj"),    uniform(p, "uView"),
-          uniform(p, "uNormalMatrix"), uniform(p, "uBlend"),     uniform(p, "uCameraPos"),
-          uniform(p, "uBaseColor"),  uniform(p, "uEmission"),    uniform(p, "uFlat"),
-          uniform(p, "uUnlit"),      uniform(p, "uUseTexture"),  uniform(p, "uTexture"),
-          uniform(p, "uUvTransform"), uniform(p, "uLightDir"),   uniform(p, "uLightColour"),
-          uniform(p, "uAmbient"),    uniform(p, "uFogOn"),       uniform(p, "uFogRange"),
-          uniform(p, "uFogColour"),  uniform(p, "uMode")};
+  for (int build : {kLit, kUnlit}) {
+    const GLuint p = litPrograms_[build];
+    litUniforms_[build] = {uniform(p, "uModel"),      uniform(p, "uViewProj"),    uniform(p, "uView"),
+            uniform(p, "uNormalMatrix"), uniform(p, "uBlend"),     uniform(p, "uCameraPos"),
+            uniform(p, "uBaseColor"),  uniform(p, "uEmission"),    uniform(p, "uFlat"),
+            uniform(p, "uUnlit"),      uniform(p, "uUseTexture"),  uniform(p, "uTexture"),
+            uniform(p, "uUvTransform"), uniform(p, "uLightDir"),   uniform(p, "uLightColour"),
+            uniform(p, "uAmbient"),    uniform(p, "uFogOn"),       uniform(p, "uFogRange"),
+            uniform(p, "uFogColour"),  uniform(p, "uMode")};
+  }
   sky_ = {uniform(skyProgram_, "uInvViewProj"), uniform(skyProgram_, "uTop"),
           uniform(skyProgram_, "uHorizon"), uniform(skyProgram_, "uBottom")};
   flat_ = {uniform(flatProgram_, "uMatrix"), uniform(flatProgram_, "uTexture")};
@@ -145,7 +148,7 @@ Renderer::Renderer(Display& display, const RendererOptions& options)
 }
 
 Renderer::~Renderer() {
-  glDeleteProgram(litProgram_);
+  for (const std::uint32_t p : litPrograms_) glDeleteProgram(p);
   glDeleteProgram(skyProgram_);
   glDeleteProgram(flatProgram_);
   glDeleteVertexArrays(1, &emptyVao_);
@@ -549,16 +552,22 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
 
   // Neighbouring items mostly share their material and mesh: state that has not changed is
   // not sent again (every GL call crosses into the browser's GPU process). Values compare
-  // exactly, so the picture is the same as sending everything.
-  struct Sent {
+  // exactly, so the picture is the same as sending everything. Uniforms belong to a program,
+  // so each build of the mesh program has its own record; the rest is the context's.
+  struct SentUniforms {
     std::array<float, 4> baseColor, uv;
     std::array<float, 3> emission;
     float blend;
-    int flat, unlit, doubleSided;
+    int flat, unlit, useTexture;
+    bool first = true;
+  } sentTo[2];
+  struct {
+    int doubleSided;
     std::uint32_t texture, vertexArray;
-  } sent{};
-  bool first = true;
-  auto changed = [&first](auto& last, const auto& now) {
+    bool first = true;
+  } sentGl;
+  int build = kLit;  // the build in use after setLitCameraUniforms
+  auto changed = [](bool first, auto& last, const auto& now) {
     if (!first && last == now) return false;
     last = now;
     return true;
@@ -586,6 +595,7 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
     if (current) {
       // Back from a shader asset's program to the lit one and this pass's state.
       setLitCameraUniforms(camera);
+      build = kLit;
       if (transparent) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -595,34 +605,41 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
         glDepthMask(GL_TRUE);
       }
       current = nullptr;
-      first = true;  // the other program left its own state: send everything again
+      // The other program left its own state: send everything again.
+      sentTo[kLit].first = sentTo[kUnlit].first = sentGl.first = true;
     }
     const MaterialParams& mat = item.material;
+    const int wanted = mat.unlit && camera.mode != ShadingMode::Normals ? kUnlit : kLit;
+    if (wanted != build) {
+      build = wanted;
+      glUseProgram(litPrograms_[build]);
+    }
+    const LitUniforms& u = litUniforms_[build];
+    SentUniforms& sent = sentTo[build];
     float nm[9];
     normalMatrix(item.model, nm);
-    glUniformMatrix4fv(lit_.model, 1, GL_FALSE, item.model.m);
-    glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, nm);
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, item.model.m);
+    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, nm);
     const float blend = item.mesh->hasBlendShape() ? std::clamp(item.blendWeight, 0.0f, 100.0f) / 100.0f : 0.0f;
-    if (changed(sent.blend, blend)) glUniform1f(lit_.blend, blend);
+    if (changed(sent.first, sent.blend, blend)) glUniform1f(u.blend, blend);
     const Color& c = mat.baseColor;
-    if (changed(sent.baseColor, std::array<float, 4>{c.r, c.g, c.b, c.a})) glUniform4f(lit_.baseColor, c.r, c.g, c.b, c.a);
-    if (changed(sent.emission, std::array<float, 3>{mat.emission.r, mat.emission.g, mat.emission.b}))
-      setColour3(lit_.emission, mat.emission);
-    if (changed(sent.flat, mat.flatShading ? 1 : 0)) glUniform1i(lit_.flat, sent.flat);
-    if (changed(sent.unlit, mat.unlit ? 1 : 0)) glUniform1i(lit_.unlit, sent.unlit);
-    const std::uint32_t texture = mat.texture != 0 ? mat.texture : white_.id();
-    if (changed(sent.texture, texture)) {
-      glUniform1i(lit_.useTexture, mat.texture != 0 ? 1 : 0);
-      glBindTexture(GL_TEXTURE_2D, texture);
-    }
+    if (changed(sent.first, sent.baseColor, std::array<float, 4>{c.r, c.g, c.b, c.a})) glUniform4f(u.baseColor, c.r, c.g, c.b, c.a);
+    if (changed(sent.first, sent.emission, std::array<float, 3>{mat.emission.r, mat.emission.g, mat.emission.b}))
+      setColour3(u.emission, mat.emission);
+    if (changed(sent.first, sent.flat, mat.flatShading ? 1 : 0)) glUniform1i(u.flat, sent.flat);
+    if (changed(sent.first, sent.unlit, mat.unlit ? 1 : 0)) glUniform1i(u.unlit, sent.unlit);
+    if (changed(sent.first, sent.useTexture, mat.texture != 0 ? 1 : 0)) glUniform1i(u.useTexture, sent.useTexture);
     const std::array<float, 4> uv{mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x, mat.textureOffset.y};
-    if (changed(sent.uv, uv)) glUniform4f(lit_.uvTransform, uv[0], uv[1], uv[2], uv[3]);
-    if (changed(sent.doubleSided, mat.doubleSided ? 1 : 0)) {
+    if (changed(sent.first, sent.uv, uv)) glUniform4f(u.uvTransform, uv[0], uv[1], uv[2], uv[3]);
+    sent.first = false;
+    const std::uint32_t texture = mat.texture != 0 ? mat.texture : white_.id();
+    if (changed(sentGl.first, sentGl.texture, texture)) glBindTexture(GL_TEXTURE_2D, texture);
+    if (changed(sentGl.first, sentGl.doubleSided, mat.doubleSided ? 1 : 0)) {
       if (mat.doubleSided) glDisable(GL_CULL_FACE);
       else glEnable(GL_CULL_FACE);
     }
-    if (changed(sent.vertexArray, item.mesh->vertexArray())) glBindVertexArray(sent.vertexArray);
-    first = false;
+    if (changed(sentGl.first, sentGl.vertexArray, item.mesh->vertexArray())) glBindVertexArray(sentGl.vertexArray);
+    sentGl.first = false;
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
   }
@@ -639,18 +656,22 @@ void Renderer::setLitCameraUniforms(const CameraView& camera) {
   const Vec3 lightDir = normalized(light.direction);
   const FogSettings& fog = environment_.fog;
 
-  glUseProgram(litProgram_);
-  glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, viewProj.m);
-  glUniformMatrix4fv(lit_.view, 1, GL_FALSE, camera.view.m);
-  glUniform3f(lit_.cameraPos, eye.x, eye.y, eye.z);
-  glUniform3f(lit_.lightDir, lightDir.x, lightDir.y, lightDir.z);
-  setColour3(lit_.lightColour, light.colour * light.intensity);
-  setColour3(lit_.ambient, light.ambient);
-  glUniform1i(lit_.fogOn, fog.enabled ? 1 : 0);
-  glUniform2f(lit_.fogRange, fog.start, fog.end);
-  setColour3(lit_.fogColour, fog.colour);
-  glUniform1i(lit_.mode, camera.mode == ShadingMode::Normals ? 1 : 0);
-  glUniform1i(lit_.texture, 0);
+  // Both builds take the camera; the lit one is left in use.
+  for (int build : {kUnlit, kLit}) {
+    const LitUniforms& u = litUniforms_[build];
+    glUseProgram(litPrograms_[build]);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(u.view, 1, GL_FALSE, camera.view.m);
+    glUniform3f(u.cameraPos, eye.x, eye.y, eye.z);
+    glUniform3f(u.lightDir, lightDir.x, lightDir.y, lightDir.z);
+    setColour3(u.lightColour, light.colour * light.intensity);
+    setColour3(u.ambient, light.ambient);
+    glUniform1i(u.fogOn, fog.enabled ? 1 : 0);
+    glUniform2f(u.fogRange, fog.start, fog.end);
+    setColour3(u.fogColour, fog.colour);
+    glUniform1i(u.mode, camera.mode == ShadingMode::Normals ? 1 : 0);
+    glUniform1i(u.texture, 0);
+  }
   glActiveTexture(GL_TEXTURE0);
 }
 

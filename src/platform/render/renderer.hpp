@@ -287,7 +287,7 @@ private:
   FontAtlas boldFont_;
   Texture white_, circle_, rounded_, softDot_;
 
-  std::uint32_t litProgram_ = 0, skyProgram_ = 0, flatProgram_ = 0;
+  std::uint32_t skyProgram_ = 0, flatProgram_ = 0;
   std::uint32_t emptyVao_ = 0, streamVao_ = 0, streamVbo_ = 0;
   std::size_t streamCapacity_ = 0;
 
@@ -309,12 +309,16 @@ private:
   std::function<std::uint32_t(std::string_view)> textureLookup_;
   Vec2 cameraPixels_{1, 1};  // size of the target part the current camera draws into
 
-  // Uniform locations of the lit program.
-  struct {
+  // The mesh program, built twice: kLit for lit materials and the normals view, kUnlit without
+  // the lighting for unlit ones. Each has its uniform locations (-1 for those it has not).
+  enum LitBuild { kLit = 0, kUnlit = 1 };
+  struct LitUniforms {
     int model, viewProj, view, normalMatrix, blend, cameraPos, baseColor, emission, flat, unlit,
         useTexture, texture, uvTransform, lightDir, lightColour, ambient, fogOn, fogRange,
         fogColour, mode;
-  } lit_{};
+  };
+  std::uint32_t litPrograms_[2] = {0, 0};
+  LitUniforms litUniforms_[2]{};
   struct {
     int invViewProj, top, horizon, bottom;
   } sky_{};

@@ -39,6 +39,11 @@ std::uint32_t compileProgram(const char* name, const char* vertex, const char* f
   return compileProgram(name, vertex, fragment, kVersion);
 }
 
+std::uint32_t compileProgramWith(const char* name, const char* vertex, const char* fragment, const char* defines) {
+  const std::string header = std::string(kVersion) + defines;
+  return compileProgram(name, vertex, fragment, header.c_str());
+}
+
 std::uint32_t compileProgram(const char* name, const char* vertex, const char* fragment, const char* version) {
   GLuint vs = compileStage(name, GL_VERTEX_SHADER, vertex, version);
   GLuint fs = 0;
@@ -121,6 +126,12 @@ layout(location = 0) out vec4 fragColour;
 
 void main() {
   vec3 toCamera = uCameraPos - vWorldPos;
+  vec4 albedo = uBaseColor;
+  if (uUseTexture) albedo *= texture(uTexture, vUv);
+  vec3 colour = albedo.rgb;
+#ifndef UNLIT
+  // Built without UNLIT for lit materials and for the normals view; an unlit material is drawn
+  // by the build with it, which a software rasteriser runs at a fraction of the cost.
   vec3 n;
   if (uFlat) {
     n = normalize(cross(dFdx(vWorldPos), dFdy(vWorldPos)));
@@ -136,15 +147,13 @@ void main() {
     return;
   }
 
-  vec4 albedo = uBaseColor;
-  if (uUseTexture) albedo *= texture(uTexture, vUv);
-  vec3 colour = albedo.rgb;
   if (!uUnlit) {
     float diffuse = max(dot(n, -uLightDir), 0.0);
     // A little sky tint from above keeps the shadowed sides from going flat grey.
     vec3 ambient = uAmbient * (0.9 + 0.1 * n.y);
     colour = albedo.rgb * (ambient + uLightColour * diffuse);
   }
+#endif
   colour += uEmission;
   if (uFogOn) {
     float d = length(toCamera);

@@ -277,6 +277,46 @@ TEST_F(RendererTest, TransparentItemsBlendBackToFront) {
   EXPECT_GT(c.r, c.b + 0.3f);
 }
 
+// Unlit materials are drawn by a build of the mesh program without the lighting. Items of both
+// kinds in one pass, in the same colour, each keep their own look: what was sent to one build is
+// not taken as sent to the other.
+TEST_F(RendererTest, LitAndUnlitItemsInOnePassKeepTheirOwnLook) {
+  GpuMesh quad(meshes::quad(0.8f, 0.8f));
+  Environment env;
+  env.light.direction = {0, 0, 1};  // straight into the quads' faces
+  env.light.colour = {1, 1, 1, 1};
+  env.light.ambient = {0, 0, 0, 1};
+  auto item = [&](float y, bool unlit) {
+    DrawItem d;
+    d.mesh = &quad;
+    d.model = Mat4::translation({0, y, 0});
+    d.material.baseColor = {1, 0, 0, 1};
+    d.material.unlit = unlit;
+    return d;
+  };
+  const CameraView cam = blackCamera();
+  auto redAt = [&](const Image& img, float y) {
+    int px = 0, py = 0;
+    worldToPixel(cam, {0, y, 0}, kScreenW, kScreenH, px, py);
+    const Color c = img.pixel(px, py);
+    EXPECT_LT(c.g + c.b, 0.05f);
+    return c.r;
+  };
+  for (const float intensity : {1.0f, 0.5f}) {
+    env.light.intensity = intensity;
+    renderer->beginFrame(env);
+    renderer->draw(item(-1.2f, true));
+    renderer->draw(item(0, false));
+    renderer->draw(item(1.2f, true));
+    const CameraView cams[] = {cam};
+    renderer->endFrame(cams);
+    const Image img = context->readPixels();
+    EXPECT_GT(redAt(img, -1.2f), 0.95f) << "unlit, below";
+    EXPECT_NEAR(redAt(img, 0), intensity, 0.03f) << "lit head on";
+    EXPECT_GT(redAt(img, 1.2f), 0.95f) << "unlit, above";
+  }
+}
+
 TEST_F(RendererTest, NormalsCameraWritesViewSpaceNormalsIntoTarget) {
   GpuMesh box(meshes::box());
   RenderTarget target(64, 64);

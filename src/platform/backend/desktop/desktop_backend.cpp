@@ -105,13 +105,25 @@ public:
     void vibrate(std::string_view, std::span<const int>) override {}
 
     void runFrames(FrameCallback frame) override {
+        // Pacing happens here, between frames: a frame itself never sleeps. Frames are due on a
+        // fixed beat, so a sleep that wakes late is made up by the next one instead of adding up
+        // (at 60 a second, waiting a full period after each frame ran at 59.6). A frame more
+        // than one beat late starts the beat again rather than rushing to catch up.
+        double due = now();
         for (;;) {
             const double start = now();
             const FrameResult r = frame();
             if (!r.keepGoing) return;
-            // Pacing happens here, between frames: a frame itself never sleeps.
+            const double end = now();
             double wait = r.waitSeconds;
-            if (r.targetFrameRate > 0) wait = std::max(wait, 1.0 / r.targetFrameRate - (now() - start));
+            if (r.targetFrameRate > 0) {
+                const double period = 1.0 / r.targetFrameRate;
+                due = std::max(due + period, start);
+                if (end > due + period) due = end;
+                wait = std::max(wait, due - end);
+            } else {
+                due = end;
+            }
             if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
     }
