@@ -65,12 +65,23 @@ def level(name, count, obstacles, hoops):
                       "position": [round(v, 4) for v in pos], "euler": [0, round(yaw, 2), 0]})
     data = hr.scene(name, "Benchmark level (written by bench/make_levels.py).", points, [], False,
                     [{"name": "Hoops", "children": rings}, {"name": "Obstacles", "children": boxes}])
-    # Route points are plain markers named by index; four digits keep the big level's names in order.
-    route = next(o for o in data["objects"] if o["name"] == "Route")
-    route["children"] = [{"name": "P%04d" % k, "position": list(p)} for k, p in enumerate(points)]
-    route["components"][0]["fields"]["waypoints"] = ["/Route/P%04d" % k for k in range(count)]
+    # The game's levels bring their routes with them; this one has its own, in the scene. Its
+    # points are plain markers named by index; four digits keep the big level's names in order.
+    route = {"name": "Route", "components": [{"type": "Waypoints", "fields": {
+        "waypoints": ["/Route/P%04d" % k for k in range(count)]}}],
+        "children": [{"name": "P%04d" % k, "position": list(p)} for k, p in enumerate(points)]}
+    after_levels = next(i for i, o in enumerate(data["objects"]) if o["name"] == "Levels") + 1
+    data["objects"].insert(after_levels, route)
     carrier = next(o for o in data["objects"] if o["name"] == "Carrier")
-    carrier["components"][0]["fields"]["waypoints"] = ["/Route/P0000"]
+    fields = carrier["components"][0]["fields"]
+    follow = {"waypoints": ["/Route/P0000"], "wp": "/Route:Waypoints"}
+    carrier["components"][0]["fields"] = {k: v for k, v in fields.items() if k not in ("waypoints", "levelRoute", "percentageManager")}
+    carrier["components"][0]["fields"].update(follow)
+    carrier["components"][0]["fields"]["percentageManager"] = fields["percentageManager"]
+    for c in next(ch for ch in carrier["children"] if ch["name"] == "Drone")["components"]:
+        if c["type"] == "ColorIndicator":
+            c["fields"].pop("levelRoute")
+            c["fields"]["route"] = "/Route:Waypoints"
     hr.write("bench/%s.json" % name, data)
 
 
