@@ -40,6 +40,7 @@ awk '
       if ($i ~ /^elapsed_ms=/) { split($i, kv, "="); ms = kv[2] }
       if ($i ~ /^frames=/) { split($i, kv, "="); frames = kv[2] }
       if ($i ~ /^hoops=/) { split($i, kv, "="); hoops[$3 " " $4] = kv[2] }
+      if ($i ~ /^first_frame_ms=/) { split($i, kv, "="); first[$3 " " $4] = first[$3 " " $4] " " kv[2] }
     }
     runs[$3 " " $4] = runs[$3 " " $4] " " ms
   }
@@ -52,4 +53,8 @@ awk '
              p, frames * 1000 / p, hoops["peer " level], p / o
     }
     printf "| cost big / small | %.2fx | %.2fx | |\n", mo["big"] / mo["small"], mp["big"] / mp["small"]
+    # Ours builds the colliders of a level and starts its components in its first frame, which the
+    # peer does before its clock starts; that frame is timed apart.
+    n = split(first["ours small"], fs, " "); m = split(first["ours big"], fb, " ")
+    if (n > 0) printf "\nours, first frame of the level (built before the clock): small %.2f ms, big %.2f ms (last round)\n", fs[n], fb[m]
   }' "$out"

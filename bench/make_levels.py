@@ -5,7 +5,8 @@ workload (shared/peers/godot3, "The workload, exactly") in our scenes.
 small: 200 route points, point i at (|i mod 20 - 10| - 5, 3 + 3 sin(0.13 i), -3.85 i), follower
 speed 10; 30 rings at route points 6, 12, ... 180, each where our drone is when the carrier passes
 that point (bench/drone_path.txt); 20 static 2 x 3 x 2 boxes 8 units beside the route at points
-5, 15, 25, ...; the floating-text and burst pools at their default sizes. big: the same with
+5, 15, 25, ...; the floating-text and burst pools at their default sizes; as in the peer's scene, a
+camera fixed on the carrier (no follow) and no shadow under the drone. big: the same with
 2,000 route points, 300 rings and 200 boxes. The finger is held for frames 0-19, released for
 20-39, and so on; the first hold is on the start area and starts the level.
 
@@ -78,10 +79,17 @@ def level(name, count, obstacles, hoops):
     carrier["components"][0]["fields"] = {k: v for k, v in fields.items() if k not in ("waypoints", "levelRoute", "percentageManager")}
     carrier["components"][0]["fields"].update(follow)
     carrier["components"][0]["fields"]["percentageManager"] = fields["percentageManager"]
-    for c in next(ch for ch in carrier["children"] if ch["name"] == "Drone")["components"]:
+    drone = next(ch for ch in carrier["children"] if ch["name"] == "Drone")
+    for c in drone["components"]:
         if c["type"] == "ColorIndicator":
             c["fields"].pop("levelRoute")
             c["fields"]["route"] = "/Route:Waypoints"
+        if c["type"] == "DroneControl":
+            c["fields"].pop("crashCamera", None)
+    # The peer's view: a camera fixed on the carrier, and no shadow under the drone.
+    camera = next(ch for ch in carrier["children"] if ch["name"] == "Camera")
+    camera["components"] = [c for c in camera["components"] if c["type"] != "DroneCamera"]
+    data["objects"] = [o for o in data["objects"] if o["name"] != "DroneShadow"]
     hr.write("bench/%s.json" % name, data)
 
 
