@@ -433,12 +433,16 @@ struct PhysicsWorld::Impl {
         if (want == c.inWorld) return;
         if (want) {
             if (c.body != kNoSlot) c.object->setWorldTransform(bodies[c.body].body->getWorldTransform() * c.pose * c.shapeOffset());
-            joinWorld(c.object.get(), static_cast<int>(1u << c.layer), static_cast<int>(settings.layerCollisionMasks[c.layer]));
+            joinOwnObject(c);
         } else {
             leaveWorld(c.object.get());
             forgetPairs(colliderId(slot));
         }
         c.inWorld = want;
+    }
+
+    void joinOwnObject(ColliderRec& c) {
+        joinWorld(c.object.get(), static_cast<int>(1u << c.layer), static_cast<int>(settings.layerCollisionMasks[c.layer]));
     }
 
     void makeOwnObject(uint32_t slot) {
@@ -508,6 +512,14 @@ struct PhysicsWorld::Impl {
         // The world hands every added body its own gravity; ours may be switched off.
         applyGravity(b);
         b.inWorld = true;
+    }
+
+    // Both poses move, so a kinematic body does not read the jump as velocity.
+    void teleport(BodyRec& b, const btTransform& t) {
+        b.body->setWorldTransform(t);
+        b.body->setInterpolationWorldTransform(t);
+        b.body->activate(true);
+        if (b.inWorld) world.updateSingleAabb(b.body.get());
     }
 
     void removeBodyFromWorld(uint32_t slot) {
@@ -742,17 +754,18 @@ struct PhysicsWorld::Impl {
     // added in order along a route make that tree a chain (a depth near 200 for 500 of them) that
     // every moving box and ray walks down; it is rebuilt balanced whenever it has grown by a
     // quarter.
-    static void balance(btDbvt& tree, int& balancedLeaves) {
-        balancedLeaves = std::min(balancedLeaves, tree.m_leaves);
-        if (tree.m_leaves <= balancedLeaves + balancedLeaves / 4 + 16) return;
+    void balanceSettledTree() {
+        btDbvt& tree = broadphase.m_sets[1];
+        balancedSettledLeaves = std::min(balancedSettledLeaves, tree.m_leaves);
+        if (tree.m_leaves <= balancedSettledLeaves + balancedSettledLeaves / 4 + 16) return;
         tree.optimizeTopDown(8);  // below 8 leaves a pairwise merge; past that it costs the cube of the count
-        balancedLeaves = tree.m_leaves;
+        balancedSettledLeaves = tree.m_leaves;
     }
 
     void step(float dt) {
         beforeStep(dt);
         world.stepSimulation(dt, 0, dt);
-        balance(broadphase.m_sets[1], balancedSettledLeaves);
+        balanceSettledTree();
         clampFastBodies();
         touches.clear();
         gatherManifoldTouches();
@@ -1192,8 +1205,7 @@ void PhysicsWorld::setColliderPose(ColliderId id, Vec3 position, Quat rotation, 
         c.shape->setUserIndex(c.layer);
         c.object->setCollisionShape(c.shape.get());
         c.object->setWorldTransform(c.pose * c.shapeOffset());
-        if (wasIn)
-            w.joinWorld(c.object.get(), static_cast<int>(1u << c.layer), static_cast<int>(w.settings.layerCollisionMasks[c.layer]));
+        if (wasIn) w.joinOwnObject(c);
         return;
     }
     c.object->setWorldTransform(c.pose * c.shapeOffset());
@@ -1305,31 +1317,20 @@ void PhysicsWorld::setPosition(BodyId id, Vec3 position) {
     auto& b = impl_->body(id);
     btTransform t = b.body->getWorldTransform();
     t.setOrigin(toBt(position));
-    // Both poses move, so a kinematic body does not read the jump as velocity.
-    b.body->setWorldTransform(t);
-    b.body->setInterpolationWorldTransform(t);
     b.hasMovePos = false;
-    b.body->activate(true);
-    if (b.inWorld) impl_->world.updateSingleAabb(b.body.get());
+    impl_->teleport(b, t);
 }
 void PhysicsWorld::setPose(BodyId id, Vec3 position, Quat rotation) {
     auto& b = impl_->body(id);
-    btTransform t(toBt(rotation), toBt(position));
-    b.body->setWorldTransform(t);
-    b.body->setInterpolationWorldTransform(t);
     b.hasMovePos = b.hasMoveRot = false;
-    b.body->activate(true);
-    if (b.inWorld) impl_->world.updateSingleAabb(b.body.get());
+    impl_->teleport(b, btTransform(toBt(rotation), toBt(position)));
 }
 void PhysicsWorld::setRotation(BodyId id, Quat rotation) {
     auto& b = impl_->body(id);
     btTransform t = b.body->getWorldTransform();
     t.setRotation(toBt(rotation));
-    b.body->setWorldTransform(t);
-    b.body->setInterpolationWorldTransform(t);
     b.hasMoveRot = false;
-    b.body->activate(true);
-    if (b.inWorld) impl_->world.updateSingleAabb(b.body.get());
+    impl_->teleport(b, t);
 }
 
 Vec3 PhysicsWorld::velocity(BodyId id) const { return fromBt(impl_->body(id).body->getLinearVelocity()); }

@@ -538,17 +538,20 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
     return a.index < b.index;
   });
 
-  setLitCameraUniforms(camera);
+  // The lit program with the camera, and this pass's blending and depth writes.
+  auto startLitPass = [&] {
+    setLitCameraUniforms(camera);
+    if (transparent) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    }
+  };
+  startLitPass();
   const ShaderProgram* current = nullptr;  // nullptr: the lit program is in use
-
-  if (transparent) {
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-  } else {
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-  }
 
   // Neighbouring items mostly share their material and mesh: state that has not changed is
   // not sent again (every GL call crosses into the browser's GPU process). Values compare
@@ -594,16 +597,8 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
     }
     if (current) {
       // Back from a shader asset's program to the lit one and this pass's state.
-      setLitCameraUniforms(camera);
+      startLitPass();
       build = kLit;
-      if (transparent) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-      } else {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-      }
       current = nullptr;
       // The other program left its own state: send everything again.
       sentTo[kLit].first = sentTo[kUnlit].first = sentGl.first = true;

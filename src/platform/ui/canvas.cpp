@@ -155,11 +155,7 @@ std::vector<Canvas*>& runningCanvases() {
 
 const std::vector<Canvas*>& Canvas::running() { return runningCanvases(); }
 
-void Canvas::whenEnabled() {
-    auto& all = runningCanvases();
-    if (all.capacity() == all.size()) all.reserve(all.size() + 16);
-    all.push_back(this);
-}
+void Canvas::whenEnabled() { runningCanvases().push_back(this); }
 
 void Canvas::whenDisabled() { std::erase(runningCanvases(), this); }
 
