@@ -185,6 +185,11 @@ public:
         });
     }
 
+    void checkTemplate(const SceneObject& root) {
+        builtRoots_ = {&root};
+        checkComponents();
+    }
+
     // Once every component has passed its checks.
     void announceLoaded() {
         forEachBuiltComponent([](const SceneObject&, Component& c) { c.whenLoaded(); });
@@ -563,12 +568,13 @@ void SceneLibrary::loadSceneText(std::string_view text, std::string_view fileNam
         std::string name = std::filesystem::path(fileName).stem().string();
         if (auto n = v.member("name"); n && n->isString()) name = n->asString();
         world_.setSceneName(name);
+        // Starting is part of the load: a component's creation may still refuse its data.
+        if (!checkOnly_) world_.endBulkLoad();
     } catch (...) {
         world_.abandonBulkLoad(before);
         throw;
     }
     if (checkOnly_) world_.abandonBulkLoad(before);
-    else world_.endBulkLoad();
 }
 
 SceneObject& SceneLibrary::templateFile(std::string_view file) {
@@ -595,6 +601,9 @@ SceneObject& SceneLibrary::loadTemplate(const std::string& key) {
         FileContext ctx(*this, key, &tpl);
         ctx.buildObject(DataValue(&root), nullptr, &tpl);
         ctx.resolveAll();
+        // Checked here, so that every copy made later, in play too, is known to be sound and a
+        // fault is reported against this file.
+        ctx.checkTemplate(tpl);
     } catch (...) {
         loadingTemplates_.pop_back();
         world_.destroyTemplate(tpl);

@@ -127,10 +127,10 @@ void describeMeshFields(Fields<T>& f) {
 
 void MeshRenderer::describe(Fields<MeshRenderer>& f) { describeMeshFields(f); }
 
-void MeshRenderer::whenCreated() {
+void MeshRenderer::checkLoaded() const {
     if (!isBuiltinMesh(mesh))
-        throw DataError(object().path() + ": " + std::string(typeName()) + ": unknown mesh " + quoteText(mesh) +
-                        " (expected one of: " + std::string(builtinMeshNames()) + ")");
+        throw DataError("fields.mesh: unknown mesh " + quoteText(mesh) + " (expected one of: " +
+                        std::string(builtinMeshNames()) + ")");
 }
 
 Material& MeshRenderer::material() {
@@ -268,6 +268,10 @@ void ParticleEmitter::configure() {
     def_ = d;
     if (sim_) sim_->reset(def_);
     else sim_ = std::make_unique<ParticleEmitterSim>(def_);
+}
+
+void ParticleEmitter::checkLoaded() const {
+    if (const std::string why = validateParticleBurst(burstOfFields()); !why.empty()) throw DataError(why);
 }
 
 // The particle store is made with the scene, so that an emitter first shown mid-play

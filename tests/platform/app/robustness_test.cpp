@@ -204,5 +204,32 @@ TEST(Store, AFailedSaveIsNotRetriedEveryFrame) {
     EXPECT_LE(log.count(LogLevel::Error), 2u) << "one failed save for the first write, one at exit";
 }
 
+// Refuses its data at creation, after every object of the scene exists.
+class RefusesAtCreation : public Component {
+public:
+    static void describe(Fields<RefusesAtCreation>&) {}
+    void whenCreated() override { throw DataError("refused at creation"); }
+};
+
+// A first scene refused at creation ends the session's construction with its message; the
+// world it leaves behind once called into the session's freed systems.
+TEST(BadData, AFirstSceneRefusedAtCreationEndsTheSessionCleanly) {
+    registerEngineTypes();
+    registerType<RefusesAtCreation>("RefusesAtCreation");
+    TempFolder folder("qf-robust");
+    writeFile(folder.path() / "refused.json", R"({"objects": [{"name": "Kept", "keepAcrossScenes": true},
+        {"name": "A", "components": [{"type": "BoxCollider"}, {"type": "RefusesAtCreation"}]}]})");
+    SessionOptions so;
+    so.dataDir = QF_SOURCE_DIR;
+    so.scene = (folder.path() / "refused.json").string();
+    EXPECT_EQ(failureOf([&] { GameSession session(so); }), "refused at creation");
+
+    // The same refusal in a world that lives on takes the whole scene out again.
+    World world;
+    SceneLibrary library(world, scenetest::testSettings(), folder.path());
+    EXPECT_EQ(failureOf([&] { library.loadSceneFile("refused.json"); }), "refused at creation");
+    EXPECT_TRUE(world.roots().empty());
+}
+
 }  // namespace
 }  // namespace qf
