@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "platform/backend/backend.hpp"
+#include "platform/kits/regular_file.hpp"
 #include "platform/kits/quote.hpp"
 #include "platform/math/float_text.hpp"
 #include "platform/math/fmath.hpp"
@@ -325,10 +326,11 @@ std::optional<AudioClip> AudioClip::loadWav(const std::string& path, std::string
             *error = path + ": " + what;
         return std::nullopt;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fail("cannot load WAV: cannot open the file");
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Far longer than any sound effect; a FIFO or a device is refused rather than waited on.
+    const RegularFileText read = readRegularFile(path, std::size_t{64} << 20, "a WAV file");
+    if (!read.ok())
+        return fail("cannot load WAV: " + read.error);
+    const std::vector<std::uint8_t> bytes(read.text.begin(), read.text.end());
     std::string why;
     auto samples = decoder ? decoder->decodeClip(bytes, kAudioSampleRate, why) : decodeWav(bytes, kAudioSampleRate, why);
     if (!samples)

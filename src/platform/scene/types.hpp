@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -85,6 +86,9 @@ public:
     virtual SceneObject* loadTemplate(std::string_view file) = 0;
     virtual Asset* loadAsset(std::string_view file, bool (*accepts)(Asset*), std::string_view expectedType) = 0;
     virtual int layerByName(std::string_view name) = 0;  // throws DataError for an unknown layer
+    // Throws DataError when a file named by data is not inside the data folder. Contexts
+    // without a data folder accept every name: opening the file checks it again.
+    virtual void checkDataFile(std::string_view) {}
 };
 
 // What a copy maps: originals to copies inside the copied hierarchy.
@@ -118,6 +122,7 @@ public:
 // What scene data may set a field to; declared beside the field, checked by the loader.
 struct FieldLimits {
     bool hasLow = false, lowExclusive = false, hasHigh = false, nonEmpty = false;
+    bool dataFile = false;  // a text naming a file, which must be inside the data folder
     double low = 0, high = 0;
     // Throws DataError("must be ..., got ...") for a value outside the limits.
     void check(const FieldKind& kind, const void* field) const;
@@ -380,6 +385,13 @@ public:
     FieldDecl& nonEmpty() {
         detail::checkLimitFits(info(), false);
         limits().nonEmpty = true;
+        return *this;
+    }
+    // A text that names a file: the loader refuses one outside the data folder.
+    FieldDecl& dataFile() {
+        if (info().kind != &basicFieldKind<std::string>())
+            throw std::logic_error("field '" + info().name + "' names a file but is not a text");
+        limits().dataFile = true;
         return *this;
     }
 
