@@ -245,6 +245,10 @@ std::optional<SynthSound> parseSynthSound(std::string_view text, std::string* er
     SynthSound sound;
     int step = 0;
     std::size_t start = 0;
+    // Bounds on the whole sound, as on each tone: every tone is rendered in full at load.
+    constexpr std::size_t maxTones = 64;
+    constexpr float maxSeconds = 10.0f;
+    float before = 0, longest = 0;  // the steps before this one; this step's longest tone
     // Tones are split at '+' and steps at ';'; neither appears inside one tone's words.
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != '+' && text[i] != ';') continue;
@@ -254,7 +258,18 @@ std::optional<SynthSound> parseSynthSound(std::string_view text, std::string* er
         auto desc = parseSynthDesc(tone, error);
         if (!desc) return std::nullopt;
         sound.tones.push_back({*desc, step});
-        if (i < text.size() && text[i] == ';') ++step;
+        longest = std::max(longest, desc->duration);
+        if (sound.tones.size() > maxTones || before + longest > maxSeconds) {
+            if (error)
+                *error = sound.tones.size() > maxTones ? "more than " + std::to_string(maxTones) + " tones"
+                                                       : "the tones last more than 10 s in all";
+            return std::nullopt;
+        }
+        if (i < text.size() && text[i] == ';') {
+            ++step;
+            before += longest;
+            longest = 0;
+        }
         start = i + 1;
     }
     return sound;

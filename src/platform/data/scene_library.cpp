@@ -310,6 +310,9 @@ public:
         if (auto cs = v.member("components")) {
             Place p(*this, "components");
             if (!cs->isArray()) fail("expected a list of components, got " + cs->kindName());
+            if (o.components().size() + cs->size() > kMaxComponentsPerObject)
+                fail("an object may have at most " + std::to_string(kMaxComponentsPerObject) + " components, this one " +
+                     std::to_string(o.components().size() + cs->size()));
             for (std::size_t i = 0; i < cs->size(); ++i) {
                 Place q(*this, "[" + std::to_string(i) + "]");
                 buildComponent((*cs)[i], o);

@@ -116,14 +116,20 @@ public:
     virtual void forEachNumber(const void*, const std::function<void(const std::string&, double)>&) const {}
     // Items of a list, characters of a text.
     virtual bool hasLength() const { return false; }
+    virtual bool isText() const { return false; }  // its length counts characters
     virtual std::size_t length(const void*) const { return 0; }
 };
 
 // What scene data may set a field to; declared beside the field, checked by the loader.
+// Items a list or characters a text may have when the field declares no bound of its own:
+// far above any shipped level (the longest route has 2,000 points).
+inline constexpr std::size_t kDefaultMaxLength = 100000;
+
 struct FieldLimits {
     bool hasLow = false, lowExclusive = false, hasHigh = false, nonEmpty = false;
     bool dataFile = false;  // a text naming a file, which must be inside the data folder
     double low = 0, high = 0;
+    std::size_t maxLength = kDefaultMaxLength;  // of a list or a text
     // Throws DataError("must be ..., got ...") for a value outside the limits.
     void check(const FieldKind& kind, const void* field) const;
     std::string describe() const;  // "more than 0", "from 0 to 1", ...
@@ -378,8 +384,18 @@ public:
     FieldDecl& atLeast(double v) { return low(v, false); }
     FieldDecl& range(double lo, double hi) {
         low(lo, false);
+        return atMost(hi);
+    }
+    FieldDecl& atMost(double hi) {
+        detail::checkLimitFits(info(), true);
         limits().hasHigh = true;
         limits().high = hi;
+        return *this;
+    }
+    // Items of a list, characters of a text.
+    FieldDecl& maxLength(std::size_t n) {
+        detail::checkLimitFits(info(), false);
+        limits().maxLength = n;
         return *this;
     }
     FieldDecl& nonEmpty() {
