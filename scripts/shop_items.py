@@ -18,16 +18,16 @@ BASE_UI = "scenes/templates/base_ui.json"
 # recoil is a blend shape of its own mesh, so a cannon look changes the barrel's colour only.
 LOOKS = [
     (1, "drone_ruby", "Drone", "RUBY DRONE", 40, [0.92, 0.18, 0.25, 1], None, None, None, False),
-    (2, "runner_lime", "Runner", "LIME RUNNER", 80, [0.45, 0.9, 0.2, 1], None, None, None, False),
-    (3, "cannon_gold", "Cannon", "GOLD CANNON", 120, [0.95, 0.75, 0.2, 1], [0.55, 0.35, 0.1, 1], None, None, False),
-    (4, "drone_ball", "Drone", "BALL ROTORS", 200, [1, 0.6, 0.1, 1], [0.2, 0.2, 0.25, 1], None, ("sphere", [0.2, 0, 0, 0]), False),
+    (2, "runner_lime", "Runner", "LIME SUIT", 80, [0.45, 0.9, 0.2, 1], None, None, None, False),
+    (3, "cannon_gold", "Cannon", "GOLD GUN", 120, [0.95, 0.75, 0.2, 1], [0.55, 0.35, 0.1, 1], None, None, False),
+    (4, "drone_ball", "Drone", "BALL ROTOR", 200, [1, 0.6, 0.1, 1], [0.2, 0.2, 0.25, 1], None, ("sphere", [0.2, 0, 0, 0]), False),
     (5, "runner_cap", "Runner", "RED CAP", 300, [0.95, 0.95, 1, 1], [0.2, 0.3, 0.9, 1], None, None, True),
-    (6, "drone_block", "Drone", "BLOCK DRONE", 450, [0.55, 0.3, 0.95, 1], [0.95, 0.9, 0.3, 1], ("box", [0, 0, 0, 0]), None, False),
-    (7, "cannon_navy", "Cannon", "NAVY CANNON", 650, [0.15, 0.22, 0.5, 1], [0.85, 0.85, 0.9, 1], ("box", [0, 0, 0, 0]), None, False),
-    (8, "runner_gold", "Runner", "GOLD RUNNER", 900, [1, 0.8, 0.15, 1], [0.3, 0.2, 0.05, 1], None, None, True),
+    (6, "drone_block", "Drone", "BOX DRONE", 450, [0.55, 0.3, 0.95, 1], [0.95, 0.9, 0.3, 1], ("box", [0, 0, 0, 0]), None, False),
+    (7, "cannon_navy", "Cannon", "NAVY GUN", 650, [0.15, 0.22, 0.5, 1], [0.85, 0.85, 0.9, 1], ("box", [0, 0, 0, 0]), None, False),
+    (8, "runner_gold", "Runner", "GOLD SUIT", 900, [1, 0.8, 0.15, 1], [0.3, 0.2, 0.05, 1], None, None, True),
     (9, "drone_party", "Drone", "PARTY HAT", 1300, [0.2, 0.85, 0.85, 1], [1, 0.3, 0.7, 1], None, None, True),
-    (10, "cannon_ruby", "Cannon", "RUBY CANNON", 1800, [0.75, 0.08, 0.15, 1], [1, 0.85, 0.3, 1], None, None, False),
-    (11, "runner_night", "Runner", "NIGHT RUNNER", 2600, [0.12, 0.12, 0.2, 1], [0.4, 0.95, 1, 1], None, None, True),
+    (10, "cannon_ruby", "Cannon", "RUBY GUN", 1800, [0.75, 0.08, 0.15, 1], [1, 0.85, 0.3, 1], None, None, False),
+    (11, "runner_night", "Runner", "NIGHT SUIT", 2600, [0.12, 0.12, 0.2, 1], [0.4, 0.95, 1, 1], None, None, True),
     (12, "drone_crown", "Drone", "GOLD CROWN", 4000, [1, 0.82, 0.2, 1], [0.95, 0.95, 1, 1], ("box", [0, 0, 0, 0]), ("sphere", [0.2, 0, 0, 0]), True),
 ]
 
@@ -66,10 +66,10 @@ def look_cell(code, name, slot, title, price, body, accent, body_mesh, accent_me
         item["accentColour"] = accent
         item["accentSwatch"] = "Swatch/Accent:Image"
         swatch_children.append({"name": "Accent", "layer": "UI", "components": [
-            centre([44, -44], [56, 56]), image(accent, "circle")]})
+            centre([40, -40], [50, 50]), image(accent, "circle")]})
     if hat:
         swatch_children.append({"name": "Hat", "layer": "UI", "components": [
-            centre([0, 62], [70, 34]), image([0.9, 0.15, 0.2, 1], "rounded")]})
+            centre([0, 56], [64, 30]), image([0.9, 0.15, 0.2, 1], "rounded")]})
     if body_mesh:
         item["bodyMesh"], item["bodyMeshParams"] = body_mesh
     if accent_mesh:
@@ -80,16 +80,16 @@ def look_cell(code, name, slot, title, price, body, accent, body_mesh, accent_me
                    "dresses the %s, and its cell on the shop page." % slot.lower(),
         "name": name, "layer": "UI",
         "components": [
-            rect([0.5, 1], [0.5, 1], [0.5, 1], [0, 0], [300, 300]),
+            rect([0.5, 1], [0.5, 1], [0.5, 1], [0, 0], [324, 300]),
             image([0.16, 0.15, 0.28, 0.92], "rounded", pointer=True),
             {"type": "Button", "fields": {"onClick": [{"target": ".:ShopItem", "call": "Press"}]}},
             {"type": "ShopItem", "fields": item},
         ],
         "children": [
-            {"name": "Swatch", "layer": "UI", "components": [centre([0, 40], [130, 130]), image(body, shape)],
+            {"name": "Swatch", "layer": "UI", "components": [centre([0, 62], [110, 110]), image(body, shape)],
              "children": swatch_children},
-            {"name": "Title", "layer": "UI", "components": [centre([0, -58], [290, 50]), text(title, 30)]},
-            {"name": "Price", "layer": "UI", "components": [centre([0, -112], [290, 56]), text(str(price), 46)]},
+            {"name": "Title", "layer": "UI", "components": [centre([0, -38], [314, 50]), text(title, 40)]},
+            {"name": "Price", "layer": "UI", "components": [centre([0, -108], [300, 62]), text(str(price), 54)]},
         ] + [{"name": "Spark%d" % k, "active": False, "layer": "UI",
               "components": [centre([0, 0], [34, 34]), image([1, 0.85, 0.25, 1], "dot")]} for k in range(SPARKS)],
     }
@@ -100,7 +100,7 @@ def shop_page():
     cells = [{"name": name.title().replace("_", ""), "template": "scenes/shop/%s.json" % name}
              for _, name, *_ in LOOKS]
     page = {"name": "Page", "active": False, "layer": "UI",
-            "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), image([0.05, 0.05, 0.14, 0.95], pointer=True)],
+            "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), image([0.05, 0.05, 0.14, 1], pointer=True)],
             "children": [
                 {"name": "Heading", "layer": "UI", "components": [
                     rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -70], [700, 140]), text("SHOP", 110, (1, 0.78, 0.2, 1))]},
@@ -114,7 +114,7 @@ def shop_page():
                 {"name": "Grid", "layer": "UI", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])],
                  "children": cells},
                 {"name": "CloseButton", "layer": "UI", "components": [
-                    rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 70], [440, 130]), image([0.85, 0.35, 0.05, 1], "rounded", pointer=True),
+                    rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 70], [440, 130]), image([0.75, 0.3, 0.04, 1], "rounded", pointer=True),
                     {"type": "Button", "fields": {"onClick": [{"target": "Sounds:SoundManager", "call": "ButtonSound"},
                                                               {"target": "Canvas/Shop:Shop", "call": "Close"}]}}],
                  "children": [{"name": "Label", "layer": "UI", "components": [
@@ -131,7 +131,7 @@ def shop_page():
                     "coinsText": "Canvas/MenuUI/CoinCounter/CoinsText:Text",
                     "newMark": "Canvas/MenuUI/ShopButton/New",
                     "buySound": "Sounds/Multiply4:AudioSource", "refuseSound": "Sounds/Wobble1:AudioSource",
-                    "columns": 3, "cellSize": [300, 300], "cellGap": 26, "gridTop": -380}}],
+                    "columns": 3, "cellSize": [324, 300], "cellGap": 16, "gridTop": -380}}],
             "children": [page]}
 
 

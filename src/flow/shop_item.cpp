@@ -17,7 +17,7 @@ constexpr float kBurstSeconds = 0.45f;
 constexpr float kBurstReach = 150;  // canvas units from the cell's middle
 
 const Color kLockedColour{0.16f, 0.15f, 0.28f, 0.92f};
-const Color kAffordableColour{0.13f, 0.42f, 0.24f, 0.95f};
+const Color kAffordableColour{0.1f, 0.36f, 0.2f, 1};
 const Color kOwnedColour{0.15f, 0.3f, 0.62f, 0.95f};
 const Color kInUseColour{0.78f, 0.52f, 0.08f, 0.97f};
 
