@@ -79,6 +79,8 @@ void Shop::collect(std::vector<ShopItem*>& out) const {
 }
 
 void Shop::whenLoaded() {
+    // Published as soon as the scene is loaded: the pieces it dresses may be enabled before it.
+    world().publish(*this, InstancePolicy::NewestWins);
     std::vector<ShopItem*> found;
     collect(found);
     items_.assign(found.begin(), found.end());
@@ -101,11 +103,7 @@ void Shop::layOut() {
     }
 }
 
-Shop* Shop::of(const Component& piece) {
-    for (Component* c : piece.world().components())
-        if (&c->type() == TypeTag<Shop>::info) return static_cast<Shop*>(c);
-    return nullptr;
-}
+Shop* Shop::of(const Component& piece) { return piece.world().instance<Shop>(); }
 
 std::string Shop::ownedKey(int code) { return std::string(kOwnedPrefix) + std::to_string(code); }
 std::string Shop::lookKey(LookSlot slot) { return std::string(kLookPrefix) + std::string(slotWord(slot)); }
