@@ -42,6 +42,9 @@ void World::joinLiveWorlds() {
     // Room for every routine a level's end runs at once, so starting them allocates nothing.
     routines_.reserve(256);
     for (auto& list : running_) list.reserve(256);
+    // And for what a level's end destroys in one frame.
+    for (auto* list : {&destroyObjects_, &destroyingObjects_}) list->reserve(64);
+    for (auto* list : {&destroyComponents_, &destroyingComponents_}) list->reserve(64);
 }
 
 World::~World() {
@@ -432,7 +435,7 @@ SceneObject* World::findWithTag(std::string_view tag) const {
 void World::flushDestroyed() {
     // Destroy moments may destroy more; loop until nothing is left.
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-        std::vector<Handle<Component>> comps;
+        std::vector<Handle<Component>>& comps = destroyingComponents_;
         comps.swap(destroyComponents_);
         for (const auto& h : comps) {
             Component* c = h.get();
@@ -444,10 +447,12 @@ void World::flushDestroyed() {
             std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
             treeChanged();
         }
-        std::vector<Handle<SceneObject>> objs;
+        comps.clear();
+        std::vector<Handle<SceneObject>>& objs = destroyingObjects_;
         objs.swap(destroyObjects_);
         for (const auto& h : objs)
             if (SceneObject* o = h.get()) destroyNow(*o);
+        objs.clear();
     }
     sweepRoutines();
 }

@@ -186,6 +186,9 @@ private:
     std::vector<Handle<Component>> pendingStart_;
     std::vector<Handle<SceneObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;
+    // What flushDestroyed works through, swapped with the lists above so both keep their room.
+    std::vector<Handle<SceneObject>> destroyingObjects_;
+    std::vector<Handle<Component>> destroyingComponents_;
     void joinLiveWorlds();
     std::vector<RoutineEntry> routines_;
     std::vector<WorldSystem*> systems_;
