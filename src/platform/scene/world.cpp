@@ -198,6 +198,7 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
     treeChanged();
     auto obj = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& o = *obj;
+    o.serial_ = ++objectsMade_;
     objects_.push_back(std::move(obj));
     o.parent_ = parent;
     if (parent) {
@@ -223,7 +224,7 @@ void World::destroyTemplate(SceneObject& root) {
     for (std::size_t i = 0; i < doomed.size(); ++i)
         for (SceneObject* ch : doomed[i]->children_) doomed.push_back(ch);
     for (SceneObject* o : doomed) o->removed_ = true;
-    std::erase_if(objects_, [](const auto& o) { return o->removed_; });
+    eraseRemovedObjects();
     treeChanged();
     std::erase_if(templates_, [&](const auto& t) { return t.get() == &root; });
 }
@@ -320,7 +321,7 @@ SceneObject& World::copyTree(const SceneObject& original, SceneObject* parent,
         o.localScale_ = from->localScale_;
         o.active_ = from->active_;
         o.layer_ = from->layer_;
-        o.tag_ = from->tag_;
+        o.setTag(from->tag_);
         o.onTransformChanged();
         for (const auto& src : from->components_) {
             if (src->destroyPending_) continue;
@@ -427,9 +428,31 @@ SceneObject* World::find(std::string_view path) const {
 }
 
 SceneObject* World::findWithTag(std::string_view tag) const {
-    for (const auto& o : objects_)
-        if (o->tag_ == tag && !o->destroyPending_ && o->activeInHierarchy()) return o.get();
+    const auto found = tagged_.find(tag);
+    if (found == tagged_.end()) return nullptr;
+    for (SceneObject* o : found->second)
+        if (!o->destroyPending_ && o->activeInHierarchy()) return o;
     return nullptr;
+}
+
+void World::indexTag(SceneObject& object, bool add) {
+    if (object.serial_ == 0 || object.tag_.empty()) return;
+    auto found = tagged_.find(object.tag_);
+    if (found == tagged_.end()) {
+        if (!add) return;
+        found = tagged_.emplace(object.tag_, std::vector<SceneObject*>{}).first;
+    }
+    std::vector<SceneObject*>& list = found->second;
+    const auto at = std::lower_bound(list.begin(), list.end(), object.serial_,
+                                     [](const SceneObject* o, uint64_t serial) { return o->serial_ < serial; });
+    if (add) list.insert(at, &object);
+    else if (at != list.end() && *at == &object) list.erase(at);
+}
+
+void World::eraseRemovedObjects() {
+    for (const auto& o : objects_)
+        if (o->removed_) indexTag(*o, false);
+    std::erase_if(objects_, [](const auto& o) { return o->removed_; });
 }
 
 void World::flushDestroyed() {
@@ -509,7 +532,7 @@ void World::destroyTrees(std::span<SceneObject* const> trees) {
         std::erase(siblings, o);
     }
     std::erase_if(components_, [](Component* c) { return c->object_->removed_; });
-    std::erase_if(objects_, [](const auto& o) { return o->removed_; });
+    eraseRemovedObjects();
     treeChanged();
 }
 
