@@ -155,7 +155,7 @@ void GameManager::LevelFinish(bool win) {
         haptics().play(HapticPattern::Success);
         if (p) {
             p->failCounter = 0;
-            if (p->tutorialPlayed) ++p->level;
+            if (p->tutorialPlayed) p->advanceLevel();
             p->tutorialPlayed = true;
         }
         world().events<GameManagerEvents>().OnLevelWin.raise();
@@ -178,9 +178,9 @@ void GameManager::LevelFinish(bool win) {
 
 void GameManager::OnCoinCollect(int amount) {
     // No gameOver guard: coins still count after the finish, and a later multiplier counts them too.
-    currentLevelCoins_ = wrappingAdd(currentLevelCoins_, amount);
+    currentLevelCoins_ = saturatingAdd(currentLevelCoins_, amount);
     if (Player* p = player.get()) {
-        p->coins = wrappingAdd(p->coins, amount);
+        p->addCoins(amount);
         setInt(coinsText, p->coins);
         // Outside play no later finish would save this credit (diamonds on the win page, a
         // pick-up after the finish), and Continue would load the next scene without it.
@@ -191,11 +191,11 @@ void GameManager::OnCoinCollect(int amount) {
 }
 
 void GameManager::LevelEndingCoins(int multipl) {
-    setInt(levelEndingCoins, wrappingMul(multipl, currentLevelCoins_));
+    setInt(levelEndingCoins, saturatingMul(multipl, currentLevelCoins_));
     Player* p = player.get();
     if (!p) return;
     // The level's coins were credited once already, one by one.
-    p->coins = wrappingAdd(p->coins, wrappingMul(wrappingAdd(multipl, -1), currentLevelCoins_));
+    p->addCoins((static_cast<long long>(multipl) - 1) * currentLevelCoins_);
     p->SavePlayer();
     setInt(coinsText, p->coins);
 }
@@ -223,7 +223,7 @@ void GameManager::DEBUGlevel() {
     if (leavingScene()) return;
     if (Player* p = player.get()) {
         p->failCounter = 0;
-        ++p->level;
+        p->advanceLevel();
         // Saved at once: a skipped level must not come back when the game is closed before
         // the next finish.
         p->SavePlayer();
