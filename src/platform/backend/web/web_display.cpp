@@ -24,18 +24,31 @@ EM_JS(void, qf_fit_canvas, (), {
     }
 });
 
-// Whether the browser draws WebGL in software (no GPU, or a blocked one): there multisampling
-// costs about a third of each frame, which on a phone's GPU it does not. Asked of a throwaway
-// context, since a canvas keeps the attributes of its first one.
+// Whether the current context is drawn in software (no GPU, or a blocked one): there
+// multisampling costs about a third of each frame, which on a phone's GPU it does not.
 EM_JS(int, qf_software_gl, (), {
-    var gl = document.createElement('canvas').getContext('webgl2');
-    if (!gl) return 0;
+    var gl = GL.currentContext.GLctx;
     var info = gl.getExtension('WEBGL_debug_renderer_info');
     var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
-    var lose = gl.getExtension('WEBGL_lose_context');
-    if (lose) lose.loseContext();
     Module['glRenderer'] = name;
     return /SwiftShader|llvmpipe|softpipe|software/i.test(name) ? 1 : 0;
+});
+
+// A canvas keeps the attributes of its first context: a context with other ones needs a new
+// canvas in the old one's place.
+EM_JS(void, qf_replace_canvas, (), {
+    var old = document.getElementById('canvas');
+    var fresh = old.cloneNode(false);
+    old.parentNode.replaceChild(fresh, old);
+    Module['canvas'] = fresh;
+});
+
+EM_JS(void, qf_no_webgl2, (), {
+    if (Module['pageProblem'])
+        Module['pageProblem']('This browser cannot show the game',
+                              'The game draws with WebGL 2, which is missing or turned off here. Turn on ' +
+                              'hardware acceleration in the browser settings, or open the game in a recent ' +
+                              'Chrome, Safari or Firefox.');
 });
 
 EM_JS(int, qf_canvas_width, (), { return document.getElementById('canvas').width; });
@@ -257,7 +270,6 @@ void requestWebSuspend() { suspendRequested = true; }
 
 std::unique_ptr<Display> openWebDisplay(const DisplayDesc& desc, std::string& error) {
     // An offscreen display in the page is the canvas itself; its size is the page's, not asked.
-    (void)desc;
     qf_fit_canvas();
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -265,17 +277,33 @@ std::unique_ptr<Display> openWebDisplay(const DisplayDesc& desc, std::string& er
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
-    attributes.antialias = desc.samples > 1 && !qf_software_gl();
+    attributes.antialias = EM_FALSE;
     // The picture is read back (readPixels) within the frame that drew it, so the browser may
     // discard it afterwards, which is faster.
     attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
+    // The first context is made without multisampling, and only a GPU's is made again with
+    // it: a context just to ask would cost a software renderer's first visit a quarter second.
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
     if (context <= 0) {
+        qf_no_webgl2();
         error = "this browser gives no WebGL2 context";
         return nullptr;
     }
     emscripten_webgl_make_context_current(context);
+    if (desc.samples > 1 && !qf_software_gl()) {
+        emscripten_webgl_destroy_context(context);
+        qf_replace_canvas();
+        qf_fit_canvas();
+        attributes.antialias = EM_TRUE;
+        context = emscripten_webgl_create_context("#canvas", &attributes);
+        if (context <= 0) {
+            qf_no_webgl2();
+            error = "this browser gives no WebGL2 context";
+            return nullptr;
+        }
+        emscripten_webgl_make_context_current(context);
+    }
     return std::make_unique<WebDisplay>(context);
 }
 
