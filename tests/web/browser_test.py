@@ -30,7 +30,7 @@ WIDTH, HEIGHT = 540, 960
 class Browser:
     """One headless Chromium and one page in it."""
 
-    def __init__(self, profile):
+    def __init__(self, profile, cpus=None):
         to_browser_r, self.to_browser = os.pipe()
         self.from_browser, from_browser_w = os.pipe()
         command = ["chromium", "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
@@ -38,6 +38,8 @@ class Browser:
                    "--no-first-run", "--no-default-browser-check", "--allow-file-access-from-files", "about:blank"]
         if os.geteuid() == 0:
             command.insert(1, "--no-sandbox")  # Chromium refuses to run as root otherwise
+        if cpus:
+            command = ["taskset", "-c", cpus] + command  # the browser and every process it starts
         # The protocol reads commands on fd 3 and answers on fd 4; the shell puts the pipes there.
         shell = 'exec "$@" 3<&%d 4>&%d' % (to_browser_r, from_browser_w)
         self.process = subprocess.Popen(["sh", "-c", shell, "sh"] + command, pass_fds=(to_browser_r, from_browser_w),
@@ -177,11 +179,13 @@ class AppServer:
 
 
 def game_arguments(arguments, files=None):
-    """A script that gives the game a command line and writes files for it before it starts."""
+    """A script that gives the game a command line and writes files for it before it starts. The
+    world is drawn at the screen's full size, so pictures compare with the native build's."""
     writes = "".join("FS.mkdirTree(%s); FS.writeFile(%s, %s);" % (json.dumps(os.path.dirname(path)), json.dumps(path),
                                                                     json.dumps(text))
                      for path, text in (files or {}).items())
-    return "window.Module = {arguments: %s, preRun: [function() { %s }]};" % (json.dumps(arguments), writes)
+    return "window.Module = {arguments: %s, sceneScale: 1, preRun: [function() { %s }]};" % (json.dumps(arguments),
+                                                                                              writes)
 
 
 def read_dump(browser, path="/tmp/dump.json", seconds=60):
@@ -419,9 +423,11 @@ class Checks:
                 frames = self.b.eval("Module.frames")
                 self.b.wait_for("Module.frames >= %d" % (frames + 3))
                 w, h, left, top, css_w, css_h = self.b.eval(size)
+                # Capped: at 2, and at 1 where the browser draws in software.
+                drawn = min(ratio, 1 if self.b.eval("Module.softwareGL") else 2)
                 print("  %dx%d at %g: canvas %dx%d pixels over %gx%g CSS pixels at %g,%g" %
                       (width, height, ratio, w, h, css_w, css_h, left, top))
-                assert (w, h) == (round(css_w * ratio), round(css_h * ratio)), "the canvas did not follow"
+                assert (w, h) == (round(css_w * drawn), round(css_h * drawn)), "the canvas did not follow"
                 assert css_h == height and css_w <= width and abs(css_w - min(width, height * 9 / 16)) <= 1, \
                     "the page is not a portrait column: %gx%g" % (css_w, css_h)
             # Landscape: the start area sits where it does in portrait, within the column.
