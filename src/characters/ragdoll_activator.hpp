@@ -1,9 +1,10 @@
 #pragma once
 // The ragdoll switch: when a level fails, a copy of a ragdoll template takes the animated
 // character's place in the character's pose and collapses under physics; preparing the next
-// attempt removes it and shows the character again. RagdollBones lists a ragdoll's bones.
+// attempt removes it and shows the character again.
 #include <vector>
 
+#include "characters/ragdoll_bones.hpp"
 #include "platform/math/quat.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/scene_object.hpp"
@@ -11,16 +12,9 @@
 
 namespace qf {
 
-class RagdollBones final : public Component {
-public:
-    std::vector<Handle<SceneObject>> bones;  ///< in the order of the character's normalBones
-
-    static void describe(Fields<RagdollBones>& f);
-};
-
+/// The world's instance (World::instance): the first live one; later ones destroy their own object.
 class RagdollActivator : public Component {
 public:
-    static inline Handle<RagdollActivator> Instance;
 
     Handle<SceneObject> Ragdoll;             ///< template of the posed ragdoll, with RagdollBones
     Handle<SceneObject> fallingFakeRagdoll;  ///< template of a simple falling body, with a RigidBody

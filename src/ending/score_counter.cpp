@@ -1,4 +1,4 @@
-#include "ending/coins.hpp"
+#include "ending/score_counter.hpp"
 
 #include "platform/scene/required.hpp"
 #include "flow/game_manager.hpp"
@@ -9,45 +9,6 @@
 #include "platform/ui/text.hpp"
 
 namespace qf {
-
-void CoinsCollect::describe(Fields<CoinsCollect>& f) {
-    f.set("coinsLayer", &CoinsCollect::coinsLayer);
-    f.state("game", &CoinsCollect::game_);
-    f.set("collectPs", &CoinsCollect::collectPs);
-    f.state("collectPool", &CoinsCollect::collectPool);
-    f.state("collectNext", &CoinsCollect::collectNext_);
-}
-
-void CoinsCollect::checkLoaded() const { requireSet(collectPs, "collectPs"); }
-
-void CoinsCollect::beforeFirstFrame() {
-    collectPool.clear();
-    collectNext_ = 0;
-    if (const ParticleEmitter* source = collectPs.get()) {
-        collectPool.reserve(kPoolSize);
-        for (int i = 0; i < kPoolSize; ++i) {
-            SceneObject& copy = world().copy(source->object());
-            copy.setActive(false);
-            collectPool.emplace_back(copy.component<ParticleEmitter>());
-        }
-    }
-    game_ = GameManager::Instance;
-}
-
-void CoinsCollect::triggerEntered(const Contact& contact) {
-    SceneObject* coin = contact.otherObject.get();
-    if (!coin || !coinsLayer.contains(coin->layer())) return;
-    coin->setActive(false);
-    // Not held back by the level's end: a coin touched after the finish still pays.
-    if (GameManager* game = game_.get()) game->OnCoinCollect(1);
-    if (collectPool.empty()) return;
-    ParticleEmitter* burst = collectPool[static_cast<std::size_t>(collectNext_)].get();
-    collectNext_ = (collectNext_ + 1) % static_cast<int>(collectPool.size());
-    if (!burst) return;
-    burst->object().setPosition(coin->position());
-    burst->object().setActive(true);
-    burst->play();
-}
 
 void ScoreCounter::describe(Fields<ScoreCounter>& f) {
     f.set("score", &ScoreCounter::score);
@@ -66,9 +27,9 @@ void ScoreCounter::checkLoaded() const {
             throw DataError("fields.extraScore[" + std::to_string(i) + "]: must be an object with a Text");
 }
 
-void ScoreCounter::whenEnabled() { listen<&ScoreCounter::OnPrepareLevel>(GameManager::OnPrepareLevel); }
+void ScoreCounter::whenEnabled() { listen<&ScoreCounter::OnPrepareLevel>(world().events<GameManagerEvents>().OnPrepareLevel); }
 
-void ScoreCounter::beforeFirstFrame() { game_ = GameManager::Instance; }
+void ScoreCounter::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 
 void ScoreCounter::show() {
     if (Text* t = scoreText.get()) t->setInt(score);
@@ -104,7 +65,7 @@ void ScoreCounter::ExtraScore(int m, bool /*showTxt*/) {
 void ScoreCounter::OnPrepareLevel() {
     score = 0;
     nearMissMulti_ = 0;
-    if (GameManager* game = GameManager::Instance.get()) game->SetScore(0);
+    if (GameManager* game = world().instance<GameManager>()) game->SetScore(0);
     if (Text* t = scoreText.get()) {
         t->setText("");
         t->object().setActive(true);

@@ -1,7 +1,8 @@
-#include "characters/ragdoll.hpp"
+#include "characters/ragdoll_activator.hpp"
 
 #include <algorithm>
 
+#include "characters/ragdoll_bones.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/physics/physics_components.hpp"
 #include "platform/physics/physics_system.hpp"
@@ -10,8 +11,6 @@
 #include "platform/scene/world.hpp"
 
 namespace qf {
-
-void RagdollBones::describe(Fields<RagdollBones>& f) { f.set("bones", &RagdollBones::bones); }
 
 void RagdollActivator::describe(Fields<RagdollActivator>& f) {
     f.set("Ragdoll", &RagdollActivator::Ragdoll);
@@ -39,17 +38,11 @@ void RagdollActivator::checkLoaded() const {
         throw DataError("fields.fallingFakeRagdoll: the template has no RigidBody");
 }
 
-void RagdollActivator::whenCreated() {
-    if (Instance.isLive() && Instance.get() != this) {
-        world().destroy(object());
-        return;
-    }
-    Instance = this;
-}
+void RagdollActivator::whenCreated() { world().publish(*this, InstancePolicy::FirstOnly); }
 
 void RagdollActivator::whenEnabled() {
-    listen<&RagdollActivator::Prepare>(GameManager::OnPrepareLevel);
-    listen<&RagdollActivator::ActivateRagdoll>(GameManager::OnLevelFail);
+    listen<&RagdollActivator::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel);
+    listen<&RagdollActivator::ActivateRagdoll>(world().events<GameManagerEvents>().OnLevelFail);
 }
 
 void RagdollActivator::beforeFirstFrame() {
