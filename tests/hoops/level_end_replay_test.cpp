@@ -263,12 +263,11 @@ TEST_F(LevelEndReplay, AFlightThatSinksIntoAGlowingPitCrashesAsOnTheGroundAndThe
     // The careful flight, with the finger left up from just before the pits.
     const std::string sink = variant("win.txt", 1415, "");
     std::vector<Run> runs;
-    for (const int frames : {1520, 1700, 2100}) runs.push_back({sink, frames, freshPrefs(), {}});
+    for (const int frames : {1520, 1700}) runs.push_back({sink, frames, freshPrefs(), {}});
     runAll(runs);
-    const json& crashing = runs[0].dump;
-    const json& failed = runs[1].dump;
-    const json& later = runs[2].dump;
-    ASSERT_TRUE(crashing.is_object() && failed.is_object() && later.is_object());
+    const json crashing = runs[0].dump;
+    const json failed = runs[1].dump;
+    ASSERT_TRUE(crashing.is_object() && failed.is_object());
     // In the pit: the crash plays out (the burst, slow motion) before the page, as on the ground.
     EXPECT_EQ(fieldsOf(crashing, std::string(kEnd) + "/Zones/Pit0", "LevelFailTrigger")["reacted"], 1) << "the pit, not the ground";
     const json drone = fieldsOf(crashing, "/Carrier/Drone", "DroneControl");
@@ -289,12 +288,22 @@ TEST_F(LevelEndReplay, AFlightThatSinksIntoAGlowingPitCrashesAsOnTheGroundAndThe
         if (o["path"].get<std::string>().rfind("/Base/Canvas/Scores/", 0) == 0) {
             EXPECT_FALSE(o["active"]) << "a text over the page";
         }
-    // Nothing is picked up on the page, however long the drone hovers there.
-    EXPECT_EQ(fieldsOf(later, "/Base/Game", "GameManager")["page"], "GameOver");
-    EXPECT_EQ(fieldsOf(later, "/Base/Game", "GameManager")["currentLevelCoins"],
-              fieldsOf(failed, "/Base/Game", "GameManager")["currentLevelCoins"]);
-    EXPECT_EQ(count(later, std::string(kEnd) + "/Coins/Coin", false), count(failed, std::string(kEnd) + "/Coins/Coin", false));
-    EXPECT_EQ(savedCoins(runs[2].prefs), fieldsOf(failed, "/Base/Game", "Player")["coins"]);
+    // Nothing is picked up on the page, however long the drone hovers there: here, nor after a
+    // crash on the ground whose drone hovers back up to a coin on the flight line.
+    const std::string ground = variant("win.txt", 1100, "1101 touch-up\n");
+    runs = {{sink, 1700, freshPrefs(), {}}, {sink, 2100, freshPrefs(), {}}, {ground, 1250, freshPrefs(), {}},
+            {ground, 1700, freshPrefs(), {}}};
+    runAll(runs);
+    for (std::size_t i = 0; i < runs.size(); i += 2) {
+        const json& onPage = runs[i].dump;
+        const json& hovered = runs[i + 1].dump;
+        SCOPED_TRACE(runs[i].timeline);
+        ASSERT_EQ(fieldsOf(onPage, "/Base/Game", "GameManager")["page"], "GameOver");
+        EXPECT_EQ(fieldsOf(hovered, "/Base/Game", "GameManager")["currentLevelCoins"],
+                  fieldsOf(onPage, "/Base/Game", "GameManager")["currentLevelCoins"]);
+        EXPECT_EQ(count(hovered, std::string(kEnd) + "/Coins/Coin", false), count(onPage, std::string(kEnd) + "/Coins/Coin", false));
+        EXPECT_EQ(savedCoins(runs[i + 1].prefs), fieldsOf(onPage, "/Base/Game", "Player")["coins"]);
+    }
 }
 
 TEST_F(LevelEndReplay, ACrashInTheLastSecondsBeforeTheFinishLosesWhateverTheCarrierPassesAfter) {
