@@ -39,7 +39,7 @@ void LevelEndingMultipl::collisionEntered(const Contact& contact) {
         own->setUseGravity(false);
     }
     // Only the level's landing pays: a block touched after it stays as it is.
-    GameManager* game = GameManager::Instance.get();
+    GameManager* game = world().instance<GameManager>();
     if (game && !game->LevelEndingCoins(multiPl)) return;
     hit_ = true;
     if (SceneObject* confetti = lvlEndConfetti.get()) {
@@ -48,7 +48,7 @@ void LevelEndingMultipl::collisionEntered(const Contact& contact) {
         confetti->setActive(true);
     }
     // The landing is heard and felt: the chime and the success pulse.
-    if (SoundManager* sound = SoundManager::Instance.get()) sound->MultiplySound();
+    if (SoundManager* sound = world().instance<SoundManager>()) sound->MultiplySound();
 }
 
 }  // namespace qf

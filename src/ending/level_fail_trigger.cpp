@@ -4,6 +4,7 @@
 #include "flow/crashable.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -14,7 +15,7 @@ void LevelFailTrigger::describe(Fields<LevelFailTrigger>& f) {
     f.state("reacted", &LevelFailTrigger::reacted_);
 }
 
-void LevelFailTrigger::beforeFirstFrame() { game_ = GameManager::Instance; }
+void LevelFailTrigger::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 
 void LevelFailTrigger::triggerEntered(const Contact& contact) {
     SceneObject* other = contact.otherObject.get();

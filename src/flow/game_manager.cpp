@@ -72,8 +72,8 @@ void GameManager::show(const Handle<SceneObject>& target, bool active) {
     if (SceneObject* o = target.get()) o->setActive(active);
 }
 
-bool GameManager::leavingScene() {
-    const ChangeScene* changer = ChangeScene::Instace.get();
+bool GameManager::leavingScene() const {
+    const ChangeScene* changer = world().instance<ChangeScene>();
     return changer && changer->changing();
 }
 
@@ -91,7 +91,7 @@ void GameManager::showCoins(int value) {
 
 void GameManager::whenCreated() {
     world().time().targetFrameRate = 60;
-    Instance = this;
+    world().publish(*this, InstancePolicy::NewestWins);
     Player* p = player.get();
     if (p) {
         p->LoadPlayer();
@@ -124,7 +124,7 @@ void GameManager::everyFrame() {
 }
 
 void GameManager::settleRewards() {
-    OnSettleRewards.raise();
+    world().events<GameManagerEvents>().OnSettleRewards.raise();
     if (const Player* p = player.get()) showCoins(p->coins);
 }
 
@@ -154,7 +154,7 @@ void GameManager::SetPageState(PageState state) {
         losing_ = false;
         holdWinPage_ = false;
         show(MainMenuCanvas, true);
-        OnPrepareLevel.raise();
+        world().events<GameManagerEvents>().OnPrepareLevel.raise();
         show(TapToPlay, true);
         break;
     case PageState::Play:
@@ -187,7 +187,7 @@ void GameManager::StartGame() {
     holdWinPage_ = false;
     paid_ = false;
     landed_ = 0;
-    OnNextLevel.raise();
+    world().events<GameManagerEvents>().OnNextLevel.raise();
     SetPageState(PageState::Play);
     const Player* p = player.get();
     analytics().levelStart(formatInt(p ? p->level : 0));
@@ -198,7 +198,7 @@ void GameManager::LevelFinish(bool win) {
     // begun is a loss whatever the body passes while it plays out.
     if (gameOver || (win && losing_)) return;
     gameOver = true;
-    OnLevelEnd.raise();
+    world().events<GameManagerEvents>().OnLevelEnd.raise();
 
     Player* p = player.get();
     // The level just played, before a win advances it.
@@ -212,10 +212,10 @@ void GameManager::LevelFinish(bool win) {
             if (p->tutorialPlayed) ++p->level;
             p->tutorialPlayed = true;
         }
-        OnLevelWin.raise();
+        world().events<GameManagerEvents>().OnLevelWin.raise();
         SetPageState(PageState::LevelWin);
     } else {
-        OnLevelFail.raise();
+        world().events<GameManagerEvents>().OnLevelFail.raise();
         haptics().play(HapticPattern::Failure);
         if (p) ++p->failCounter;
         // The skip-level rule of the page switch sees the grown counter.
@@ -242,7 +242,7 @@ void GameManager::OnCoinCollect(int amount) {
         // pick-up after the finish), and Continue would load the next scene without it.
         if (gameOver) p->SavePlayer();
     }
-    OnCollectCoin.raise();
+    world().events<GameManagerEvents>().OnCollectCoin.raise();
     haptics().play(HapticPattern::RigidImpact);
 }
 
@@ -298,18 +298,18 @@ void GameManager::PlayAgain() {
 
 void GameManager::PrepareLevel() {
     if (leavingScene()) return;
-    OnPrepareLevel.raise();
+    world().events<GameManagerEvents>().OnPrepareLevel.raise();
     SetPageState(PageState::MainMenu);
 }
 
-void GameManager::Prepare() { OnPrepareLevel.raise(); }
+void GameManager::Prepare() { world().events<GameManagerEvents>().OnPrepareLevel.raise(); }
 
 void GameManager::NextLevel() {
     // Once: a second press while the curtain closes would start a second change.
     if (leavingScene()) return;
     // The next scene starts from the saved progress: pay what is still on its way first.
     if (page_ == PageState::LevelWin) settleRewards();
-    if (ChangeScene* changer = ChangeScene::Instace.get()) changer->NextScene();
+    if (ChangeScene* changer = world().instance<ChangeScene>()) changer->NextScene();
 }
 
 void GameManager::DEBUGlevel() {
