@@ -217,6 +217,7 @@ RUNWAY_LENGTH = 50              # side blocks are laid up to this far past the r
 RUNWAY_GAP = (7, 11)            # distance between consecutive blocks
 RUNWAY_SETBACK = 14           # the runway's origin lies this far before the finish
 RUNWAY_Y = 0.3                # blocks float clear of the floor, which would push them
+RUNWAY_LADDER = [2, 3, 5, 6, 8, 9]  # the side blocks' multipliers along the runway, before the closing x10
 COIN_EVERY = points_for(13.5)   # route points between coins
 
 
@@ -265,7 +266,7 @@ def runway(points):
     return {"name": "Runway", "position": [round(x, 3), RUNWAY_Y, round(z - RUNWAY_SETBACK, 3)], "components": [{"type": "LevelEnding", "fields": {
         "colors": colours, "levelEndingMultipl": {"template": "scenes/templates/runway_block.json"},
         "diamond": {"template": "scenes/templates/runway_diamond.json"}, "maxX": 6,
-        "minDz": RUNWAY_GAP[0], "maxDz": RUNWAY_GAP[1], "maxZ": RUNWAY_LENGTH}}]}
+        "minDz": RUNWAY_GAP[0], "maxDz": RUNWAY_GAP[1], "maxZ": RUNWAY_LENGTH, "ladder": RUNWAY_LADDER}}]}
 
 
 # The drone throbs from the moment it flies over the first pit until the level ends, so the
