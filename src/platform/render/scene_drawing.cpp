@@ -381,8 +381,10 @@ void SceneDrawing::draw(World& world, Vec2 screenSize, ScreenOverlay* overlay) {
     env.time = static_cast<float>(world.time().time);
     renderer_->beginFrame(env);
 
-    for (const Camera* c : cameraComponents_) addCamera(*c, screenSize);
-    giveDepthTextures(screenSize);
+    // The world may be drawn smaller than the screen (the interface never is).
+    const Vec2 sceneSize = screenSize * renderer_->sceneScale();
+    for (const Camera* c : cameraComponents_) addCamera(*c, sceneSize);
+    giveDepthTextures(sceneSize);
 
     for (const MeshRenderer* r : meshRenderers_) {
         const GpuMesh* mesh = meshFor(*r);
