@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <iterator>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/data/data_path.hpp"
@@ -52,8 +50,6 @@ struct SceneDrawing::DepthEntry {
 };
 
 namespace {
-
-std::string readShaderSource(const std::filesystem::path& file) { return readDataFile(file); }
 
 template <class T>
 bool isType(const Component& c) {
@@ -119,8 +115,8 @@ const ShaderProgram* SceneDrawing::programFor(const Shader* shader) {
         if (e->shader == shader && e->vertex == shader->vertex && e->fragment == shader->fragment) return e->program.get();
     auto entry = std::make_unique<ProgramEntry>(ProgramEntry{shader, shader->vertex, shader->fragment, nullptr});
     try {
-        const std::string vertex = readShaderSource(dataFilePath(dataRoot_, shader->vertex));
-        const std::string fragment = readShaderSource(dataFilePath(dataRoot_, shader->fragment));
+        const std::string vertex = readDataFile(dataFilePath(dataRoot_, shader->vertex));
+        const std::string fragment = readDataFile(dataFilePath(dataRoot_, shader->fragment));
         entry->program = std::make_unique<ShaderProgram>(shader->file(), vertex, fragment, shader->blend,
                                                          shader->depthWrite, shader->doubleSided);
     } catch (const std::exception& e) {
