@@ -84,6 +84,15 @@ void Shop::whenLoaded() {
     std::vector<ShopItem*> found;
     collect(found);
     items_.assign(found.begin(), found.end());
+    if (!world().hasStore()) return;
+    // Two copies of the game saving at once keep each other's purchases (an owned mark only
+    // moves forward; the coins' own rule adds what each spent). No range: a value that means
+    // nothing is ignored when read, never turned into a purchase.
+    using Rule = PreferenceStore::KeyRule;
+    PreferenceStore& store = world().store();
+    for (const ShopItem* item : found) store.declareKey(ownedKey(item->code), {Rule::Merge::Larger});
+    for (int s = 0; s < kLookSlotCount; ++s) store.declareKey(lookKey(static_cast<LookSlot>(s)), {Rule::Merge::Latest});
+    store.declareKey(kSeenPriceKey, {Rule::Merge::Larger});
 }
 
 void Shop::layOut() {
