@@ -63,7 +63,9 @@ def nozzle():
 def tank_gauge():
     rect = lambda **f: {"type": "RectArea", "fields": f}
     image = lambda colour, **f: {"type": "Image", "fields": dict({"colour": colour, "receivesPointer": False}, **f)}
-    return {"name": "WaterCanvas", "components": [{"type": "Canvas", "fields": {"sortingOrder": 1}}], "children": [
+    # Fitted inside the window like the game's own canvas, so the portrait layout stays whole
+    # in a wide window and the gauge keeps to the top corner, off the pool.
+    return {"name": "WaterCanvas", "components": [{"type": "Canvas", "fields": {"sortingOrder": 1, "fitInside": True}}], "children": [
         {"name": "Tank", "layer": "UI", "active": False, "components": [
             rect(anchorMin=[0, 1], anchorMax=[0, 1], pivot=[0, 0.5], anchoredPosition=[40, -320], sizeDelta=[680, 56]),
             image([0.06, 0.05, 0.16, 0.72])], "children": [

@@ -131,9 +131,12 @@ void Shooting::placeMarker() {
 Vec3 Shooting::landingPoint(int index, int count) const {
     const SceneObject* aim = aimPoint.get();
     if (!aim) return {};
-    // Side by side across the line of fire, the middle one on the marker.
-    const float across = (static_cast<float>(index) - 0.5f * static_cast<float>(count - 1)) * volleySpread;
-    return aim->position() + object().right() * across;
+    // One behind the other along the line of fire, the middle one on the marker: the reach
+    // gets some slack, the bearing none.
+    const float along = (static_cast<float>(index) - 0.5f * static_cast<float>(count - 1)) * volleySpread;
+    const Vec3 forward = object().forward();
+    const Vec3 flat = normalized(Vec3{forward.x, 0, forward.z});
+    return aim->position() + flat * along;
 }
 
 Vec3 Shooting::launchVelocity(Vec3 target) const {

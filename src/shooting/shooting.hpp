@@ -5,7 +5,7 @@
 //
 // With a launch angle the aim has range: a sideways drag turns the cannon, an up and down drag
 // moves the marker out and in along the ground, the dots trace the arc a projectile flies to
-// it, and each projectile of a volley lands beside the last, spread across the line of fire.
+// it, and the projectiles of a volley land one behind the other along the line of fire.
 #include <vector>
 
 #include "platform/scene/component.hpp"
