@@ -73,10 +73,10 @@ def tank_gauge():
                                                             image([0.35, 0.72, 1, 1], fillMethod="Horizontal", fillOrigin=0, fillAmount=1)]},
             # The caption on a dark plate of its own: the sky behind it is light.
             {"name": "Plate", "layer": "UI", "components": [rect(anchorMin=[0, 0.5], anchorMax=[0, 0.5], pivot=[0, 0.5],
-                                                                 anchoredPosition=[688, 0], sizeDelta=[236, 56]),
+                                                                 anchoredPosition=[688, 0], sizeDelta=[250, 68]),
                                                             image([0.06, 0.05, 0.16, 0.85])]},
             {"name": "Label", "layer": "UI", "components": [rect(anchorMin=[0, 0.5], anchorMax=[0, 0.5], pivot=[0, 0.5],
-                                                                 anchoredPosition=[704, 0], sizeDelta=[180, 70]),
+                                                                 anchoredPosition=[704, 0], sizeDelta=[226, 70]),
                                                             {"type": "Text", "fields": {"text": "WATER", "fontSize": 48, "bold": True,
                                                                                         "colour": [1, 1, 1, 1], "alignment": "MiddleLeft"}}]}]}]}
 
