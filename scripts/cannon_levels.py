@@ -14,6 +14,7 @@ import os
 from scene_files import mesh, write
 RANGE = 14.0  # where the marker starts, metres ahead of the cannon
 LEVEL_COUNT = 6
+INK = [0.12, 0.1, 0.3, 1]  # the field's texts
 
 
 def on_circle(yaw, radius=RANGE):
@@ -91,13 +92,14 @@ def content(level, targets, bars, turns):
             "sizeMax": 0.3, "startColour": [1, 0.3, 0.3, 1], "endColour": [1, 0.85, 0.3, 0], "gravity": 9,
             "shape": "Sphere", "radius": 0.5, "duration": 0.1, "loop": False, "playOnStart": False, "additive": False}}]},
         # Two columns over the far end of the field: what is left to fire, and what it scored.
-        caption("TurnsCaption", -4.2, 6.4, "VOLLEYS LEFT", 0.9, [1, 1, 1, 1]),
-        caption("TurnsLeft", -4.2, 4.6, "", 2.4, [1, 0.85, 0.25, 1]),
-        caption("ScoreCaption", 4.2, 6.4, "POINTS", 0.9, [1, 1, 1, 1]),
-        caption("Score", 4.2, 4.6, "0", 2.4, [1, 1, 1, 1]),
+        # Dark ink: the skies and the lawns behind them are all light.
+        caption("TurnsCaption", -4.2, 6.4, "VOLLEYS LEFT", 0.9, INK),
+        caption("TurnsLeft", -4.2, 4.6, "", 2.4, [0.72, 0.25, 0.0, 1]),
+        caption("ScoreCaption", 4.2, 6.4, "POINTS", 0.9, INK),
+        caption("Score", 4.2, 4.6, "0", 2.4, INK),
         {"name": "Hint", "position": [0, 0.3, -1.6], "components": [
             {"type": "WorldText", "fields": {"text": "DRAG TO AIM, LIFT TO FIRE", "fontSize": 0.28, "bold": True,
-                                             "colour": [1, 1, 1, 0.9]}}]},
+                                             "colour": INK}}]},
     ]
     return {
         "comment": f"Cannon level {level} (written by scripts/cannon_levels.py): knock out every target "
