@@ -11,7 +11,7 @@ import json
 import math
 import os
 
-from scene_files import mesh, write
+from scene_files import look_part, mesh, write
 RANGE = 14.0  # where the marker starts, metres ahead of the cannon
 LEVEL_COUNT = 6
 INK = [0.12, 0.1, 0.3, 1]  # the field's texts
@@ -212,7 +212,7 @@ def scene(name, order, comment):
              "children": [
                  {"name": "Gun", "children": [
                      {"name": "Base", "position": [0, 0.35, 0], "scale": [1.6, 0.7, 1.6],
-                      "components": [mesh("cylinder", "drone_dark")]},
+                      "components": [mesh("cylinder", "drone_dark"), look_part("Cannon", "Body")]},
                      {"name": "WheelL", "position": [-0.85, 0.45, 0.1], "euler": [0, 0, 90], "scale": [0.9, 0.12, 0.9],
                       "components": [mesh("cylinder", "hoop_rim")]},
                      {"name": "WheelR", "position": [0.85, 0.45, 0.1], "euler": [0, 0, 90], "scale": [0.9, 0.12, 0.9],
@@ -220,7 +220,8 @@ def scene(name, order, comment):
                      # The barrel's blend shape shortens and widens it: the recoil.
                      {"name": "Barrel", "position": [0, 0.95, 0.55], "euler": [62, 0, 0], "scale": [0.55, 0.75, 0.55],
                       "components": [{"type": "SkinnedMesh", "fields": {
-                          "mesh": "cylinder", "materials": ["scenes/materials/drone_body.json"]}}]},
+                          "mesh": "cylinder", "materials": ["scenes/materials/drone_body.json"]}},
+                          look_part("Cannon", "Accent")]},
                  ]},
                  {"name": "Projectile", "active": False, "layer": "Projectile", "position": [0, 1.2, 1.4],
                   "components": [

@@ -5,6 +5,7 @@
 #include "platform/kits/log.hpp"
 #include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/world.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/interface_system.hpp"
 #include "platform/ui/rect_area.hpp"
@@ -13,7 +14,7 @@ namespace qf {
 
 void FloatingJoystick::describe(Fields<FloatingJoystick>& f) { describeStick(f); }
 
-void FloatingJoystick::whenEnabled() { listen<&FloatingJoystick::LevelEnd>(GameManager::OnLevelEnd); }
+void FloatingJoystick::whenEnabled() { listen<&FloatingJoystick::LevelEnd>(world().events<GameManagerEvents>().OnLevelEnd); }
 
 void FloatingJoystick::beforeFirstFrame() {
     Joystick::beforeFirstFrame();

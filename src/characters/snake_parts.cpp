@@ -32,7 +32,7 @@ void SnakeParts::checkLoaded() const {
 
 void SnakeParts::whenCreated() { reset(); }
 
-void SnakeParts::whenEnabled() { listen<&SnakeParts::OnPrepareLevel>(GameManager::OnPrepareLevel); }
+void SnakeParts::whenEnabled() { listen<&SnakeParts::OnPrepareLevel>(world().events<GameManagerEvents>().OnPrepareLevel); }
 
 void SnakeParts::OnPrepareLevel() {
     reset();

@@ -34,12 +34,16 @@ void Border::checkLoaded() const {
     if (objectLayer.bits == 0) throw DataError("fields.objectLayer: must name at least one layer");
 }
 
-void Border::whenCreated() { Instance = this; }
+void Border::whenCreated() {
+    world().publish(*this, InstancePolicy::NewestWins);
+    // Made now, so the first turn raises without allocating.
+    world().events<BorderEvents>();
+}
 
-void Border::whenEnabled() { listen<&Border::Prepare>(GameManager::OnPrepareLevel); }
+void Border::whenEnabled() { listen<&Border::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel); }
 
 void Border::beforeFirstFrame() {
-    game_ = GameManager::Instance;
+    game_ = world().instance<GameManager>();
     flights_.reserve(Shooting::poolSize);
 }
 
@@ -52,7 +56,7 @@ void Border::Prepare() {
 }
 
 GameManager* Border::game() {
-    if (!game_.isLive()) game_ = GameManager::Instance;
+    if (!game_.isLive()) game_ = world().instance<GameManager>();
     return game_.get();
 }
 
@@ -141,9 +145,9 @@ void Border::everyFrame() {
 }
 
 Routine Border::NextShot() {
-    OnPrepareNextShot.raise();
+    world().events<BorderEvents>().OnPrepareNextShot.raise();
     co_await seconds(0.5f);
-    OnNextShot.raise();
+    world().events<BorderEvents>().OnNextShot.raise();
 }
 
 }  // namespace qf

@@ -9,6 +9,7 @@
 #include "platform/scene/required.hpp"
 #include "platform/scene/world.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/world.hpp"
 #include "platform/ui/text.hpp"
 #include "shooting/border.hpp"
 
@@ -37,7 +38,7 @@ void TargetGoal::checkLoaded() const {
 }
 
 // The turn is over once its volley is counted, half a second before the next one unlocks.
-void TargetGoal::whenEnabled() { listen<&TargetGoal::TurnOver>(Border::OnPrepareNextShot); }
+void TargetGoal::whenEnabled() { listen<&TargetGoal::TurnOver>(world().events<BorderEvents>().OnPrepareNextShot); }
 
 void TargetGoal::beforeFirstFrame() {
     standing_.assign(targets.size(), 1);
@@ -50,7 +51,7 @@ void TargetGoal::beforeFirstFrame() {
             bursts_.push_back(copy.component<ParticleEmitter>());
         }
     // A new level starts from no points, whatever the last attempt scored.
-    if (GameManager* game = GameManager::Instance.get()) game->SetScore(0);
+    if (GameManager* game = world().instance<GameManager>()) game->SetScore(0);
     if (Text* label = scoreLabel.get()) label->setInt(0);
     showTurns();
 }
@@ -68,7 +69,7 @@ void TargetGoal::answerHits(GameManager& game) {
                 burst->object().setPosition(target ? target->position() + Vec3{0, 0.9f, 0} : Vec3{});
                 burst->play();
             }
-        if (SoundManager* sounds = SoundManager::Instance.get()) sounds->MultiplySound();
+        if (SoundManager* sounds = world().instance<SoundManager>()) sounds->MultiplySound();
         points_ = wrappingAdd(points_, pointsPerTarget);
         game.SetScore(points_);
         if (Text* label = scoreLabel.get()) label->setInt(points_);
@@ -85,14 +86,14 @@ int TargetGoal::targetsLeft() const {
 
 int TargetGoal::turnsAllowed() const {
     if (turns > 0) return turns;
-    const GameManager* game = GameManager::Instance.get();
+    const GameManager* game = world().instance<GameManager>();
     const Player* player = game ? game->player.get() : nullptr;
     return player ? player->amountOfShots : 1;
 }
 
 void TargetGoal::everyFrame() {
     showTurns();
-    GameManager* game = GameManager::Instance.get();
+    GameManager* game = world().instance<GameManager>();
     if (!game || game->gameOver) return;
     answerHits(*game);
     if (targetsLeft() > 0) return;
@@ -100,7 +101,7 @@ void TargetGoal::everyFrame() {
 }
 
 void TargetGoal::TurnOver() {
-    GameManager* game = GameManager::Instance.get();
+    GameManager* game = world().instance<GameManager>();
     if (!game || game->gameOver) return;
     ++turnsUsed_;
     if (targetsLeft() > 0 && turnsUsed_ >= turnsAllowed()) game->LevelFinish(false);

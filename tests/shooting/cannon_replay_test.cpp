@@ -137,10 +137,11 @@ TEST_F(CannonReplay, RecordedLevelsEndOnTheirPage) {
         const json goal = fieldsOf(dump, "/CannonLevel" + std::to_string(c.level), "TargetGoal");
         EXPECT_EQ(goal["turnsUsed"], c.turnsUsed);
         EXPECT_EQ(goal["targetsLeft"], c.targetsLeft);
-        // Each target knocked out paid its points and coins, and the finish saved both.
+        // Each target knocked out paid its points and coins, and the finish saved the coins and,
+        // for a won level, the points as the best.
         EXPECT_EQ(goal["points"], 100 * c.paid);
         EXPECT_EQ(dump["store"]["coins"], 5 * c.paid);
-        EXPECT_EQ(dump["store"]["highscore"], 100 * c.paid);
+        EXPECT_EQ(dump["store"]["highscore"], std::string(c.page) == "LevelWin" ? 100 * c.paid : 0);
     }
 }
 
@@ -168,7 +169,7 @@ TEST_F(CannonReplay, AKnockedOutTargetBurstsChimesAndPays) {
 }
 
 // Retry after a loss starts as the first attempt did: every target up, no dart out, the aim
-// back, no points; what the lost attempt earned stays saved.
+// back, no points; the coins the lost attempt earned stay saved (a best is a won level's).
 TEST_F(CannonReplay, RetryAfterALossStartsClean) {
     const json dump = replay("loss_retry.txt", 1200);
     ASSERT_FALSE(dump.is_discarded());
@@ -185,7 +186,7 @@ TEST_F(CannonReplay, RetryAfterALossStartsClean) {
     EXPECT_NEAR(cannon["range"].get<float>(), 14.0f, 1e-4);
     EXPECT_EQ(fieldsOf(dump, "/Border", "Border")["turnOpen"], false);
     EXPECT_EQ(dump["store"]["coins"], 5);
-    EXPECT_EQ(dump["store"]["highscore"], 100);
+    EXPECT_EQ(dump["store"]["highscore"], 0);
 }
 
 // Two volleys on one line: the second flies through the frozen darts of the first, every dart

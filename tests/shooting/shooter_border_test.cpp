@@ -70,7 +70,7 @@ protected:
 TEST_F(ShooterTest, OnlyAPressMadeWhileReadyFiresOnItsRelease) {
     // The finger that starts the level is still down when play begins.
     press();
-    GameManager::Instance->StartGame();
+    world.instance<GameManager>()->StartGame();
     frames(5);
     release();
     frames(5);
@@ -96,7 +96,7 @@ TEST_F(ShooterTest, OnlyAPressMadeWhileReadyFiresOnItsRelease) {
 // Frame by frame: each shot's recoil weight climbs to 100 and back to 0, the projectile leaves
 // as it falls back, and 0.1 s passes before the next recoil.
 TEST_F(ShooterTest, EveryShotOfAVolleyRecoils) {
-    GameManager::Instance->StartGame();
+    world.instance<GameManager>()->StartGame();
     frames(2);
     press();
     release();
@@ -141,9 +141,9 @@ struct TurnEvents {
 
 TEST_F(ShooterTest, TheBorderCountsFreezesAndHandsOutTheNextTurn) {
     TurnEvents events;
-    Border::OnPrepareNextShot.subscribe<&TurnEvents::prepare>(&events);
-    Border::OnNextShot.subscribe<&TurnEvents::next>(&events);
-    GameManager::Instance->StartGame();
+    world.events<BorderEvents>().OnPrepareNextShot.subscribe<&TurnEvents::prepare>(&events);
+    world.events<BorderEvents>().OnNextShot.subscribe<&TurnEvents::next>(&events);
+    world.instance<GameManager>()->StartGame();
     frames(2);
     press();
     release();
@@ -155,8 +155,8 @@ TEST_F(ShooterTest, TheBorderCountsFreezesAndHandsOutTheNextTurn) {
         if (border().counted() > before) lastCrossing = events.frame;
         if (unlocked < 0 && !shooter().shot) unlocked = events.frame;
     }
-    Border::OnPrepareNextShot.unsubscribe<&TurnEvents::prepare>(&events);
-    Border::OnNextShot.unsubscribe<&TurnEvents::next>(&events);
+    world.events<BorderEvents>().OnPrepareNextShot.unsubscribe<&TurnEvents::prepare>(&events);
+    world.events<BorderEvents>().OnNextShot.unsubscribe<&TurnEvents::next>(&events);
 
     EXPECT_EQ(border().counted(), 3) << "each projectile once, though it stays inside";
     ASSERT_GE(lastCrossing, 0);
@@ -183,7 +183,7 @@ TEST_F(ShooterTest, TheBorderCountsFreezesAndHandsOutTheNextTurn) {
 // Projectiles that never reach the border do not hold the turn: one taken away in flight, and
 // the rest coming to rest on a ledge short of it.
 TEST_F(ShooterTest, LostProjectilesEndTheTurnAtOnce) {
-    GameManager::Instance->StartGame();
+    world.instance<GameManager>()->StartGame();
     frames(2);
     press();
     release();
@@ -208,8 +208,8 @@ TEST_F(ShooterTest, LostProjectilesEndTheTurnAtOnce) {
 TEST_F(ShooterTest, TheDebugKeyWorksOnlyWhereDebugKeysAreOn) {
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on ? "debug keys on" : "a player's session");
-        services().get<DebugKeys>().on = on;
-        GameManager::Instance->StartGame();
+        world.services().get<DebugKeys>().on = on;
+        world.instance<GameManager>()->StartGame();
         frames(2);
         press();
         release();
@@ -220,14 +220,14 @@ TEST_F(ShooterTest, TheDebugKeyWorksOnlyWhereDebugKeysAreOn) {
         frame([](InputState& in) { in.keyUp(Key::S); });
         frames(31);
         EXPECT_EQ(shooter().shot, !on);
-        GameManager::Instance->Prepare();
+        world.instance<GameManager>()->Prepare();
         frames(1);
     }
 }
 
 // A retry starts as the first attempt: no volley firing, no projectile out, the aim back.
 TEST_F(ShooterTest, LevelPreparationClearsTheAttempt) {
-    GameManager::Instance->StartGame();
+    world.instance<GameManager>()->StartGame();
     frames(2);
     press();
     frame([](InputState& in) { in.touchMove({560, 500}); });
@@ -235,7 +235,7 @@ TEST_F(ShooterTest, LevelPreparationClearsTheAttempt) {
     frames(40);
     ASSERT_FALSE(projectilesOut().empty());
     ASSERT_NE(at("/Cannon").localEuler().y, 0.0f);
-    GameManager::Instance->Prepare();
+    world.instance<GameManager>()->Prepare();
     frames(60);
     EXPECT_TRUE(projectilesOut().empty()) << "the volley stopped with the attempt";
     EXPECT_NEAR(at("/Cannon").localEuler().y, 0.0f, 1e-4f);
