@@ -7,6 +7,7 @@
 #include "platform/kits/analytics.hpp"
 #include "platform/kits/haptics.hpp"
 #include "platform/render/scene_drawing.hpp"
+#include "platform/scene/debug_keys.hpp"
 #include "platform/tools/dev_tools.hpp"
 
 #ifndef QF_DATA_DIR
@@ -161,6 +162,8 @@ GameSession::GameSession(SessionOptions options)
     }
     world_.setInput(&input_);
     world_.setStore(&store_);
+    // A recorded timeline replays as it was played, debug keys and all.
+    engine_.services().get<DebugKeys>().on = options.tools || options.recordInput || options.timeline.has_value();
     const std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     ProjectSettings settings = ProjectSettings::loadFile(dataDir / "scenes/project.json");
     input_.setBindings(axisBindings(settings), buttonBindings(settings));
