@@ -5,12 +5,13 @@
 # quillfen_level on the same level, pinned to one core, ROUNDS rounds; prints the medians.
 #
 #   bench/whole_process.sh [ROUNDS]     default 7; CPU=N picks the core (default 2);
-#                                       DISK=DIR holds the files (default a folder under /var/tmp)
+#                                       DISK=DIR holds the files (default a folder under /var/tmp);
+#                                       GAME=BINARY times another build of the game
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-7}
 cpu=${CPU:-2}
-game=build/release/quillfen
+game=${GAME:-build/release/quillfen}
 level=build/release/bench/quillfen_level
 [ -x "$game" ] && [ -x "$level" ] || { echo "build the release preset first" >&2; exit 2; }
 disk=$(mktemp -d "${DISK:-/var/tmp}/quillfen-whole.XXXXXX")
