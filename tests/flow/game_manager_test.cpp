@@ -1,7 +1,10 @@
 // The level flow on the real base interface: pages, start, finish, saves, reports, buttons.
 #include "flow_fixture.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "../support/temp_folder.hpp"
 #include "flow/change_scene.hpp"
@@ -324,12 +327,49 @@ TEST_F(GameManagerTest, CoinsAndTheRunwayMultiplier) {
         for (int i = 0; i < 10; ++i) game().OnCoinCollect(1);
         EXPECT_EQ(game().currentLevelCoins(), 10);
         EXPECT_EQ(player().coins, 15);
-        game().LevelEndingCoins(c.multiplier);
-        EXPECT_EQ(text("Canvas/ProgressCanvas/LevelEndingCoins"), std::to_string(c.shown));
+        EXPECT_TRUE(game().LevelEndingCoins(c.multiplier));
+        EXPECT_EQ(text("Canvas/Landing/Paid/LevelEndingCoins"), std::to_string(c.shown));
+        EXPECT_EQ(text("Canvas/Landing/Paid/Multiplier"), "x" + std::to_string(c.multiplier));
         EXPECT_EQ(player().coins, c.balance);
-        EXPECT_EQ(store.getInt("coins"), c.balance);
+        EXPECT_EQ(store.getInt("coins"), c.balance) << "saved at once";
+        // A second landing in the same level pays nothing and leaves the screen as it is.
+        EXPECT_FALSE(game().LevelEndingCoins(7));
+        EXPECT_EQ(text("Canvas/Landing/Paid/LevelEndingCoins"), std::to_string(c.shown));
+        EXPECT_EQ(player().coins, c.balance);
+        frames(90);
         EXPECT_EQ(text("Canvas/MenuUI/CoinCounter/CoinsText"), std::to_string(c.balance));
     }
+}
+
+TEST_F(GameManagerTest, TheCounterCountsALandingUpAndLeavingThePageShowsItAll) {
+    start();
+    startLevel();
+    for (int i = 0; i < 20; ++i) game().OnCoinCollect(1);
+    game().LevelFinish(true);
+    game().LevelEndingCoins(10);
+    EXPECT_EQ(player().coins, 200);
+    std::vector<int> shown;
+    for (int i = 0; i < 10; ++i) {
+        shown.push_back(std::stoi(text("Canvas/MenuUI/CoinCounter/CoinsText")));
+        frames(10);
+    }
+    EXPECT_EQ(shown.front(), 20) << "from the balance before the landing";
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GT(shown[3], 20);
+    EXPECT_LT(shown[3], 200) << "counted, not jumped";
+    EXPECT_EQ(shown.back(), 200) << "within the count time";
+
+    // Leaving the page in the middle of a count shows the whole balance at once.
+    game().PlayAgain();
+    frame();
+    startLevel();
+    for (int i = 0; i < 10; ++i) game().OnCoinCollect(1);
+    game().LevelFinish(true);
+    game().LevelEndingCoins(5);
+    frames(5);
+    EXPECT_LT(std::stoi(text("Canvas/MenuUI/CoinCounter/CoinsText")), 250);
+    game().PlayAgain();
+    EXPECT_EQ(text("Canvas/MenuUI/CoinCounter/CoinsText"), "250");
 }
 
 TEST_F(GameManagerTest, SoundAndHapticsSwitches) {

@@ -144,6 +144,15 @@ private:
 
 GameSession::GameSession(SessionOptions options)
     : engine_(options.platform, options.seed), options_(options), world_(engine_.services()) {
+    // Bad data in the first scene ends the constructor: the world must let go of the systems
+    // before they are freed, as the destructor would, or its teardown calls into them.
+    struct Undo {
+        GameSession& session;
+        bool done = false;
+        ~Undo() {
+            if (!done) session.detachSystems();
+        }
+    } undo{*this};
     engine_.writeAnalyticsTo(options.analytics);
     if (!options.prefs.empty()) store_ = PreferenceStore::openFile(engine_.storage(), options.prefs);
     if (options.writeBehind) {
@@ -198,13 +207,18 @@ GameSession::GameSession(SessionOptions options)
         facts.timelineLastFrame = options.timeline ? options.timeline->lastFrame() : -1;
         facts.recording = options.recordInput;
     }
+    undo.done = true;
 }
 
 GameSession::~GameSession() {
     if (!storeSystem_->closed()) storeSystem_->closingSave();
+    detachSystems();
+}
+
+void GameSession::detachSystems() {
     if (drawingSystem_) world_.removeSystem(drawingSystem_.get());
-    world_.removeSystem(storeSystem_.get());
-    world_.removeSystem(inputSystem_.get());
+    if (storeSystem_) world_.removeSystem(storeSystem_.get());
+    if (inputSystem_) world_.removeSystem(inputSystem_.get());
     systems_.reset();
 }
 

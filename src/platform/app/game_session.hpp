@@ -86,6 +86,7 @@ public:
 
 private:
     bool toolsFrame(float& seconds);
+    void detachSystems();
     class InputSystem;
     class StoreSystem;
     class DrawingSystem;

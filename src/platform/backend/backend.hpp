@@ -66,6 +66,10 @@ public:
     virtual Image readPixels() const = 0;
     /// How the context was made, for messages: "sdl-window", "egl-surfaceless", "webgl2", ...
     virtual std::string_view kind() const = 0;
+    /// The share of the screen's width and height the world is drawn at, scaled up to fill it;
+    /// the interface is drawn over it at full size, so it stays sharp. A platform whose frames
+    /// run late (a software rasteriser) lowers it.
+    virtual float sceneScale() const { return 1.0f; }
 };
 
 // ---- audio output -----------------------------------------------------------------------

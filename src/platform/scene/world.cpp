@@ -581,13 +581,14 @@ void World::loadScene(int buildIndex) {
     beginBulkLoad();
     try {
         builder_(*this, buildIndex);
+        // Starting is part of the load: a component's creation may still refuse its data.
+        endBulkLoad();
     } catch (...) {
         // Nothing of a scene that failed stays, and the world keeps starting components.
         abandonBulkLoad(before);
         throw;
     }
     activeScene_ = buildIndex;
-    endBulkLoad();
 }
 
 // ---------------------------------------------------------------------------------------
