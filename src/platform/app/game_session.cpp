@@ -249,7 +249,7 @@ FrameResult GameSession::step() {
         world_.runFrame(seconds);
     }
     // The platform may end the process without warning: keep the progress.
-    if (inputSystem_->suspending_) storeSystem_->flush();
+    if (inputSystem_->suspending_) flushStore();
 
     FrameResult r;
     r.keepGoing = !quitRequested() && inputError().empty();
