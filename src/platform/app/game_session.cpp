@@ -112,7 +112,7 @@ public:
         closedAt_ = store_.revision();
         return flush();
     }
-    bool closed() const { return closedAt_ == store_.revision() && !store_.changed(); }
+    bool closed() const { return closedAt_ == store_.revision(); }
 
 private:
     PreferenceStore& store_;
