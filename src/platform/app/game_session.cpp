@@ -113,7 +113,7 @@ public:
         closedAt_ = store_.revision();
         return flush();
     }
-    bool closed() const { return closedAt_ == store_.revision() && !store_.changed(); }
+    bool closed() const { return closedAt_ == store_.revision(); }
 
 private:
     PreferenceStore& store_;
@@ -252,7 +252,7 @@ FrameResult GameSession::step() {
         world_.runFrame(seconds);
     }
     // The platform may end the process without warning: keep the progress.
-    if (inputSystem_->suspending_) storeSystem_->flush();
+    if (inputSystem_->suspending_) flushStore();
 
     FrameResult r;
     r.keepGoing = !quitRequested() && inputError().empty();
