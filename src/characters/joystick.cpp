@@ -12,22 +12,7 @@
 
 namespace qf {
 
-template <class T>
-static void describeJoystick(Fields<T>& f) {
-    f.set("handleRange", &Joystick::handleRange);
-    f.set("deadZone", &Joystick::deadZone);
-    f.set("axisOptions", &Joystick::axisOptions);
-    f.set("snapX", &Joystick::snapX);
-    f.set("snapY", &Joystick::snapY);
-    f.set("background", &Joystick::background);
-    f.set("handle", &Joystick::handle);
-    f.state("input", &Joystick::rawInput);
-    f.state("Horizontal", &Joystick::Horizontal);
-    f.state("Vertical", &Joystick::Vertical);
-}
-
-void Joystick::describe(Fields<Joystick>& f) { describeJoystick(f); }
-void FloatingJoystick::describe(Fields<FloatingJoystick>& f) { describeJoystick(f); }
+void Joystick::describe(Fields<Joystick>& f) { describeStick(f); }
 
 void Joystick::checkLoaded() const {
     requireSet(background, "background");
@@ -109,38 +94,6 @@ Vec2 Joystick::ScreenPointToAnchoredPosition(Vec2 screenPosition) {
     if (!base.screenPointToLocalPoint(screenPosition, local)) return {0, 0};
     const Vec2 size = base.size();
     return local - scale(background->anchorMax(), size) + scale(base.pivot(), size);
-}
-
-void FloatingJoystick::whenEnabled() { listen<&FloatingJoystick::LevelEnd>(GameManager::OnLevelEnd); }
-
-void FloatingJoystick::beforeFirstFrame() {
-    Joystick::beforeFirstFrame();
-    if (RectArea* ring = background.get()) ring->object().setActive(false);
-}
-
-void FloatingJoystick::pointerDown(const PointerEvent& event) {
-    letGo_ = false;
-    if (RectArea* ring = background.get()) {
-        ring->setAnchoredPosition(ScreenPointToAnchoredPosition(event.position));
-        ring->object().setActive(true);
-    }
-    Joystick::pointerDown(event);
-}
-
-void FloatingJoystick::pointerUp(const PointerEvent& event) {
-    if (RectArea* ring = background.get()) ring->object().setActive(false);
-    Joystick::pointerUp(event);
-}
-
-void FloatingJoystick::drag(const PointerEvent& event) {
-    if (!letGo_) Joystick::drag(event);
-}
-
-void FloatingJoystick::LevelEnd() {
-    const PointerEvent release{};
-    executePointerDown(object(), release);
-    executePointerUp(object(), release);
-    letGo_ = true;
 }
 
 }  // namespace qf

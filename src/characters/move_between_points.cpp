@@ -23,7 +23,7 @@ void MoveBetweenPoints::checkLoaded() const {
     requireSet(rightBoundary, "rightBoundary");
 }
 
-void MoveBetweenPoints::whenEnabled() { listen<&MoveBetweenPoints::LevelEnd>(GameManager::OnLevelWin); }
+void MoveBetweenPoints::whenEnabled() { listen<&MoveBetweenPoints::LevelEnd>(world().events<GameManagerEvents>().OnLevelWin); }
 
 void MoveBetweenPoints::beforeFirstFrame() {
     if (!randomStart) return;

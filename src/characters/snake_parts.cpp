@@ -32,7 +32,7 @@ void SnakeParts::checkLoaded() const {
 
 void SnakeParts::whenCreated() { reset(); }
 
-void SnakeParts::whenEnabled() { listen<&SnakeParts::OnPrepareLevel>(GameManager::OnPrepareLevel); }
+void SnakeParts::whenEnabled() { listen<&SnakeParts::OnPrepareLevel>(world().events<GameManagerEvents>().OnPrepareLevel); }
 
 void SnakeParts::OnPrepareLevel() {
     reset();
@@ -72,60 +72,6 @@ void SnakeParts::SetPos(SceneObject& currentBody, const SceneObject& prevBody, b
     const Vec3 towards = prevBody.position() - currentBody.position();
     // On top of its predecessor there is no way to face.
     if (sqrLength(towards) >= kVecEqualSqrEpsilon) currentBody.lookAt(prevBody.position());
-}
-
-void ArmControl::describe(Fields<ArmControl>& f) {
-    f.set("minLimit", &ArmControl::minLimit);
-    f.set("maxLimit", &ArmControl::maxLimit);
-    f.set("xMovement", &ArmControl::xMovement);
-    f.set("damping", &ArmControl::damping).positive();
-    f.state("rb", &ArmControl::rb_);
-    f.state("startPosition", &ArmControl::startPosition_);
-    f.set("canMove", &ArmControl::canMove);
-}
-
-void ArmControl::checkLoaded() const {
-    if (!object().component<RigidBody>()) throw DataError("an ArmControl needs a RigidBody on its object");
-    if (minLimit > maxLimit) throw DataError("fields.minLimit: more than maxLimit");
-}
-
-void ArmControl::whenEnabled() { listen<&ArmControl::Prepare>(GameManager::OnPrepareLevel); }
-
-void ArmControl::beforeFirstFrame() {
-    rb_ = object().component<RigidBody>();
-    canMove = true;
-    startPosition_ = object().position();
-}
-
-void ArmControl::Prepare() {
-    // The first preparation comes before the first frame, when the start is not yet taken.
-    RigidBody* body = rb_.get();
-    if (!body) return;
-    body->setPosition(startPosition_);
-    body->setVelocity({});
-}
-
-float ArmControl::GetInput() {
-    const InputState& input = world().input();
-    xMovement = input.pointerHeld() ? input.touchDelta().x : 0;
-    return xMovement;
-}
-
-void ArmControl::everyFrame() {
-    RigidBody* body = rb_.get();
-    if (!canMove || !body) return;
-    const float drag = GetInput();
-    const Vec3 v = body->velocity();
-    body->setVelocity({damping > 0 ? drag / damping : 0, v.y, v.z});
-}
-
-void ArmControl::afterFrameUpdates() {
-    Vec3 at = object().position();
-    if (at.x < minLimit) at.x = minLimit;
-    else if (at.x > maxLimit) at.x = maxLimit;
-    else return;
-    if (RigidBody* body = rb_.get()) body->setPosition(at);
-    else object().setPosition(at);
 }
 
 }  // namespace qf

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
-#include "platform/scene/required.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/math/random.hpp"
-#include "platform/scene/services.hpp"
+#include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/services.hpp"
 #include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -16,6 +17,7 @@ void AnimateToCorner::describe(Fields<AnimateToCorner>& f) {
     f.state("spread", &AnimateToCorner::spread_);
     f.state("speed", &AnimateToCorner::speed_);
     f.state("step", &AnimateToCorner::step_);
+    f.state("pending", &AnimateToCorner::pending_);
     f.operation("DiamondAnimation", &AnimateToCorner::DiamondAnimation);
 }
 
@@ -24,12 +26,21 @@ void AnimateToCorner::checkLoaded() const { requireSet(meter, "meter"); }
 void AnimateToCorner::whenEnabled() {
     object().setLocalScale({0, 0, 0});
     object().setLocalPosition({0, 0, 0});
+    pending_ = true;
+    listen<&AnimateToCorner::Settle>(world().events<GameManagerEvents>().OnSettleRewards);
     startRoutine(DiamondAnimation());
 }
 
+void AnimateToCorner::Settle() {
+    if (!pending_) return;
+    stopAllRoutines();
+    arrive();
+}
+
 void AnimateToCorner::arrive() {
+    pending_ = false;
     object().setActive(false);
-    if (GameManager* game = GameManager::Instance.get()) game->OnCoinCollect(1);
+    if (GameManager* game = world().instance<GameManager>()) game->OnCoinCollect(1);
 }
 
 // The pauses are made per wait rather than kept: a wait is a small value, so nothing is allocated.

@@ -18,12 +18,19 @@ void RisingScoresPool::describe(Fields<RisingScoresPool>& f) {
 }
 
 void RisingScoresPool::whenCreated() {
-    if (Instance.isLive() && Instance.get() != this) {
-        world().destroy(object());
-        return;
-    }
-    Instance = this;
+    if (!world().publish(*this, InstancePolicy::FirstOnly)) return;
     serving_ = true;
+}
+
+// Texts still rising when the level ends would float over the page's figures.
+void RisingScoresPool::whenEnabled() {
+    if (serving_) listen<&RisingScoresPool::HideAll>(world().events<GameManagerEvents>().OnLevelEnd);
+}
+
+void RisingScoresPool::HideAll() {
+    for (auto* pool : {&scorePool_, &wordsPool_})
+        for (const auto& t : *pool)
+            if (RisingText* text = t.get()) text->object().setActive(false);
 }
 
 void RisingScoresPool::fill(std::vector<Handle<RisingText>>& pool, const Handle<SceneObject>& original) {
@@ -47,7 +54,7 @@ void RisingScoresPool::beforeFirstFrame() {
         fill(scorePool_, risingScore);
         fill(wordsPool_, wordsScore);
     }
-    game_ = GameManager::Instance;
+    game_ = world().instance<GameManager>();
 }
 
 RisingText* RisingScoresPool::takeFront(std::vector<Handle<RisingText>>& pool, int& next) {

@@ -30,12 +30,15 @@ void DroneControl::describe(Fields<DroneControl>& f) {
     f.set("crashPause", &DroneControl::crashPause);
     f.set("crashTimeScale", &DroneControl::crashTimeScale);
     f.state("crashLeft", &DroneControl::crashLeft_);
+    f.state("crashes", &DroneControl::crashes_);
 }
 
 void DroneControl::whenEnabled() {
-    listen<&DroneControl::Prepare>(GameManager::OnPrepareLevel);
-    listen<&DroneControl::NextLevel>(GameManager::OnNextLevel);
-    listen<&DroneControl::LevelEnd>(GameManager::OnLevelEnd);
+    // Made now, so the first hoop raises without allocating.
+    world().events<DroneControlEvents>();
+    listen<&DroneControl::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel);
+    listen<&DroneControl::NextLevel>(world().events<GameManagerEvents>().OnNextLevel);
+    listen<&DroneControl::LevelEnd>(world().events<GameManagerEvents>().OnLevelEnd);
 }
 
 // Never leave the world in slow motion.
@@ -44,14 +47,14 @@ void DroneControl::whenDisabled() {
 }
 
 void DroneControl::beforeFirstFrame() {
-    game_ = GameManager::Instance;
+    game_ = world().instance<GameManager>();
     if (RigidBody* body = rb.get()) {
         body->setKinematic(true);
         body->setUseGravity(false);
     }
     hoopTimer_ = static_cast<float>(time().time);
-    particlePool_ = ParticlePool::Instance;
-    risingScores_ = RisingScoresPool::Instance;
+    particlePool_ = world().instance<ParticlePool>();
+    risingScores_ = world().instance<RisingScoresPool>();
 }
 
 void DroneControl::everyFrame() {
@@ -81,7 +84,7 @@ void DroneControl::triggerEntered(const Contact& contact) {
     // Hidden at once, so the same hoop cannot count twice.
     other->setActive(false);
     if (ParticlePool* pool = particlePool_.get()) pool->Hoop(other->position(), other->rotation());
-    OnHoopChecked.raise();
+    world().events<DroneControlEvents>().OnHoopChecked.raise();
     if (RisingScoresPool* scores = risingScores_.get()) scores->Score(1);
     if (ParticleEmitter* like = likeParticle.get()) like->play();
     haptics().play(HapticPattern::SoftImpact);
@@ -92,12 +95,23 @@ void DroneControl::collisionEntered(const Contact& contact) {
     if (!other || !failLayer.contains(other->layer())) return;
     GameManager* game = game_.get();
     if (!game || game->gameOver || crashed()) return;
-    if (crashPause > 0) crash();
-    else game->LevelFinish(false);
+    if (!Crash()) game->LevelFinish(false);
+}
+
+bool DroneControl::Crash() {
+    if (crashed()) return true;
+    const GameManager* game = game_.get();
+    if (!game || game->gameOver || !(crashPause > 0)) return false;
+    crash();
+    return true;
 }
 
 void DroneControl::crash() {
     crashLeft_ = crashPause;
+    ++crashes_;
+    // From the contact on the level is lost, though the carrier may still take the drone over
+    // the finish while the crash plays out.
+    if (GameManager* game = game_.get()) game->BeginLoss();
     world().time().timeScale = crashTimeScale;
     if (RigidBody* body = rb.get()) body->setKinematic(true);
     if (ParticleEmitter* burst = crashParticle.get()) burst->play();
@@ -113,6 +127,7 @@ void DroneControl::endCrash() {
 void DroneControl::Prepare() { object().setLocalPosition({0, 0, 0}); }
 
 void DroneControl::NextLevel() {
+    crashes_ = 0;
     if (RigidBody* body = rb.get()) {
         body->setKinematic(false);
         body->setUseGravity(true);

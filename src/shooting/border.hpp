@@ -9,14 +9,19 @@ namespace qf {
 
 class GameManager;
 
+class Border;
+
+/// The turn events, held by the world; only the border raises them.
+struct BorderEvents {
+    OwnedEvent<Border> OnNextShot;         ///< the next turn begins
+    OwnedEvent<Border> OnPrepareNextShot;  ///< half a second before OnNextShot
+};
+
+/// The world's instance (World::instance) is the border created last.
 class Border : public Component {
 public:
     /// The shape of both turn events' handlers.
     using ShootDelegate = void();
-    static inline Event<> OnNextShot;         ///< the next turn begins
-    static inline Event<> OnPrepareNextShot;  ///< half a second before OnNextShot
-    /// The border created last.
-    static inline Handle<Border> Instance;
 
     int passedObjects = 0;  ///< counted in this turn
     int maxObjects = 0;     ///< the count that completes the turn; the shooter sets it per volley
@@ -54,20 +59,6 @@ private:
     bool turnOpen_ = false;  // a volley is out and its turn not handed over yet
     int volley_ = 0;         // which volley a late-turn wait belongs to
     Routine endLateTurn(int volley);
-};
-
-// The shooting mode's settings holder; no behaviour reads it.
-class Shooting;
-class Material;
-class ShootingManager : public Component {
-public:
-    Handle<Material> playerBlocks;
-    Handle<Material> aiBlocks;
-    Handle<Shooting> upperShooter;
-    Handle<Shooting> lowerShooter;
-    Vec3 Gravity{0, -9.81f, 0};
-
-    static void describe(Fields<ShootingManager>& f);
 };
 
 }  // namespace qf

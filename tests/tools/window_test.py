@@ -84,7 +84,12 @@ try:
             print("windows", found, again, flush=True)
         return found[0] if again == found else None
 
-    window = wait_for(settled_window, 30, "the window")
+    try:
+        window = wait_for(settled_window, 30, "the window")
+    except SystemExit:
+        print("the game", "ended with " + str(game.returncode) if game.poll() is not None else "runs",
+              open(os.path.join(work, "log.txt")).read()[-2000:])
+        raise
     xdo("windowmove", "--sync", window, 0, 0)
     xdo("windowfocus", "--sync", window)
     time.sleep(0.5)

@@ -69,6 +69,7 @@ int runGame(int argc, const char* const* argv, MakeSessionTools makeTools) {
     so.realTime = !opt.headless && !opt.fixedStep;
     so.makeTools = makeTools;
     so.dumpFile = opt.dump;
+    so.writeBehind = true;
     if (!opt.input.empty()) {
         TimelineResult r = InputTimeline::loadFile(opt.input);
         if (!r.ok()) {

@@ -43,6 +43,9 @@ struct SessionOptions {
     // build; none for players.
     MakeSessionTools makeTools = nullptr;
     std::string dumpFile;              // where the tools write a dump when asked (the run's --dump)
+    // The preference file and the analytics lines are written by a thread of their own, so that
+    // no frame waits for the disk (the app's choice; tests that read the files keep them inline).
+    bool writeBehind = false;
 };
 
 // The data folder the game was built with, or $QUILLFEN_DATA.
@@ -75,6 +78,9 @@ public:
     // Saves the store now if it holds unsaved changes, even after a failed save in play (the disk
     // may have room again). False when the changes could not be written; the error is logged.
     bool saveStore();
+    // Waits until every change handed to the store's writer is written (a browser calls this
+    // when the page is hidden or left). False when the changes could not be written.
+    bool flushStore();
     // The state dump: objects, store, haptic patterns and analytics events.
     std::string dump() const;
     // Null unless the session was made with tools.
@@ -88,6 +94,7 @@ public:
 
 private:
     bool toolsFrame(float& seconds);
+    void detachSystems();
     class InputSystem;
     class StoreSystem;
     class DrawingSystem;

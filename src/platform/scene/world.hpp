@@ -2,6 +2,7 @@
 // The world: the objects of the loaded scene and of the ones kept across loads, the clock,
 // routines, deferred destruction and scene changes, and the frame loop that drives them.
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -47,6 +48,14 @@ protected:
     ~FrameStageClock() = default;
 };
 
+// How a one-per-scene component takes its place as the world's instance of its type.
+enum class InstancePolicy {
+    NewestWins,          // each one created replaces the one before
+    FirstWins,           // while one is live, later ones stay alive but unpublished
+    FirstOnly,           // while one is live, later ones destroy their own object
+    FirstSurvivesLoads,  // as FirstOnly, and the published one is kept across scene loads
+};
+
 // Builds a scene by build index into the world; set by whoever knows the scene files.
 using SceneBuilder = std::function<void(World&, int buildIndex)>;
 
@@ -84,6 +93,8 @@ public:
 
     const std::vector<SceneObject*>& roots() const { return roots_; }
     SceneObject* find(std::string_view path) const;  // "/Root/Child"
+    // The first object made with the tag that is active and not being destroyed; looked up in
+    // an index kept by tag, not by a walk of the level.
     SceneObject* findWithTag(std::string_view tag) const;
     // Every live component, in the order they were added.
     const std::vector<Component*>& components() const { return components_; }
@@ -128,6 +139,32 @@ public:
     bool hasStore() const { return store_ != nullptr; }
     void setStore(PreferenceStore* store) { store_ = store; }
 
+    // One-per-scene components, published under their type in their creation moment; one that
+    // has gone reads as none. publish() says whether the component is the published one.
+    template <class T>
+    T* instance() const {
+        for (const InstanceEntry& e : instances_)
+            if (e.key == &kTypeKey<T>) return static_cast<T*>(e.component.get());
+        return nullptr;
+    }
+    template <class T>
+    bool publish(T& component, InstancePolicy policy) {
+        return publish(&kTypeKey<T>, component, policy);
+    }
+
+    // The events one kind of component publishes: one set per world, made on first use and
+    // kept until the world goes, so they outlast any one publisher and reach listeners kept
+    // across scene loads.
+    template <class Set>
+    Set& events() {
+        for (const auto& e : eventSets_)
+            if (e.key == &kTypeKey<Set>) return static_cast<HeldSet<Set>&>(*e.set).set;
+        auto held = std::make_unique<HeldSet<Set>>();
+        Set& set = held->set;
+        eventSets_.push_back({&kTypeKey<Set>, std::move(held)});
+        return set;
+    }
+
     // Routines.
     void startRoutine(Component& owner, Routine routine);
     void stopRoutines(Component& owner);
@@ -157,6 +194,26 @@ public:
 private:
     friend class SceneObject;
     friend class Component;
+    // An address per type, to key what the world keeps by type without a registry.
+    template <class T>
+    static inline const char kTypeKey = 0;
+    struct InstanceEntry {
+        const void* key;
+        Handle<Component> component;
+    };
+    struct HeldSetBase {
+        virtual ~HeldSetBase() = default;
+    };
+    template <class Set>
+    struct HeldSet final : HeldSetBase {
+        Set set;
+    };
+    struct EventSetEntry {
+        const void* key;
+        std::unique_ptr<HeldSetBase> set;
+    };
+    bool publish(const void* key, Component& component, InstancePolicy policy);
+
     struct RoutineEntry {
         Routine::HandleType handle;
         Handle<Component> owner;
@@ -189,6 +246,8 @@ private:
     // Declared first so that they outlive everything the world holds.
     std::unique_ptr<Services> ownServices_;
     Services* services_ = nullptr;
+    std::vector<EventSetEntry> eventSets_;
+    std::vector<InstanceEntry> instances_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;
@@ -199,8 +258,17 @@ private:
     uint64_t runningVersion_ = 0;
     std::vector<std::unique_ptr<SceneObject>> templates_;
     std::vector<Handle<Component>> pendingStart_;
+    // The objects of each tag in the order they were made, so a lookup by tag walks only those.
+    friend class SceneObject;
+    void indexTag(SceneObject& object, bool add);
+    void eraseRemovedObjects();
+    std::map<std::string, std::vector<SceneObject*>, std::less<>> tagged_;
+    uint64_t objectsMade_ = 0;
     std::vector<Handle<SceneObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;
+    // What flushDestroyed works through, swapped with the lists above so both keep their room.
+    std::vector<Handle<SceneObject>> destroyingObjects_;
+    std::vector<Handle<Component>> destroyingComponents_;
     void joinLiveWorlds();
     std::vector<RoutineEntry> routines_;
     std::vector<WorldSystem*> systems_;

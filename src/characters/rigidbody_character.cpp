@@ -1,0 +1,81 @@
+#include "characters/rigidbody_character.hpp"
+
+#include "characters/character.hpp"
+#include "characters/floating_joystick.hpp"
+#include "characters/ground_check.hpp"
+#include "characters/touch_movement.hpp"
+#include "flow/game_manager.hpp"
+#include "platform/input/input_state.hpp"
+#include "platform/kits/log.hpp"
+#include "platform/math/fmath.hpp"
+#include "platform/physics/physics_system.hpp"
+#include "platform/scene/required.hpp"
+#include "platform/scene/scene_object.hpp"
+#include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
+
+namespace qf {
+
+void RigidbodyCharacter::describe(Fields<RigidbodyCharacter>& f) {
+    f.set("Speed", &RigidbodyCharacter::Speed);
+    f.set("JumpHeight", &RigidbodyCharacter::JumpHeight).atLeast(0);
+    f.set("GroundDistance", &RigidbodyCharacter::GroundDistance).atLeast(0);
+    f.set("Ground", &RigidbodyCharacter::Ground);
+    f.state("body", &RigidbodyCharacter::body_);
+    f.state("inputs", &RigidbodyCharacter::inputs_);
+    f.state("isGrounded", &RigidbodyCharacter::isGrounded_);
+    f.state("groundChecker", &RigidbodyCharacter::groundChecker_);
+    f.set("joystick", &RigidbodyCharacter::joystick);
+}
+
+void RigidbodyCharacter::checkLoaded() const {
+    requireSet(joystick, "joystick");
+    if (!object().component<RigidBody>()) throw DataError("a RigidbodyCharacter needs a RigidBody on its object");
+    requireFeet(object());
+}
+
+void RigidbodyCharacter::whenEnabled() {
+    listen<&RigidbodyCharacter::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel);
+    // Hidden during a level (the ragdoll took its place), it missed the preparation that shows it again.
+    Prepare();
+}
+
+void RigidbodyCharacter::beforeFirstFrame() {
+    body_ = object().component<RigidBody>();
+    groundChecker_ = object().child(0);
+    startPosition_ = object().position();
+    startRotation_ = object().rotation();
+}
+
+void RigidbodyCharacter::Prepare() {
+    // The first preparation comes before the first frame, when the start is not yet taken.
+    if (!body_.isLive()) return;
+    inputs_ = {};
+    RigidBody& body = *body_;
+    body.setPosition(startPosition_);
+    body.setRotation(startRotation_);
+    body.setVelocity({});
+    body.setAngularVelocity({});
+}
+
+void RigidbodyCharacter::everyFrame() {
+    isGrounded_ = onGround(groundChecker_, GroundDistance, Ground);
+    const FloatingJoystick* stick = joystick.get();
+    inputs_ = stick ? Vec3{stick->Horizontal(), 0, stick->Vertical()} : Vec3{};
+    if (notZero(inputs_)) {
+        // Through the body, so the next step starts from the new heading.
+        const Quat heading = Quat::lookRotation(inputs_);
+        if (RigidBody* body = body_.get()) body->setRotation(heading);
+        else object().setRotation(heading);
+    }
+    if (world().input().buttonPressed("Jump") && isGrounded_ && hasPhysics())
+        if (RigidBody* body = body_.get()) body->addVelocityChange(Vec3::up() * Character::jumpSpeed(JumpHeight, physics().gravity().y));
+}
+
+void RigidbodyCharacter::everyPhysicsStep() {
+    RigidBody* body = body_.get();
+    if (!body || !notZero(inputs_)) return;
+    body->moveBy(inputs_ * Speed * time().fixedDeltaTime);
+}
+
+}  // namespace qf
