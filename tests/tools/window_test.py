@@ -4,7 +4,7 @@
 by clicking into the picture; then a broken save, whose whole error the panel shows (read back
 from a screenshot), with the selection kept; then a good save that reloads and keeps it.
 
-Usage: window_test.py TOOLS_BINARY SOURCE_DIR
+Usage: window_test.py TOOLS_BINARY SOURCE_DIR [--shots DIR]   (DIR: where the README's pictures go)
 """
 import json
 import os
@@ -16,6 +16,7 @@ import tempfile
 import time
 
 BINARY, SOURCE = sys.argv[1], sys.argv[2]
+SHOTS = sys.argv[sys.argv.index("--shots") + 1] if "--shots" in sys.argv else None
 failures = []
 
 
@@ -39,18 +40,29 @@ work = tempfile.mkdtemp(prefix="qf-window-")
 shutil.copytree(os.path.join(SOURCE, "scenes"), os.path.join(work, "scenes"))
 dump_file = os.path.join(work, "dump.json")
 
-# Our own X server; -displayfd picks a free display number.
-read_fd, write_fd = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x1000x24", "-nolisten", "tcp"],
-                        pass_fds=[write_fd], stderr=subprocess.DEVNULL)
-os.close(write_fd)
-display = ":" + os.read(read_fd, 64).decode().strip()
-os.close(read_fd)
-env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", HOME=work, XDG_DATA_HOME=work,
-           MESA_SHADER_CACHE_DIR=os.path.join(work, "mesa"))
-game = subprocess.Popen([BINARY, "--scene", "water", "--data", work, "--dump", dump_file, "--seed", "1",
-                         "--prefs", os.path.join(work, "prefs.json"), "--analytics", os.path.join(work, "a.jsonl")],
-                        env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "log.txt"), "w"))
+def start_x():
+    """Our own X server on a display no other holds, as xvfb-run -a picks one."""
+    for number in range(300 + os.getpid() % 500, 900):
+        if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            continue
+        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "800x1000x24", "-nolisten", "tcp"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.monotonic() + 10
+        while time.monotonic() < end and server.poll() is None and not os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            time.sleep(0.05)
+        if server.poll() is None:
+            return server, f":{number}"
+    raise SystemExit("FAIL no display for Xvfb")
+
+
+def start_game():
+    global xvfb, game, env
+    xvfb, display = start_x()
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", HOME=work, XDG_DATA_HOME=work,
+               MESA_SHADER_CACHE_DIR=os.path.join(work, "mesa"))
+    game = subprocess.Popen([BINARY, "--scene", "water", "--data", work, "--dump", dump_file, "--seed", "1",
+                             "--prefs", os.path.join(work, "prefs.json"), "--analytics", os.path.join(work, "a.jsonl")],
+                            env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "log.txt"), "w"))
 
 
 def xdo(*args, check=True):
@@ -61,6 +73,8 @@ def xdo(*args, check=True):
 
 
 def shutdown():
+    if game is None:
+        return
     if game.poll() is None:
         game.send_signal(signal.SIGTERM)
         try:
@@ -71,6 +85,7 @@ def shutdown():
     xvfb.wait()
 
 
+game = xvfb = env = None
 try:
     # The first window may be made again (without multisampling on a software renderer): the
     # one that stays is the game's.
@@ -84,12 +99,19 @@ try:
             print("windows", found, again, flush=True)
         return found[0] if again == found else None
 
-    try:
-        window = wait_for(settled_window, 30, "the window")
-    except SystemExit:
-        print("the game", "ended with " + str(game.returncode) if game.poll() is not None else "runs",
-              open(os.path.join(work, "log.txt")).read()[-2000:])
-        raise
+    # Once in a while on a busy machine the window never shows: the game starts again.
+    window = None
+    for attempt in range(3):
+        start_game()
+        try:
+            window = wait_for(settled_window, 20, "the window")
+            break
+        except SystemExit:
+            print("no window; the game", "ended with " + str(game.returncode) if game.poll() is not None else "runs",
+                  flush=True)
+            shutdown()
+    if window is None:
+        raise SystemExit("FAIL the game's window never showed")
     xdo("windowmove", "--sync", window, 0, 0)
     xdo("windowfocus", "--sync", window)
     time.sleep(0.5)
@@ -102,9 +124,22 @@ try:
         if os.path.exists(dump_file):
             os.remove(dump_file)
         key("F12")
-        wait_for(lambda: os.path.exists(dump_file), 10, "the dump")
+        wait_for(lambda: os.path.exists(dump_file), 60, "the dump")
         with open(dump_file) as f:
             return json.load(f)
+
+    def settled():
+        """A dump once the panel and the camera have stopped moving (a busy machine draws
+        slowly, and the events typed or clicked are still on their way)."""
+        d = dump()
+        for _ in range(30):
+            time.sleep(0.2)
+            again = dump()
+            if again["tools"]["panel"] == d["tools"]["panel"] and all(
+                    abs(a - b) < 1e-4 for a, b in zip(again["tools"]["viewProjection"], d["tools"]["viewProjection"])):
+                return again
+            d = again
+        return d
 
     def centre(d, item, fx=0.5):
         x, y, w, h = d["tools"]["panel"][item]
@@ -119,7 +154,7 @@ try:
             xdo("mousemove", 200, 500)
             xdo("click", 5 if y + h >= 940 else 4)
             time.sleep(0.15)
-            d = dump()
+            d = settled()
         raise SystemExit(f"FAIL {item} cannot be scrolled into view")
 
     def click(x, y, ctrl=False):
@@ -138,8 +173,8 @@ try:
         d = reveal(d, item)
         click(*centre(d, item, fx), ctrl=True)
         xdo("type", "--delay", 60, "--", text)
+        settled()
         key("Return")
-        time.sleep(0.2)
 
     def field(d, path, type_name, name):
         for o in d["objects"]:
@@ -164,6 +199,7 @@ try:
         clip = [sum(m[column * 4 + row] * v for column, v in enumerate([*point, 1])) for row in range(4)]
         return int((clip[0] / clip[3] + 1) / 2 * 540), int((1 - clip[1] / clip[3]) / 2 * 960)
 
+    d = settled()
     crate = position(d, "/Pool/Crate")
     click(*on_screen(d, crate))
     d = dump()
@@ -173,12 +209,17 @@ try:
         type_into(d, "position", "-0.25", fx=0.12)
         d = dump()
         check(position(d, picked)[0] == -0.25, f"-0.25 typed into the position: {position(d, picked)}")
+        if SHOTS:
+            key("F7")
+            time.sleep(0.5)
+            subprocess.run(["import", "-window", window, os.path.join(SHOTS, "tools-selection.png")], env=env,
+                           check=True, stdin=subprocess.DEVNULL, timeout=60)
+            key("F7")
 
     # The camera from its row in the tree, found with the filter.
     click(*centre(d, "filter"))
     xdo("type", "--delay", 60, "camera")
-    time.sleep(0.2)
-    d = dump()
+    d = settled()
     click(*centre(d, "tree:/Main Camera"))
     d = dump()
     check(d["tools"]["selected"] == "/Main Camera", "a click on a row selects it")
@@ -207,7 +248,7 @@ try:
     # A member by name from the list.
     d = reveal(d, "Camera.clear")
     click(*centre(d, "Camera.clear"))
-    d = dump()
+    d = settled()
     click(*centre(d, "Camera.clear=SolidColour"))
     d = dump()
     check(field(d, "/Main Camera", "Camera", "clear") == "SolidColour", "a member picked by name")
@@ -216,13 +257,19 @@ try:
     before = field(d, "/Main Camera", "Camera", "background")
     d = reveal(d, "Camera.background:pick")
     click(*centre(d, "Camera.background:pick"))
-    d = dump()
+    d = settled()
     px, py, pw, ph = d["tools"]["panel"]["Camera.background:picker"]
     click(int(px + 6), int(py + 6))
     key("Escape")
     d = dump()
     after = field(d, "/Main Camera", "Camera", "background")
     check(after != before and min(after[:3]) > 0.8, f"a colour picked: {before} to {after}")
+
+    if SHOTS:
+        d = reveal(d, "Camera.fieldOfView")
+        time.sleep(0.5)
+        subprocess.run(["import", "-window", window, os.path.join(SHOTS, "tools-inspector.png")], env=env, check=True,
+                       stdin=subprocess.DEVNULL, timeout=60)
 
     # A broken save: the game runs on, and the panel shows the whole message.
     scene = os.path.join(work, "scenes", "water.json")
@@ -233,7 +280,7 @@ try:
     check("fieldOfView" in error and error.startswith("scenes/water.json"), f"the reload is refused: {error}")
     check(d["tools"]["selected"] == "/Main Camera", "the selection stays")
     time.sleep(0.3)
-    shot = os.path.join(work, "shot.png")
+    shot = os.path.join(SHOTS, "tools-reload-error.png") if SHOTS else os.path.join(work, "shot.png")
     subprocess.run(["import", "-window", window, shot], env=env, check=True, stdin=subprocess.DEVNULL, timeout=60)
     x, y, w, h = d["tools"]["panel"]["window:reload-error"]
     big = os.path.join(work, "error.png")

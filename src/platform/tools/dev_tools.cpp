@@ -63,6 +63,10 @@ DevTools::DevTools(GameSession& session)
     facts.recording = options.recordInput;
     facts.heapCounted = heapAllocationsCounted();
     session.world().setStageClock(&frameTimes);
+#ifdef __EMSCRIPTEN__
+    // The browser's tools page is opened for the inspector, and a phone has no F1.
+    panel.open = true;
+#endif
 }
 
 DevTools::~DevTools() { session_.world().setStageClock(nullptr); }

@@ -196,11 +196,14 @@ void Panel::feed(float seconds) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = {screen_.x, screen_.y};
     io.DeltaTime = seconds > 0 ? seconds : 1.0f / 60;
-    bool buttonChanged = false;
+    bool buttonChanged = false, typed = false;
     std::bitset<keyCount> keysChanged;
     std::size_t used = 0;
     for (; used < events_.size(); ++used) {
         const Event& e = events_[used];
+        // Keys and clicks after typed text wait for the next frame, so the field has taken the
+        // text before Enter applies it or a click moves on.
+        if (typed && (e.kind == Event::Kind::Button || e.kind == Event::Kind::Key)) break;
         if (e.kind == Event::Kind::Button) {
             if (buttonChanged) break;
             io.MouseDown[0] = e.down;
@@ -216,6 +219,7 @@ void Panel::feed(float seconds) {
             pointer_ = {e.x, e.y};
         } else if (e.kind == Event::Kind::Text) {
             io.AddInputCharactersUTF8(e.text);
+            typed = true;
         } else {
             io.MouseWheel += e.x;
         }
@@ -499,6 +503,8 @@ void Panel::drawSelection(World&) {
     for (Part& p : parts) {
         int decimals = 0;
         for (float v : {p.value.x, p.value.y, p.value.z}) decimals = std::max(decimals, decimalsOf(v));
+        // Angles come back from the rotation, not as written: hundredths of a degree do.
+        if (p.name[0] == 'r') decimals = std::min(decimals, 2);
         const float speed = dragSpeed(std::max({std::fabs(p.value.x), std::fabs(p.value.y), std::fabs(p.value.z), 1.0f}), decimals);
         std::snprintf(format_, sizeof format_, "%%.%df", decimals);
         if (ImGui::DragFloat3(p.name, &p.value.x, speed, 0, 0, format_)) {
@@ -573,7 +579,7 @@ void Panel::drawField(Live& target, const FieldInfo& f, std::string_view type) {
     case FieldForm::Rotation: {
         Vec3 e = toEuler(*static_cast<Quat*>(live));
         int decimals = 0;
-        for (float v : {e.x, e.y, e.z}) decimals = std::max(decimals, decimalsOf(v));
+        for (float v : {e.x, e.y, e.z}) decimals = std::min(2, std::max(decimals, decimalsOf(v)));
         const float speed = dragSpeed(100, decimals);
         std::snprintf(format_, sizeof format_, "%%.%df", decimals);
         if (ImGui::DragFloat3(name, &e.x, speed, 0, 0, format_)) {
