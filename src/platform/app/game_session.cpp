@@ -163,7 +163,7 @@ GameSession::GameSession(SessionOptions options)
     world_.setInput(&input_);
     world_.setStore(&store_);
     // A recorded timeline replays as it was played, debug keys and all.
-    engine_.services().get<DebugKeys>().on = options.tools || options.recordInput || options.timeline.has_value();
+    engine_.services().get<DebugKeys>().on = options.makeTools != nullptr || options.recordInput || options.timeline.has_value();
     const std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     ProjectSettings settings = ProjectSettings::loadFile(dataDir / "scenes/project.json");
     input_.setBindings(axisBindings(settings), buttonBindings(settings));
