@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -85,6 +86,9 @@ public:
     virtual SceneObject* loadTemplate(std::string_view file) = 0;
     virtual Asset* loadAsset(std::string_view file, bool (*accepts)(Asset*), std::string_view expectedType) = 0;
     virtual int layerByName(std::string_view name) = 0;  // throws DataError for an unknown layer
+    // Throws DataError when a file named by data is not inside the data folder. Contexts
+    // without a data folder accept every name: opening the file checks it again.
+    virtual void checkDataFile(std::string_view) {}
 };
 
 // What a copy maps: originals to copies inside the copied hierarchy.
@@ -98,9 +102,24 @@ public:
 std::string referencePath(const Live* target);
 void appendReferencePath(const Live* target, std::string& out);
 
+// The widget a field's kind asks for in a tool. Numbers, vectors and colours are floats (a
+// vector of N floats, a colour of four), whole numbers ints; a rotation is edited as Euler degrees.
+enum class FieldForm : uint8_t {
+    Other, Flag, Whole, Number, Vector2, Vector3, Vector4, Rotation, Colour, Text, Choice, Layers,
+    ObjectRef, ComponentRef, AssetRef,
+};
+
 class FieldKind {
 public:
     virtual ~FieldKind() = default;
+    virtual FieldForm form() const { return FieldForm::Other; }
+    // A choice's members, in order, and the one the field holds (-1: none of them).
+    virtual std::size_t choiceCount() const { return 0; }
+    virtual const char* choiceName(std::size_t) const { return ""; }
+    virtual int choiceOf(const void*) const { return -1; }
+    // Whether a reference of this kind may point at the component or asset (a scene object
+    // reference takes any object).
+    virtual bool accepts(Live*) const { return false; }
     virtual void load(void* field, const DataValue& value, LoadContext& ctx) const = 0;
     virtual void dump(const void* field, DataWriter& out) const = 0;
     virtual void copy(void* dst, const void* src) const = 0;
@@ -112,13 +131,20 @@ public:
     virtual void forEachNumber(const void*, const std::function<void(const std::string&, double)>&) const {}
     // Items of a list, characters of a text.
     virtual bool hasLength() const { return false; }
+    virtual bool isText() const { return false; }  // its length counts characters
     virtual std::size_t length(const void*) const { return 0; }
 };
 
 // What scene data may set a field to; declared beside the field, checked by the loader.
+// Items a list or characters a text may have when the field declares no bound of its own:
+// far above any shipped level (the longest route has 2,000 points).
+inline constexpr std::size_t kDefaultMaxLength = 100000;
+
 struct FieldLimits {
     bool hasLow = false, lowExclusive = false, hasHigh = false, nonEmpty = false;
+    bool dataFile = false;  // a text naming a file, which must be inside the data folder
     double low = 0, high = 0;
+    std::size_t maxLength = kDefaultMaxLength;  // of a list or a text
     // Throws DataError("must be ..., got ...") for a value outside the limits.
     void check(const FieldKind& kind, const void* field) const;
     std::string describe() const;  // "more than 0", "from 0 to 1", ...
@@ -200,6 +226,14 @@ public:
             if (m.value == e) return out.value(m.name);
         out.value(static_cast<int64_t>(e));
     }
+    FieldForm form() const override { return FieldForm::Choice; }
+    std::size_t choiceCount() const override { return enumMembers<E>.size(); }
+    const char* choiceName(std::size_t i) const override { return enumMembers<E>[i].name; }
+    int choiceOf(const void* field) const override {
+        for (std::size_t i = 0; i < enumMembers<E>.size(); ++i)
+            if (enumMembers<E>[i].value == *static_cast<const E*>(field)) return static_cast<int>(i);
+        return -1;
+    }
 
 private:
     static std::string choices() {
@@ -212,6 +246,7 @@ private:
 // Non-template halves of reference loading, so the header stays small.
 void loadObjectRef(Handle<SceneObject>& field, const DataValue& v, LoadContext& ctx);
 void dumpRef(const Live* target, DataWriter& out);
+bool isSceneObject(Live* target);
 
 template <class T>
 class RefKind final : public CopyKind<Handle<T>> {
@@ -235,6 +270,15 @@ public:
     void remap(void* field, const Remapper& r) const override {
         auto& h = *static_cast<Handle<T>*>(field);
         if (T* t = h.get()) h = static_cast<T*>(r.map(t));
+    }
+    FieldForm form() const override {
+        if constexpr (std::is_same_v<T, SceneObject>) return FieldForm::ObjectRef;
+        else if constexpr (std::is_base_of_v<Asset, T>) return FieldForm::AssetRef;
+        else return FieldForm::ComponentRef;
+    }
+    bool accepts(Live* target) const override {
+        if constexpr (std::is_same_v<T, SceneObject>) return isSceneObject(target);
+        else return dynamic_cast<T*>(target) != nullptr;
     }
 
 private:
@@ -373,13 +417,30 @@ public:
     FieldDecl& atLeast(double v) { return low(v, false); }
     FieldDecl& range(double lo, double hi) {
         low(lo, false);
+        return atMost(hi);
+    }
+    FieldDecl& atMost(double hi) {
+        detail::checkLimitFits(info(), true);
         limits().hasHigh = true;
         limits().high = hi;
+        return *this;
+    }
+    // Items of a list, characters of a text.
+    FieldDecl& maxLength(std::size_t n) {
+        detail::checkLimitFits(info(), false);
+        limits().maxLength = n;
         return *this;
     }
     FieldDecl& nonEmpty() {
         detail::checkLimitFits(info(), false);
         limits().nonEmpty = true;
+        return *this;
+    }
+    // A text that names a file: the loader refuses one outside the data folder.
+    FieldDecl& dataFile() {
+        if (info().kind != &basicFieldKind<std::string>())
+            throw std::logic_error("field '" + info().name + "' names a file but is not a text");
+        limits().dataFile = true;
         return *this;
     }
 

@@ -2,6 +2,7 @@
 // The world: the objects of the loaded scene and of the ones kept across loads, the clock,
 // routines, deferred destruction and scene changes, and the frame loop that drives them.
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -32,6 +33,19 @@ public:
     virtual void endFrame(World&) {}
     // An object left the world, or went inactive: forget what points at it.
     virtual void objectDeactivated(SceneObject&) {}
+};
+
+// The stages of a frame of the loop, in order, for a tool that times them.
+enum class FrameStage : uint8_t { Input, Physics, Updates, Drawing, End };
+inline constexpr int kFrameStages = 5;
+
+class FrameStageClock {
+public:
+    virtual void stageBegins(FrameStage stage) = 0;
+    virtual void frameEnds() = 0;
+
+protected:
+    ~FrameStageClock() = default;
 };
 
 // How a one-per-scene component takes its place as the world's instance of its type.
@@ -79,6 +93,8 @@ public:
 
     const std::vector<SceneObject*>& roots() const { return roots_; }
     SceneObject* find(std::string_view path) const;  // "/Root/Child"
+    // The first object made with the tag that is active and not being destroyed; looked up in
+    // an index kept by tag, not by a walk of the level.
     SceneObject* findWithTag(std::string_view tag) const;
     // Every live component, in the order they were added.
     const std::vector<Component*>& components() const { return components_; }
@@ -157,6 +173,8 @@ public:
     // Where real time comes from; headless runs keep the default, which advances by the
     // unscaled frame time so that replays stay deterministic.
     void setRealClock(std::function<double()> clock) { realClock_ = std::move(clock); }
+    // Told as each stage of a frame begins; none by default.
+    void setStageClock(FrameStageClock* clock) { stageClock_ = clock; }
 
     // Watched objects whose pose or layer changed since the watcher last took them (see
     // SceneObject::watchPose); the watcher clears the list.
@@ -240,8 +258,17 @@ private:
     uint64_t runningVersion_ = 0;
     std::vector<std::unique_ptr<SceneObject>> templates_;
     std::vector<Handle<Component>> pendingStart_;
+    // The objects of each tag in the order they were made, so a lookup by tag walks only those.
+    friend class SceneObject;
+    void indexTag(SceneObject& object, bool add);
+    void eraseRemovedObjects();
+    std::map<std::string, std::vector<SceneObject*>, std::less<>> tagged_;
+    uint64_t objectsMade_ = 0;
     std::vector<Handle<SceneObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;
+    // What flushDestroyed works through, swapped with the lists above so both keep their room.
+    std::vector<Handle<SceneObject>> destroyingObjects_;
+    std::vector<Handle<Component>> destroyingComponents_;
     void joinLiveWorlds();
     std::vector<RoutineEntry> routines_;
     std::vector<WorldSystem*> systems_;
@@ -263,6 +290,7 @@ private:
     InputState* input_ = nullptr;
     PreferenceStore* store_ = nullptr;
     std::function<double()> realClock_;
+    FrameStageClock* stageClock_ = nullptr;
     std::vector<Handle<Component>> startBuffer_;
 };
 
