@@ -7,6 +7,9 @@ headless with --screenshot and --dump, lays out the interface from the dump, and
 shown text measures the contrast (the WCAG ratio of relative luminances) between the text
 colour and the pixels around its glyphs, whether its glyphs overlap another text's, and, while
 playing, whether it lies over the middle of the screen, where the play is.
+Texts placed in the world (on blocks, over the cannon's field) are found by taking the page
+again with every world text see-through: where the two pictures differ in the text's colour are
+its glyphs, and the pixels just round them are what it is read against.
 
     scripts/check_screens.py [--game build/debug/quillfen] [--out DIR] [--docs] [--jobs N] [--scene NAME]
 
@@ -241,6 +244,94 @@ def scaled(lines, recorded, size):
     return [re.sub(r"(touch-(?:down|move))\s+(-?[\d.]+)\s+(-?[\d.]+)", move, line) for line in lines]
 
 
+def hidden_world_texts(work):
+    """A copy of the data folder in which every world text is drawn see-through (and so its
+    outline too), made once per run."""
+    root = os.path.join(work, "no-world-texts")
+    if os.path.isdir(root):
+        return root
+    staging = root + ".%d" % os.getpid()
+    shutil.copytree(os.path.join(ROOT, "scenes"), os.path.join(staging, "scenes"))
+
+    def clear(value):
+        if isinstance(value, dict):
+            if value.get("type") == "WorldText":
+                fields = value.setdefault("fields", {})
+                fields["colour"] = list(fields.get("colour", [1, 1, 1, 1]))[:3] + [0]
+            for v in value.values():
+                clear(v)
+        elif isinstance(value, list):
+            for v in value:
+                clear(v)
+    for folder, _, files in os.walk(os.path.join(staging, "scenes")):
+        for name in files:
+            if name.endswith(".json"):
+                path = os.path.join(folder, name)
+                with open(path) as f:
+                    value = json.load(f)
+                clear(value)
+                with open(path, "w") as f:
+                    json.dump(value, f)
+    try:
+        os.rename(staging, root)  # another worker may have got there first
+    except OSError:
+        shutil.rmtree(staging, ignore_errors=True)
+    return root
+
+
+def world_texts(dump):
+    """The shown world texts: (path, fields)."""
+    out = []
+    for o in dump["objects"]:
+        for c in o["components"]:
+            f = c["fields"]
+            if c["type"] == "WorldText" and o["activeInHierarchy"] and f.get("text") and f["colour"][3] > 0:
+                out.append((o["path"], f))
+    return out
+
+
+def measure_world(rows, bare, texts):
+    """Each world text's glyph box and worst contrast: glyphs are the pixels that differ from the
+    picture without world texts and lie near a text's colour; the ring three pixels out from them
+    (their outline, or the sky and ground) is what they are read against, but for the glyphs' own
+    soft edge there: ring pixels that the text changed and that look more like it than like
+    what was behind."""
+    height, width = len(rows), len(rows[0])
+    colours = [(path, tuple(round(255 * c) for c in f["colour"][:3])) for path, f in texts]
+    near = lambda p, c, d: sum((p[i] - c[i]) ** 2 for i in range(3)) <= d * d
+    glyphs = {path: set() for path, _ in colours}
+    for y in range(height):
+        for x in range(width):
+            p, q = rows[y][x], bare[y][x]
+            if sum(abs(p[i] - q[i]) for i in range(3)) < 12:
+                continue
+            for path, c in colours:
+                if near(p, c, 48):  # a text of less than full alpha lets some of its outline through
+                    glyphs[path].add((x, y))
+                    break
+    out = []
+    for path, c in colours:
+        g = glyphs[path]
+        # A text all but hidden (behind an interface plate) leaves a sliver: nothing to read.
+        if len(g) < 30 or max(x for x, _ in g) - min(x for x, _ in g) < 4 or max(y for _, y in g) - min(y for _, y in g) < 4:
+            continue
+        def grown(by):
+            return {(x + dx, y + dy) for x, y in g for dx in range(-by, by + 1) for dy in range(-by, by + 1)
+                    if 0 <= x + dx < width and 0 <= y + dy < height}
+        # Exactly three pixels from the nearest glyph pixel: past the glyphs' soft edge.
+        ring = grown(3) - grown(2)
+        lum = luminance(c)
+
+        def edge(x, y):
+            p, q = rows[y][x], bare[y][x]
+            return sum(abs(p[i] - q[i]) for i in range(3)) >= 12 and \
+                ratio(lum, luminance(p)) < ratio(luminance(q), luminance(p))
+        ratios = sorted(ratio(lum, luminance(rows[y][x])) for x, y in ring if not edge(x, y))
+        box = (min(x for x, _ in g), min(y for _, y in g), max(x for x, _ in g), max(y for _, y in g))
+        out.append((path, box, ratios[len(ratios) // 50] if ratios else None))
+    return out
+
+
 def take(job):
     """Runs one page headless and returns its shot's name, texts' contrasts and failures."""
     game, work, out, scene, page, level, timeline, frames, (w, h) = job
@@ -266,6 +357,16 @@ def take(job):
     subprocess.run(command, check=True, env=env)
     with open(dump) as f:
         state = json.load(f)
+    shown_in_world = world_texts(state)
+    if shown_in_world:
+        # The same page with the world texts see-through, from a fresh copy of the preferences.
+        write_prefs(prefs, {"level": level, "coins": 0, "highscore": 0, "amountOfShots": 3})
+        bare_png = os.path.join(own, "bare.png")
+        bare = list(command)
+        bare[bare.index("--data") + 1] = hidden_world_texts(work)
+        bare[bare.index("--screenshot") + 1] = bare_png
+        bare[bare.index("--dump") + 1] = os.path.join(own, "bare.json")
+        subprocess.run(bare, check=True, env=env)
     game_page = next(c["fields"] for o in state["objects"] if o["path"] == "/Base/Game"
                      for c in o["components"] if c["type"] == "GameManager")["page"]
     expected = {"menu": "MainMenu", "shop": "MainMenu", "play": "Play", "gameover": "GameOver", "win": "LevelWin"}[page]
@@ -288,6 +389,15 @@ def take(job):
         for path, (gx0, gy0, gx1, gy1) in boxes:
             if gx0 <= mx1 and mx0 <= gx1 and gy0 <= my1 and my0 <= gy1:
                 failures.append("%s: %s lies over the middle of the play area" % (name, path))
+    # Texts in the world belong to the play: they may stand in its middle.
+    if shown_in_world:
+        for path, glyphs, contrast in measure_world(rows, read_png(bare_png), shown_in_world):
+            text = dict(shown_in_world)[path]["text"]
+            boxes.append((path, glyphs))
+            if contrast is not None:
+                contrasts[path + " " + repr(text)] = contrast
+                if contrast < MIN_RATIO:
+                    failures.append("%s: %s %r (in the world) contrast %.2f" % (name, path, text, contrast))
     for i, (pa, a) in enumerate(boxes):
         for pb, b in boxes[i + 1:]:
             if a[0] <= b[2] and b[0] <= a[2] and a[1] <= b[3] and b[1] <= a[3] and \

@@ -407,7 +407,7 @@ void SceneDrawing::draw(World& world, Vec2 screenSize, ScreenOverlay* overlay) {
     for (const SpriteRenderer* s : sprites_) addSprite(*s, mainCamera);
     for (const WorldText* t : worldTexts_)
         renderer_->drawWorldText(t->text(), t->object().localToWorld(), t->fontSize, t->colour, textAlign(t->alignment),
-                                 t->bold, t->object().layer(), t->facesCamera);
+                                 t->bold, t->object().layer(), t->facesCamera, t->outlineColour(), t->outlineWidth);
     std::size_t particleCapacity = 0;
     for (const ParticleEmitter* e : emitters_)
         particleCapacity += static_cast<std::size_t>(e->definition().maxParticles);
