@@ -136,7 +136,7 @@ void Shooting::Prepare() {
 
 void Shooting::Aim() {
     const Vec3 e = object().localEuler();
-    const std::array<float, 2> move = QuillfenUtils::GetMouseInput();
+    const std::array<float, 2> move = QuillfenUtils::GetMouseInput(world());
     object().setLocalEuler({e.x, e.y + (move[0] + move[1]) * moveDamping, e.z});
 }
 

@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(RunwayTest, AFixedSeedLaysTheSameRunway) {
-    gameRandom().seed(5);
+    gameRandom(world).seed(5);
     load(runway(6, 14, 80));
     frames(1);  // laid at the first frame
     // Sides alternate from the left, |x| within [3, 7]; with a step of 1 the multiplier range
@@ -115,7 +115,7 @@ TEST_F(RunwayTest, GapsOfFourGetNoDiamondAndGapsOfTenTwo) {
 
 TEST_F(RunwayTest, ALongRunwayRaisesTheCeilingEveryFewBlocks) {
     // (400 / 20) * 0.5 / 10 = 1: still a step of 1; 1000 gives 2.5, which rounds to the even 2.
-    gameRandom().seed(1);
+    gameRandom(world).seed(1);
     load(runway(10, 10, 1000));
     frames(1);
     const LevelEnding& way = get<LevelEnding>("/Runway");

@@ -131,8 +131,8 @@ private:
     bool orderDirty_ = false;
 };
 
-// The current world's physics, for game code.
-PhysicsSystem& physics();
-bool hasPhysics();
+// A world's physics, for game code.
+PhysicsSystem& physics(World& world);
+bool hasPhysics(World& world);
 
 }  // namespace qf

@@ -60,7 +60,7 @@ public:
     bool depthWrite = true;
     bool doubleSided = false;
     static void describe(Fields<Shader>& f);
-    void whenLoaded() override;  // both sources must be named
+    void whenLoaded(World&) override;  // both sources must be named
 };
 
 class Material : public Asset {

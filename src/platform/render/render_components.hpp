@@ -86,9 +86,9 @@ public:
     // Screen pixels (origin bottom-left) to a world ray, and world to screen.
     Vec3 screenToWorldDirection(Vec2 screen, Vec2 screenSize) const;
     Vec3 worldToScreenPoint(Vec3 world, Vec2 screenSize) const;  // z: distance in front
-    // The active, enabled camera tagged "MainCamera" of the current world, else the first
+    // The active, enabled camera tagged "MainCamera" of the world, else the first
     // active, enabled one; nullptr when there is none.
-    static Camera* main();
+    static Camera* main(const World& world);
 };
 
 class MeshRenderer : public Component {
@@ -154,7 +154,7 @@ inline constexpr std::span<const EnumMember<FogMode>> enumMembers<FogMode> =
     std::span<const EnumMember<FogMode>>(kFogModeMembers);
 
 // The scene's global render settings. Scenes set their starting values through a
-// SceneRenderSettings component; game code changes them through renderSettings().
+// SceneRenderSettings component; game code changes them through renderSettings(world()).
 // The drawing has linear fog only: every mode uses the start and end distances.
 struct RenderSettings {
     Handle<Material> skybox;
@@ -165,7 +165,7 @@ struct RenderSettings {
     Color fogColor{0.5f, 0.5f, 0.5f, 1};
 };
 // The running session's settings.
-RenderSettings& renderSettings();
+RenderSettings& renderSettings(World& world);
 
 class SceneRenderSettings : public Component {
 public:
@@ -175,7 +175,7 @@ public:
     float fogStartDistance = 0;
     float fogEndDistance = 300;
     Color fogColor{0.5f, 0.5f, 0.5f, 1};
-    void whenCreated() override;  // applies these to renderSettings()
+    void whenCreated() override;  // applies these to renderSettings(world())
     static void describe(Fields<SceneRenderSettings>& f);
 };
 
@@ -271,10 +271,10 @@ private:
 
 // Global shader textures: a name such as "_CameraNormalsTexture" standing for a camera's
 // offscreen target. One table per session, as shader globals are per context.
-void publishGlobalTexture(std::string_view globalName, std::string_view targetName);
-bool hasGlobalTexture(std::string_view name);
+void publishGlobalTexture(World& world, std::string_view globalName, std::string_view targetName);
+bool hasGlobalTexture(World& world, std::string_view name);
 // The target a global texture stands for; empty when none is published under the name.
-std::string_view globalTextureTarget(std::string_view name);
+std::string_view globalTextureTarget(World& world, std::string_view name);
 
 // Registers the drawing components and the material asset, and gives the interface its
 // camera projector; safe to call again.

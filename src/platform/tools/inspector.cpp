@@ -60,7 +60,7 @@ bool Inspector::select(std::string_view path) {
 void Inspector::select(SceneObject* object) { selected_ = object; }
 
 bool Inspector::selectAt(Vec2 pixel, Vec2 screenSize) {
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::main(world_);
     PhysicsSystem* physics = PhysicsSystem::of(world_);
     if (!camera || !physics || screenSize.x <= 0 || screenSize.y <= 0) return false;
     const Mat4 toWorld = camera->viewProjection(screenSize).inverse();

@@ -63,7 +63,7 @@ void Overlays::recordFrame(float milliseconds) {
 
 void Overlays::draw(Renderer& renderer, World& world, Vec2 screen, Vec2 pointer, const OverlaySwitches& on) {
     screen_ = screen;
-    const Camera* camera = Camera::main();
+    const Camera* camera = Camera::main(world);
     if (camera && (on.bodies || on.route)) {
         viewProj_ = camera->viewProjection(screen);
         if (on.bodies) drawBodies(renderer, world);

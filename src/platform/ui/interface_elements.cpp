@@ -44,7 +44,7 @@ bool metFirst(const World& world, const SceneObject* a, const SceneObject* b) {
 // every object of the level.
 void findCanvases(const World& world, std::vector<Canvas*>& out) {
     out.clear();
-    for (Canvas* c : Canvas::running()) {
+    for (Canvas* c : Canvas::running(world)) {
         const SceneObject& o = c->object();
         if (&o.world() != &world || !c->isActiveAndEnabled() || o.component<Canvas>() != c) continue;
         bool inner = false;
