@@ -18,6 +18,7 @@ Services::~Services() {
     }
 }
 
+// Slot numbers name service types, like the type registry: the same in every world.
 std::size_t Services::newSlot() {
     static std::size_t next = 0;
     return next++;

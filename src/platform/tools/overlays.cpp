@@ -16,6 +16,7 @@ namespace qf {
 
 namespace {
 
+// Functions the game registers at start-up, as it registers its types: the same for every world.
 std::vector<RouteSource>& routeSources() {
     static std::vector<RouteSource> sources;
     return sources;
