@@ -19,29 +19,21 @@
 namespace qf {
 
 enum class CameraClear { Sky, SolidColour, DepthOnly, Nothing };
-inline constexpr EnumMember<CameraClear> kCameraClearMembers[] = {
-    {"Sky", CameraClear::Sky},
-    {"SolidColour", CameraClear::SolidColour},
-    {"DepthOnly", CameraClear::DepthOnly},
-    {"Nothing", CameraClear::Nothing},
-};
-template <>
-inline constexpr std::span<const EnumMember<CameraClear>> enumMembers<CameraClear> =
-    std::span<const EnumMember<CameraClear>>(kCameraClearMembers);
+QF_ENUM_MEMBERS(CameraClear,
+                {"Sky", CameraClear::Sky},
+                {"SolidColour", CameraClear::SolidColour},
+                {"DepthOnly", CameraClear::DepthOnly},
+                {"Nothing", CameraClear::Nothing});
 
 // What a camera produces besides its picture, for shaders to sample: None; Depth (the
 // global "_CameraDepthTexture" while its objects are drawn); DepthNormals and MotionVectors
 // also give the depth texture (normals come from a normals camera; motion is not drawn).
 enum class DepthTextureMode { None, Depth, DepthNormals, MotionVectors };
-inline constexpr EnumMember<DepthTextureMode> kDepthTextureModeMembers[] = {
-    {"None", DepthTextureMode::None},
-    {"Depth", DepthTextureMode::Depth},
-    {"DepthNormals", DepthTextureMode::DepthNormals},
-    {"MotionVectors", DepthTextureMode::MotionVectors},
-};
-template <>
-inline constexpr std::span<const EnumMember<DepthTextureMode>> enumMembers<DepthTextureMode> =
-    std::span<const EnumMember<DepthTextureMode>>(kDepthTextureModeMembers);
+QF_ENUM_MEMBERS(DepthTextureMode,
+                {"None", DepthTextureMode::None},
+                {"Depth", DepthTextureMode::Depth},
+                {"DepthNormals", DepthTextureMode::DepthNormals},
+                {"MotionVectors", DepthTextureMode::MotionVectors});
 
 class Camera final : public Component {
 public:
@@ -144,14 +136,10 @@ public:
 };
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
-inline constexpr EnumMember<FogMode> kFogModeMembers[] = {
-    {"Linear", FogMode::Linear},
-    {"Exponential", FogMode::Exponential},
-    {"ExponentialSquared", FogMode::ExponentialSquared},
-};
-template <>
-inline constexpr std::span<const EnumMember<FogMode>> enumMembers<FogMode> =
-    std::span<const EnumMember<FogMode>>(kFogModeMembers);
+QF_ENUM_MEMBERS(FogMode,
+                {"Linear", FogMode::Linear},
+                {"Exponential", FogMode::Exponential},
+                {"ExponentialSquared", FogMode::ExponentialSquared});
 
 // The scene's global render settings. Scenes set their starting values through a
 // SceneRenderSettings component; game code changes them through renderSettings(world()).
@@ -179,37 +167,20 @@ public:
     static void describe(Fields<SceneRenderSettings>& f);
 };
 
-inline constexpr EnumMember<EmitShape> kEmitShapeMembers[] = {
-    {"Point", EmitShape::Point},
-    {"Sphere", EmitShape::Sphere},
-    {"Cone", EmitShape::Cone},
-};
-template <>
-inline constexpr std::span<const EnumMember<EmitShape>> enumMembers<EmitShape> =
-    std::span<const EnumMember<EmitShape>>(kEmitShapeMembers);
+QF_ENUM_MEMBERS(EmitShape, {"Point", EmitShape::Point}, {"Sphere", EmitShape::Sphere}, {"Cone", EmitShape::Cone});
 
 // Where an emitter's particles live: World leaves them where they were emitted; Local keeps
 // them in the emitter's own space, so they move with it.
 enum class SimulationSpace { World, Local };
-inline constexpr EnumMember<SimulationSpace> kSimulationSpaceMembers[] = {
-    {"World", SimulationSpace::World},
-    {"Local", SimulationSpace::Local},
-};
-template <>
-inline constexpr std::span<const EnumMember<SimulationSpace>> enumMembers<SimulationSpace> =
-    std::span<const EnumMember<SimulationSpace>>(kSimulationSpaceMembers);
+QF_ENUM_MEMBERS(SimulationSpace, {"World", SimulationSpace::World}, {"Local", SimulationSpace::Local});
 
 // How particles are drawn: Billboard faces the camera with the particle's width and height;
 // Stretched is a segment of the particle's length along its direction of travel (the
 // emitter's forward axis while it does not move), turned about that axis to face the camera.
 enum class ParticleRenderMode { Billboard, Stretched };
-inline constexpr EnumMember<ParticleRenderMode> kParticleRenderModeMembers[] = {
-    {"Billboard", ParticleRenderMode::Billboard},
-    {"Stretched", ParticleRenderMode::Stretched},
-};
-template <>
-inline constexpr std::span<const EnumMember<ParticleRenderMode>> enumMembers<ParticleRenderMode> =
-    std::span<const EnumMember<ParticleRenderMode>>(kParticleRenderModeMembers);
+QF_ENUM_MEMBERS(ParticleRenderMode,
+                {"Billboard", ParticleRenderMode::Billboard},
+                {"Stretched", ParticleRenderMode::Stretched});
 
 // A particle emitter on a scene object; simulated every frame, drawn by the scene drawing.
 // Its scene-set fields are those of a ParticleBurstDef, flattened, and how it is drawn.

@@ -18,13 +18,7 @@ enum class RenderMode {
     Overlay,  ///< screen space: one canvas unit is scaleFactor pixels, world x/y are pixels
     Camera,   ///< on a plane planeDistance in front of a camera, filling its view
 };
-inline constexpr EnumMember<RenderMode> kRenderModeMembers[] = {
-    {"Overlay", RenderMode::Overlay},
-    {"Camera", RenderMode::Camera},
-};
-template <>
-inline constexpr std::span<const EnumMember<RenderMode>> enumMembers<RenderMode> =
-    std::span<const EnumMember<RenderMode>>(kRenderModeMembers);
+QF_ENUM_MEMBERS(RenderMode, {"Overlay", RenderMode::Overlay}, {"Camera", RenderMode::Camera});
 
 /// The world-to-clip matrix of a camera object for a screen size; no value when the object
 /// cannot project (no camera on it). Supplied by the renderer.
