@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Takes the screenshots of the game's pages and checks that every interface text reads.
 
-For each scene (hoop flight, cannon, the character modes), level, page (main menu, play, win,
-game over) and screen size it runs the game
+For each scene (hoop flight, cannon, fountain, the character modes), level, page (main menu,
+play, win, game over) and screen size it runs the game
 headless with --screenshot and --dump, lays out the interface from the dump, and for every
 shown text measures the contrast (the WCAG ratio of relative luminances) between the text
-colour and the pixels around its glyphs, and whether its glyphs overlap another text's.
+colour and the pixels around its glyphs, whether its glyphs overlap another text's, and, while
+playing, whether it lies over the middle of the screen, where the play is.
 
     scripts/check_screens.py [--game build/debug/quillfen] [--out DIR] [--docs] [--jobs N] [--scene NAME]
 
 --docs also copies the level-1 shots to docs/ (the hoop scene's as page-WxH.png, the others'
-as scene-page-WxH.png). Exit status 1 when a text is below 4.5:1 or
-two texts overlap.
+as scene-page-WxH.png). Exit status 1 when a text is below 4.5:1, two texts overlap or a text
+covers the middle of the play.
 """
 import argparse
 import concurrent.futures
@@ -177,6 +178,8 @@ def measure(rows, text, box, scale):
 
 
 TESTS = os.path.join(ROOT, "tests")
+# The level number whose shots go into docs/: the one that plays each scene's first level.
+DOCS_LEVEL = {"cannon": 2}
 START = ["10 touch-down @/Base/Canvas/TapToPlay", "12 touch-up"]
 # A drag that sets the runner off under the stick, then lets go (recorded at 1080x1920).
 RUN = (START + ["20 touch-down 540 500", "21 touch-move 540 800"], (1080, 1920))
@@ -191,11 +194,19 @@ def shots():
         ("hoops", "gameover", (1, 2, 3), (START, None), 230),
         *[("hoops", "win", (n,), (WINS[n], None), 2050) for n in (1, 2, 3)],
     ]
+    # The cannon scene's list plays its levels 1, 3 and 5 at level numbers 2, 3 and 1.
     cannon = [
-        ("cannon", "menu", (1, 2, 3), None, 10),
-        ("cannon", "play", (1, 2, 3), (START + ["40 touch-down 270 300", "50 touch-move 200 300"], (540, 960)), 80),
-        ("cannon", "win", (1,), (os.path.join(TESTS, "shooting/data/win.txt"), (540, 960)), 900),
-        ("cannon", "gameover", (1,), (os.path.join(TESTS, "shooting/data/loss.txt"), (540, 960)), 1000),
+        ("cannon", "menu", (2, 3, 1), None, 10),
+        ("cannon", "play", (2, 3, 1), (START + ["40 touch-down 270 300", "50 touch-move 200 300"], (540, 960)), 80),
+        ("cannon", "win", (2,), (os.path.join(TESTS, "shooting/data/win.txt"), (540, 960)), 900),
+        ("cannon", "gameover", (2,), (os.path.join(TESTS, "shooting/data/loss_retry.txt"), (540, 960)), 1080),
+    ]
+    # The fountain's drags turn the jet by pixels of travel: played as recorded at any size.
+    water = [
+        ("water", "menu", (1, 2, 3), None, 10),
+        ("water", "play", (1, 2, 3), (os.path.join(TESTS, "feedback/data/fountain_win.txt"), None), 150),
+        ("water", "win", (1,), (os.path.join(TESTS, "feedback/data/fountain_win.txt"), None), 330),
+        ("water", "gameover", (1,), (os.path.join(TESTS, "feedback/data/fountain_dry.txt"), None), 520),
     ]
     characters = [
         ("runner", "menu", (1, 2, 3), None, 10),
@@ -213,7 +224,7 @@ def shots():
     # The shop over the menu, with a balance that affords some looks and not others.
     shop = [(scene, "shop", (1,), (["10 touch-down @/Base/Canvas/MenuUI/ShopButton", "12 touch-up"], None), 30)
             for scene in ("hoops", "runner", "cannon")]
-    return hoops + cannon + characters + shop
+    return hoops + cannon + water + characters + shop
 
 
 def scaled(lines, recorded, size):
@@ -271,6 +282,12 @@ def take(job):
             contrasts[path + " " + repr(text["text"])] = contrast
             if contrast < MIN_RATIO:
                 failures.append("%s: %s %r contrast %.2f" % (name, path, text["text"], contrast))
+    # While playing, the middle of the screen is the play area's: no text may sit over it.
+    if page == "play":
+        mx0, mx1, my0, my1 = 0.25 * w, 0.75 * w, 0.3 * h, 0.7 * h
+        for path, (gx0, gy0, gx1, gy1) in boxes:
+            if gx0 <= mx1 and mx0 <= gx1 and gy0 <= my1 and my0 <= gy1:
+                failures.append("%s: %s lies over the middle of the play area" % (name, path))
     for i, (pa, a) in enumerate(boxes):
         for pb, b in boxes[i + 1:]:
             if a[0] <= b[2] and b[0] <= a[2] and a[1] <= b[3] and b[1] <= a[3] and \
@@ -302,7 +319,8 @@ def main():
                 if value < worst.get(key, (99, ""))[0]:
                     worst[key] = value, name
             # The hoop scene's first level is the README's table; the other scenes keep their names.
-            if args.docs and "-level1-" in name and os.path.exists(png):
+            scene = name.split("-")[0]
+            if args.docs and "-level%d-" % DOCS_LEVEL.get(scene, 1) in name and os.path.exists(png):
                 scene, page = name.split("-")[:2]
                 target = "%s-%s" % (page, name.split("-")[-1]) if scene == "hoops" else "%s-%s-%s" % (scene, page, name.split("-")[-1])
                 shutil.copy(png, os.path.join(ROOT, "docs", target + ".png"))

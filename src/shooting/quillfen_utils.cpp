@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/input/input_state.hpp"
+#include "platform/math/fmath.hpp"
 #include "platform/math/random.hpp"
 #include "platform/physics/physics_components.hpp"
 #include "platform/physics/physics_system.hpp"
@@ -32,18 +33,21 @@ void QuillfenUtils::whenCreated() {
 
 std::optional<Vec3> QuillfenUtils::ballisticVelocity(Vec3 d, float angle, float gravity) {
     if (!(angle > 0 && angle < 90) || !(gravity > 0)) return std::nullopt;
-    const float h = d.y;
+    const double h = d.y;
     d.y = 0;
-    float r = length(d);
+    const double r = length(d);
     if (!(r > 0)) return std::nullopt;
-    const float a = angle * kDegToRad;
-    const float tanA = std::tan(a);
-    d.y = r * tanA;
-    r += h / tanA;
-    // A target above the line of the launch angle gives a negative radicand: out of reach.
-    const float radicand = r * gravity / std::sin(2 * a);
-    if (!(radicand >= 0) || !std::isfinite(radicand)) return std::nullopt;
-    const Vec3 v = normalized(d) * std::sqrt(radicand);
+    const double a = angle * kDegToRad;
+    const double cosA = qf::cos(a);
+    // The path y = x tan a - g x^2 / (2 v^2 cos^2 a) passes through (r, h) for one speed; a
+    // target on or above the line of the launch angle has none (on it, within rounding, the
+    // speed is endless).
+    const double rise = r * qf::tan(a) - h;
+    if (!(rise > 1e-5 * r)) return std::nullopt;
+    const double speed = r / cosA * std::sqrt(gravity / (2 * rise));
+    if (!std::isfinite(speed)) return std::nullopt;
+    const Vec3 flat = d * static_cast<float>(1 / r);
+    const Vec3 v = (flat * static_cast<float>(cosA) + Vec3{0, static_cast<float>(qf::sin(a)), 0}) * static_cast<float>(speed);
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return std::nullopt;
     return v;
 }

@@ -96,17 +96,17 @@ TEST(SteadyPlay, AnOpenInspectorAllocatesNothingIdleOrShowingASelection) {
         SCOPED_TRACE(selection);
         // The start page with no input: the panel would take the recorded flight's touches.
         SessionOptions so = hoopFlight();
-        so.tools = true;
+        so.makeTools = &makeDevTools;
         GameSession session(std::move(so));
-        DevTools& tools = *session.tools();
-        tools.inspectorOpen = true;
+        DevTools& tools = static_cast<DevTools&>(*session.tools());
+        tools.panel.open = true;
         if (*selection) {
             ASSERT_TRUE(tools.inspector.select(selection));
         }
         // The panel's work of a drawn frame, apart from the GL calls.
         auto frame = [&] {
             session.step();
-            tools.panel.layout({540, 960}, tools.facts);
+            tools.panel.frame(session.world(), {540, 960}, 1.0f / 60);
         };
         for (int i = 0; i < 300; ++i) frame();
         ASSERT_TRUE(session.inputError().empty()) << session.inputError();

@@ -21,17 +21,24 @@ TEST(Ballistics, LaunchVelocitiesForKnownTargetsAndNoneWhereThereIsNone) {
         float gravity;
         std::optional<Vec3> velocity;
     } table[] = {
+        // Level with the launch point: the familiar range formula.
         {{10, 0, 0}, 45, 9.81f, Vec3{7.0036f, 7.0036f, 0}},
-        {{10, 5, 0}, 60, 9.81f, Vec3{6.0410f, 10.4634f, 0}},
         {{0, 0, -10}, 45, 9.81f, Vec3{0, 7.0036f, -7.0036f}},
         // Twice the gravity: √2 times the speed.
         {{10, 0, 0}, 45, 19.62f, Vec3{9.9045f, 9.9045f, 0}},
-        {{10, 0, 0}, 0, 9.81f, std::nullopt},    // flat: the height correction divides by zero
-        {{10, 0, 0}, 90, 9.81f, std::nullopt},   // straight up: sin(2a) is zero
+        // Above and below the launch point: the path passes through the target itself.
+        {{10, 5, 0}, 60, 9.81f, Vec3{6.3096f, 10.9286f, 0}},
+        {{10, 3, 0}, 45, 9.81f, Vec3{8.3709f, 8.3709f, 0}},
+        {{10, -20, 0}, 45, 9.81f, Vec3{4.0435f, 4.0435f, 0}},
+        {{14, -1.2f, 0}, 40, 9.81f, Vec3{8.6170f, 7.2305f, 0}},
+        // Without a path there.
+        {{10, 12, 0}, 45, 9.81f, std::nullopt},  // above the launch angle's line
+        {{10, 10, 0}, 45, 9.81f, std::nullopt},  // on it: an endless speed
+        {{10, 0, 0}, 0, 9.81f, std::nullopt},    // flat
+        {{10, 0, 0}, 90, 9.81f, std::nullopt},   // straight up
         {{10, 0, 0}, -30, 9.81f, std::nullopt},
         {{10, 0, 0}, 120, 9.81f, std::nullopt},
         {{0, 5, 0}, 45, 9.81f, std::nullopt},    // no horizontal distance
-        {{10, -20, 0}, 45, 9.81f, std::nullopt}, // out of reach: a negative radicand
         {{10, 0, 0}, 45, 0, std::nullopt},       // no gravity
         {{10, 0, 0}, NAN, 9.81f, std::nullopt},
     };

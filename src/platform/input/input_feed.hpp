@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "platform/input/keys.hpp"
 #include "platform/math/vec.hpp"
 
@@ -19,6 +21,13 @@ public:
     virtual void keyUp(Key key) = 0;
     /// How many fingers are down once one more went down; the first is the touch above.
     virtual void fingersDown(int) {}
+    /// A mouse moved with no button held. The game plays by touch only, so only tools listen.
+    virtual void pointerMove(Vec2) {}
+    /// Text the keys typed, in UTF-8, as the keyboard layout makes it ("-", "A", "é"): text
+    /// fields take this rather than key presses, which know nothing of layouts or shift.
+    virtual void textTyped(std::string_view) {}
+    /// A mouse wheel turned: up is positive, in notches.
+    virtual void wheel(float) {}
 
 protected:
     InputFeed() = default;

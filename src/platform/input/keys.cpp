@@ -16,7 +16,10 @@ constexpr std::array<std::string_view, keyCount> names = {
     "pagedown",
     "leftshift", "rightshift", "leftctrl", "rightctrl", "leftalt", "rightalt",
     "up", "down", "left", "right",
-    "minus", "equals", "comma", "period", "slash",
+    "minus", "equals", "comma", "period", "slash", "apostrophe", "semicolon", "leftbracket", "rightbracket",
+    "backslash", "grave",
+    "keypad0", "keypad1", "keypad2", "keypad3", "keypad4", "keypad5", "keypad6", "keypad7", "keypad8", "keypad9",
+    "keypadperiod", "keypadplus", "keypadminus", "keypadmultiply", "keypaddivide", "keypadenter",
     "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
 };
 static_assert(names[keyCount - 1] == "f12", "key names out of step with enum Key");

@@ -15,7 +15,9 @@ enum class Key : std::uint8_t {
     Space, Enter, Escape, Tab, Backspace, Delete, Insert, Home, End, PageUp, PageDown,
     LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
     Up, Down, Left, Right,
-    Minus, Equals, Comma, Period, Slash,
+    Minus, Equals, Comma, Period, Slash, Apostrophe, Semicolon, LeftBracket, RightBracket, Backslash, Grave,
+    Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
+    KeypadPeriod, KeypadPlus, KeypadMinus, KeypadMultiply, KeypadDivide, KeypadEnter,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Count  ///< number of values above; not a key
 };

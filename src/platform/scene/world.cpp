@@ -60,6 +60,7 @@ void World::runFrame(float frameSeconds) {
     time_.realtimeSinceStartup = realClock_ ? realClock_() : time_.unscaledTime;
 
     // 1. Input for this frame, and the interface pointer events it causes.
+    if (stageClock_) stageClock_->stageBegins(FrameStage::Input);
     for (WorldSystem* s : systems_) s->gatherInput(*this);
 
     // Components loaded or copied before this frame begin before anything else of it runs,
@@ -67,6 +68,7 @@ void World::runFrame(float frameSeconds) {
     runFirstFrames();
 
     // 2. Fixed physics steps until the physics clock catches up with game time.
+    if (stageClock_) stageClock_->stageBegins(FrameStage::Physics);
     const float frameDelta = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
     inPhysicsStep_ = true;
@@ -80,6 +82,7 @@ void World::runFrame(float frameSeconds) {
 
     // 3. "Before its first frame" for components that have not had it, including any
     //    created by the physics step.
+    if (stageClock_) stageClock_->stageBegins(FrameStage::Updates);
     runFirstFrames();
 
     // 4. Per-frame work.
@@ -92,9 +95,11 @@ void World::runFrame(float frameSeconds) {
     forEachRunning(2, [](Component& c) { c.afterFrameUpdates(); });
 
     // 7. Drawing (nothing, headless).
+    if (stageClock_) stageClock_->stageBegins(FrameStage::Drawing);
     for (WorldSystem* s : systems_) s->render(*this);
 
     // 8. Routines waiting for the end of the frame.
+    if (stageClock_) stageClock_->stageBegins(FrameStage::End);
     resumeRoutines(true);
 
     // 9. Deferred destruction, then the store's write and any scene change asked for.
@@ -106,6 +111,7 @@ void World::runFrame(float frameSeconds) {
         const int next = std::exchange(pendingScene_, -1);
         loadScene(next);
     }
+    if (stageClock_) stageClock_->frameEnds();
 }
 
 template <class Fn>

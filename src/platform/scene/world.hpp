@@ -35,6 +35,19 @@ public:
     virtual void objectDeactivated(SceneObject&) {}
 };
 
+// The stages of a frame of the loop, in order, for a tool that times them.
+enum class FrameStage : uint8_t { Input, Physics, Updates, Drawing, End };
+inline constexpr int kFrameStages = 5;
+
+class FrameStageClock {
+public:
+    virtual void stageBegins(FrameStage stage) = 0;
+    virtual void frameEnds() = 0;
+
+protected:
+    ~FrameStageClock() = default;
+};
+
 // How a one-per-scene component takes its place as the world's instance of its type.
 enum class InstancePolicy {
     NewestWins,          // each one created replaces the one before
@@ -172,6 +185,8 @@ public:
     // Where real time comes from; headless runs keep the default, which advances by the
     // unscaled frame time so that replays stay deterministic.
     void setRealClock(std::function<double()> clock) { realClock_ = std::move(clock); }
+    // Told as each stage of a frame begins; none by default.
+    void setStageClock(FrameStageClock* clock) { stageClock_ = clock; }
 
     // Watched objects whose pose or layer changed since the watcher last took them (see
     // SceneObject::watchPose); the watcher clears the list.
@@ -288,6 +303,7 @@ private:
     InputState* input_ = nullptr;
     PreferenceStore* store_ = nullptr;
     std::function<double()> realClock_;
+    FrameStageClock* stageClock_ = nullptr;
     std::vector<Handle<Component>> startBuffer_;
 };
 
