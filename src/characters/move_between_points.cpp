@@ -27,7 +27,7 @@ void MoveBetweenPoints::whenEnabled() { listen<&MoveBetweenPoints::LevelEnd>(wor
 
 void MoveBetweenPoints::beforeFirstFrame() {
     if (!randomStart) return;
-    t_ = gameRandom().range(0.0f, 1.0f);
+    t_ = gameRandom(world()).range(0.0f, 1.0f);
     const SceneObject* left = leftBoundary.get();
     const SceneObject* right = rightBoundary.get();
     if (left && right) object().setPosition(lerp(left->position(), right->position(), t_));

@@ -68,8 +68,8 @@ void RigidbodyCharacter::everyFrame() {
         if (RigidBody* body = body_.get()) body->setRotation(heading);
         else object().setRotation(heading);
     }
-    if (world().input().buttonPressed("Jump") && isGrounded_ && hasPhysics())
-        if (RigidBody* body = body_.get()) body->addVelocityChange(Vec3::up() * Character::jumpSpeed(JumpHeight, physics().gravity().y));
+    if (world().input().buttonPressed("Jump") && isGrounded_ && hasPhysics(world()))
+        if (RigidBody* body = body_.get()) body->addVelocityChange(Vec3::up() * Character::jumpSpeed(JumpHeight, physics(world()).gravity().y));
 }
 
 void RigidbodyCharacter::everyPhysicsStep() {

@@ -32,10 +32,10 @@ void StairClimb::stepClimb() {
     RigidBody* body = rb_.get();
     const SceneObject* lower = stepRayLower.get();
     const SceneObject* upper = stepRayUpper.get();
-    if (!body || !lower || !upper || !hasPhysics() || !(maxDist > 0)) return;
+    if (!body || !lower || !upper || !hasPhysics(world()) || !(maxDist > 0)) return;
     // Straight ahead, then front right and front left.
     static constexpr Vec3 kLocalDirections[] = {{0, 0, 1}, {1.5f, 0, 1}, {-1.5f, 0, 1}};
-    PhysicsSystem& world = physics();
+    PhysicsSystem& world = physics(Component::world());
     for (const Vec3 local : kLocalDirections) {
         const Vec3 direction = normalized(object().transformDirection(local));
         if (!world.raycast(lower->position(), direction, maxDist, groundLayer, false)) continue;

@@ -75,7 +75,7 @@ void Interpolation::Spawn() {
     levelEnding = false;
     startSpeed_ = speed;
 
-    spacing_ = bigDanceScene ? 6 : gameRandom().range(4, 20);
+    spacing_ = bigDanceScene ? 6 : gameRandom(world()).range(4, 20);
     const int s = spacing_;
 
     static const std::vector<Handle<SceneObject>> kNoRoute;

@@ -141,7 +141,7 @@ Routine Border::endLateTurn(int volley) {
 
 void Border::everyFrame() {
     watchFlights();
-    if (debugKeysOn() && world().input().keyPressed(Key::S)) startRoutine(NextShot());
+    if (debugKeysOn(world()) && world().input().keyPressed(Key::S)) startRoutine(NextShot());
 }
 
 Routine Border::NextShot() {

@@ -15,9 +15,8 @@ namespace {
 
 constexpr float kDegToRad = 0.017453292f;
 
-Vec3 worldGravity() {
-    if (!World::hasCurrent()) return {};
-    const PhysicsSystem* physics = PhysicsSystem::of(World::current());
+Vec3 worldGravity(const World& world) {
+    const PhysicsSystem* physics = PhysicsSystem::of(world);
     return physics ? physics->gravity() : Vec3{};
 }
 
@@ -53,12 +52,12 @@ std::optional<Vec3> QuillfenUtils::ballisticVelocity(Vec3 d, float angle, float 
     return v;
 }
 
-std::optional<Vec3> QuillfenUtils::BallisticVel(Vec3 startPosition, Vec3 Target, float angle) {
-    return ballisticVelocity(Target - startPosition, angle, length(worldGravity()));
+std::optional<Vec3> QuillfenUtils::BallisticVel(const World& world, Vec3 startPosition, Vec3 Target, float angle) {
+    return ballisticVelocity(Target - startPosition, angle, length(worldGravity(world)));
 }
 
-std::optional<Vec3> QuillfenUtils::BallisticVel(Vec3 Target, float angle) {
-    return ballisticVelocity(Target, angle, length(worldGravity()));
+std::optional<Vec3> QuillfenUtils::BallisticVel(const World& world, Vec3 Target, float angle) {
+    return ballisticVelocity(Target, angle, length(worldGravity(world)));
 }
 
 Vec3 QuillfenUtils::FutureRigidbodyPosition(float time, Vec3 velocity, Vec3 startPosition) {
@@ -70,10 +69,10 @@ void QuillfenUtils::Plot(const RigidBody& rigidbody, Vec3 pos, Vec3 velocity, in
     const PhysicsSystem* physics = PhysicsSystem::of(world());
     const PlotSettings s{physics ? physics->gravity() : Vec3{}, physics ? physics->fixedStep() : time().fixedDeltaTime,
                          physics ? physics->defaultVelocityIterations() : 6, rigidbody.drag};
-    plotPath(s, pos, velocity, steps, amount, out);
+    plotPath(s, gameRandom(world()), pos, velocity, steps, amount, out);
 }
 
-void QuillfenUtils::plotPath(const PlotSettings& s, Vec3 pos, Vec3 velocity, int steps, int amount,
+void QuillfenUtils::plotPath(const PlotSettings& s, Random& random, Vec3 pos, Vec3 velocity, int steps, int amount,
                              std::vector<Vec3>& out) {
     out.clear();
     if (steps <= 0 || amount <= 0 || s.velocityIterations <= 0) return;
@@ -86,7 +85,6 @@ void QuillfenUtils::plotPath(const PlotSettings& s, Vec3 pos, Vec3 velocity, int
         moveStep = (moveStep + gravityStep) * dragFactor;
         pos = pos + moveStep;
     };
-    Random& random = gameRandom();
     for (int j = 0; j < amount; ++j) {
         // The gap's bound is drawn anew before every advance.
         for (int k = 0; k < random.range(40, 80); ++k) advance();
@@ -97,17 +95,15 @@ void QuillfenUtils::plotPath(const PlotSettings& s, Vec3 pos, Vec3 velocity, int
     }
 }
 
-std::array<float, 2> QuillfenUtils::GetMouseInput() {
-    xMovement_ = 0;
-    yMovement_ = 0;
-    if (World::hasCurrent()) {
-        const InputState& input = World::current().input();
-        if (input.pointerHeld()) {
-            xMovement_ = input.touchDelta().x;
-            yMovement_ = input.touchDelta().y;
-        }
+std::array<float, 2> QuillfenUtils::GetMouseInput(World& world) {
+    std::array<float, 2> movement{0, 0};
+    if (const InputState& input = world.input(); input.pointerHeld()) movement = {input.touchDelta().x, input.touchDelta().y};
+    // Kept by the world's utility component, for dumps.
+    if (QuillfenUtils* utils = world.instance<QuillfenUtils>()) {
+        utils->xMovement_ = movement[0];
+        utils->yMovement_ = movement[1];
     }
-    return {xMovement_, yMovement_};
+    return movement;
 }
 
 }  // namespace qf

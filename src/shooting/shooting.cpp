@@ -147,7 +147,7 @@ Vec3 Shooting::launchVelocity(Vec3 target) const {
     if (!prefab || !aim) return {};
     const Vec3 flat = (aim->position() - object().position()) * shootForce;
     if (launchAngle <= 0) return flat;
-    const std::optional<Vec3> v = QuillfenUtils::BallisticVel(prefab->object().position(), target, launchAngle);
+    const std::optional<Vec3> v = QuillfenUtils::BallisticVel(world(), prefab->object().position(), target, launchAngle);
     const PhysicsSystem* physics = PhysicsSystem::of(world());
     if (!v || !physics) return flat;
     // The fixed step adds its gravity before it moves the body; half a step less of it at the
@@ -163,7 +163,7 @@ void Shooting::traceArc() {
     if (launchAngle <= 0 || !prefab || !physics || dottedAim_.empty()) return;
     const Vec3 muzzle = prefab->object().position();
     const Vec3 target = landingPoint(0, 1);
-    const std::optional<Vec3> v = QuillfenUtils::BallisticVel(muzzle, target, launchAngle);
+    const std::optional<Vec3> v = QuillfenUtils::BallisticVel(world(), muzzle, target, launchAngle);
     if (!v) return;
     const Vec3 flatSpeed{v->x, 0, v->z};
     const Vec3 flatWay{target.x - muzzle.x, 0, target.z - muzzle.z};
@@ -219,7 +219,7 @@ void Shooting::Prepare() {
 
 void Shooting::Aim() {
     const Vec3 e = object().localEuler();
-    const std::array<float, 2> move = QuillfenUtils::GetMouseInput();
+    const std::array<float, 2> move = QuillfenUtils::GetMouseInput(world());
     if (launchAngle <= 0) {
         object().setLocalEuler({e.x, e.y + (move[0] + move[1]) * moveDamping, e.z});
         return;

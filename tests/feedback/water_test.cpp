@@ -266,8 +266,8 @@ TEST_F(WaterTest, TheNormalsCameraDrawsIntoTheGlobalTextureBeforeTheMainOne) {
     EXPECT_EQ(normals.targetWidth, 540);
     EXPECT_EQ(normals.replacementTag, "RenderType");
     ASSERT_NE(normals.replacementShader.get(), nullptr);
-    EXPECT_EQ(globalTextureTarget("_CameraNormalsTexture"), "_CameraNormalsTexture");
-    EXPECT_EQ(Camera::main(), &main);
+    EXPECT_EQ(globalTextureTarget(*worldPtr, "_CameraNormalsTexture"), "_CameraNormalsTexture");
+    EXPECT_EQ(Camera::main(*worldPtr), &main);
     Handle<Camera> handle(const_cast<Camera*>(&normals));
     worldPtr->destroy(*find("/Main Camera"));
     frames(1);

@@ -52,7 +52,7 @@ TEST_F(BallisticFlight, TheUtilitysSpeedCarriesTheBodyThroughItsTarget) {
     };
     for (const auto& row : table) {
         SCOPED_TRACE(::testing::Message() << "to " << row.target.x << "," << row.target.y << "," << row.target.z);
-        const std::optional<Vec3> v = QuillfenUtils::BallisticVel(row.start, row.target, row.angle);
+        const std::optional<Vec3> v = QuillfenUtils::BallisticVel(world, row.start, row.target, row.angle);
         ASSERT_TRUE(v.has_value());
         // The fixed step's integration drops the body a little below the exact parabola.
         EXPECT_LT(closestPass(row.start, *v, row.target), 0.3f);

@@ -53,7 +53,8 @@ TEST(Ballistics, LaunchVelocitiesForKnownTargetsAndNoneWhereThereIsNone) {
         EXPECT_NEAR(v->z, row.velocity->z, 1e-3);
     }
     // The two-point form measures from the start; without a physics world there is no gravity.
-    EXPECT_FALSE(U::BallisticVel({1, 1, 1}, {11, 1, 1}, 45).has_value());
+    const World world;
+    EXPECT_FALSE(U::BallisticVel(world, {1, 1, 1}, {11, 1, 1}, 45).has_value());
 }
 
 TEST(Ballistics, TheStraightExtrapolationIgnoresGravity) {
@@ -66,8 +67,8 @@ TEST(Ballistics, APlotIsDashesAfterRandomGapsTheSameForTheSameSeed) {
     const U::PlotSettings still{{0, 0, 0}, 0.02f, 4, 0};  // sub-step 0.005 s
     const Vec3 v{100, 0, 0};                              // 0.5 per sub-step
     std::vector<Vec3> path;
-    gameRandom().seed(7);
-    U::plotPath(still, {}, v, 3, 2, path);
+    gameRandom(world).seed(7);
+    U::plotPath(still, gameRandom(world), {}, v, 3, 2, path);
     ASSERT_EQ(path.size(), 6u);
     for (int dash = 0; dash < 2; ++dash)
         for (int i = 1; i < 3; ++i) EXPECT_FLOAT_EQ(path[dash * 3 + i].x - path[dash * 3 + i - 1].x, 0.5f);
@@ -78,17 +79,17 @@ TEST(Ballistics, APlotIsDashesAfterRandomGapsTheSameForTheSameSeed) {
     EXPECT_THAT(secondGap, ::testing::AllOf(::testing::Ge(40), ::testing::Le(79)));
 
     std::vector<Vec3> again;
-    gameRandom().seed(7);
-    U::plotPath(still, {}, v, 3, 2, again);
+    gameRandom(world).seed(7);
+    U::plotPath(still, gameRandom(world), {}, v, 3, 2, again);
     EXPECT_EQ(again, path);
     const std::size_t capacity = again.capacity();
-    U::plotPath(still, {}, v, 3, 0, again);
+    U::plotPath(still, gameRandom(world), {}, v, 3, 0, again);
     EXPECT_TRUE(again.empty());
     EXPECT_EQ(again.capacity(), capacity) << "the storage is kept for the next plot";
 
     // Gravity and drag bend the path down and slow it.
     std::vector<Vec3> falling;
-    U::plotPath({{0, -9.81f, 0}, 0.02f, 4, 2}, {}, v, 4, 1, falling);
+    U::plotPath({{0, -9.81f, 0}, 0.02f, 4, 2}, gameRandom(world), {}, v, 4, 1, falling);
     EXPECT_LT(falling[3].y, falling[0].y);
     EXPECT_LT(falling[3].x - falling[2].x, 0.5f);
 }
@@ -97,21 +98,20 @@ TEST(Ballistics, TheFingerMovementOnlyWhileHeld) {
     World world;
     InputState input;
     world.setInput(&input);
-    world.runFrame(1.0f / 60);  // the world is the current one from its first frame
     const auto frame = [&](auto&& feed) {
         input.beginFrame();
         feed();
         input.endFeed(1.0f / 60);
     };
     frame([] {});
-    EXPECT_EQ(U::GetMouseInput(), (std::array<float, 2>{0, 0}));
+    EXPECT_EQ(U::GetMouseInput(world), (std::array<float, 2>{0, 0}));
     frame([&] { input.touchDown({100, 100}); });
     frame([] {});
-    EXPECT_EQ(U::GetMouseInput(), (std::array<float, 2>{0, 0})) << "held still";
+    EXPECT_EQ(U::GetMouseInput(world), (std::array<float, 2>{0, 0})) << "held still";
     frame([&] { input.touchMove({112, 95}); });
-    EXPECT_EQ(U::GetMouseInput(), (std::array<float, 2>{12, -5}));
+    EXPECT_EQ(U::GetMouseInput(world), (std::array<float, 2>{12, -5}));
     frame([&] { input.touchUp(); });
-    EXPECT_EQ(U::GetMouseInput(), (std::array<float, 2>{0, 0}));
+    EXPECT_EQ(U::GetMouseInput(world), (std::array<float, 2>{0, 0}));
 }
 
 }  // namespace

@@ -148,6 +148,7 @@ private:
         nextDue_ = interval > 0 ? t + interval : 0;
     }
 
+    // The browser's callbacks carry no pointer of ours: the page runs one backend.
     static inline WebBackend* active = nullptr;
     bool browser_;
     std::unique_ptr<Storage> storage_;

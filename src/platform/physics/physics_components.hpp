@@ -164,14 +164,7 @@ protected:
 };
 
 enum class CapsuleDirection { X, Y, Z };
-inline constexpr EnumMember<CapsuleDirection> kCapsuleDirectionMembers[] = {
-    {"X", CapsuleDirection::X},
-    {"Y", CapsuleDirection::Y},
-    {"Z", CapsuleDirection::Z},
-};
-template <>
-inline constexpr std::span<const EnumMember<CapsuleDirection>> enumMembers<CapsuleDirection> =
-    std::span<const EnumMember<CapsuleDirection>>(kCapsuleDirectionMembers);
+QF_ENUM_MEMBERS(CapsuleDirection, {"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z});
 
 class CapsuleCollider : public Collider {
 public:

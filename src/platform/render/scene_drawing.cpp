@@ -214,7 +214,7 @@ const Texture* SceneDrawing::textureFor(std::string_view file) {
 std::uint32_t SceneDrawing::materialTexture(std::string_view name) {
     if (name.empty()) return 0;
     if (RenderTarget* t = globalTexture(name)) return t->colourTexture();
-    if (hasGlobalTexture(name)) return 0;  // published, but its camera has not drawn yet
+    if (hasGlobalTexture(*drawn_, name)) return 0;  // published, but its camera has not drawn yet
     const Texture* t = textureFor(name);
     return t ? t->id() : 0;
 }
@@ -237,7 +237,7 @@ RenderTarget* SceneDrawing::target(std::string_view name) const {
 }
 
 RenderTarget* SceneDrawing::globalTexture(std::string_view name) const {
-    const std::string_view t = globalTextureTarget(name);
+    const std::string_view t = globalTextureTarget(*drawn_, name);
     return t.empty() ? nullptr : target(t);
 }
 
@@ -257,7 +257,7 @@ void SceneDrawing::addCamera(const Camera& c, Vec2 screenSize) {
     if (!c.targetTexture.empty()) {
         target = &targetFor(c, screenSize);
         full = {static_cast<float>(target->width()), static_cast<float>(target->height())};
-        if (!c.globalTextureName.empty()) publishGlobalTexture(c.globalTextureName, c.targetTexture);
+        if (!c.globalTextureName.empty()) publishGlobalTexture(c.world(), c.globalTextureName, c.targetTexture);
     }
     const float w = full.x * c.viewport.z, h = full.y * c.viewport.w;
     v.view = c.viewMatrix();
@@ -330,7 +330,8 @@ void SceneDrawing::drawInterface(World& world) {
 }
 
 void SceneDrawing::draw(World& world, Vec2 screenSize, ScreenOverlay* overlay) {
-    Canvas::setScreenSize(screenSize);
+    drawn_ = &world;
+    Canvas::setScreenSize(world, screenSize);
     cameras_.clear();
     cameraComponents_.clear();
     meshRenderers_.clear();
@@ -368,7 +369,7 @@ void SceneDrawing::draw(World& world, Vec2 screenSize, ScreenOverlay* overlay) {
         }
     }
 
-    const RenderSettings& settings = renderSettings();
+    const RenderSettings& settings = renderSettings(world);
     env.fog.enabled = settings.fog;
     env.fog.start = settings.fogStartDistance;
     env.fog.end = std::max(settings.fogEndDistance, settings.fogStartDistance + 1e-3f);

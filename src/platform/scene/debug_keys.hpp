@@ -3,6 +3,7 @@
 // only in the level maker's sessions and in those that record or replay a timeline, never in a
 // player's.
 #include "platform/scene/services.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -10,9 +11,9 @@ struct DebugKeys {
     bool on = false;
 };
 
-/// The running world's setting; off when nothing set it.
-inline bool debugKeysOn() {
-    const DebugKeys* keys = services().find<DebugKeys>();
+/// The world's setting; off when nothing set it.
+inline bool debugKeysOn(const World& world) {
+    const DebugKeys* keys = world.services().find<DebugKeys>();
     return keys && keys->on;
 }
 

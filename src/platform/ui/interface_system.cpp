@@ -1,6 +1,7 @@
 #include "platform/ui/interface_system.hpp"
 
 #include "platform/input/input_state.hpp"
+#include "platform/scene/world.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/rect_area.hpp"
 
@@ -57,8 +58,15 @@ bool executePointerUp(SceneObject& object, const PointerEvent& event) {
     return deliver<PointerUpHandler>(object, [&](PointerUpHandler& h) { h.pointerUp(event); });
 }
 
+namespace {
+// The elements of the last ray cast, kept by the world's services so the next allocates nothing.
+struct CastElements {
+    std::vector<InterfaceElement> elements;
+};
+}  // namespace
+
 void raycastInterface(World& world, Vec2 screen, std::vector<Handle<SceneObject>>& out) {
-    static std::vector<InterfaceElement> elements;  // single-threaded frame loop; kept warm
+    std::vector<InterfaceElement>& elements = world.services().get<CastElements>().elements;
     out.clear();
     gatherInterfaceElements(world, elements);
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {

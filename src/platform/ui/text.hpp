@@ -18,16 +18,16 @@ enum class TextAlignment {
     MiddleLeft, MiddleCenter, MiddleRight,
     BottomLeft, BottomCenter, BottomRight,
 };
-inline constexpr EnumMember<TextAlignment> kTextAlignmentMembers[] = {
-    {"TopLeft", TextAlignment::TopLeft},       {"TopCenter", TextAlignment::TopCenter},
-    {"TopRight", TextAlignment::TopRight},     {"MiddleLeft", TextAlignment::MiddleLeft},
-    {"MiddleCenter", TextAlignment::MiddleCenter}, {"MiddleRight", TextAlignment::MiddleRight},
-    {"BottomLeft", TextAlignment::BottomLeft}, {"BottomCenter", TextAlignment::BottomCenter},
-    {"BottomRight", TextAlignment::BottomRight},
-};
-template <>
-inline constexpr std::span<const EnumMember<TextAlignment>> enumMembers<TextAlignment> =
-    std::span<const EnumMember<TextAlignment>>(kTextAlignmentMembers);
+QF_ENUM_MEMBERS(TextAlignment,
+                {"TopLeft", TextAlignment::TopLeft},
+                {"TopCenter", TextAlignment::TopCenter},
+                {"TopRight", TextAlignment::TopRight},
+                {"MiddleLeft", TextAlignment::MiddleLeft},
+                {"MiddleCenter", TextAlignment::MiddleCenter},
+                {"MiddleRight", TextAlignment::MiddleRight},
+                {"BottomLeft", TextAlignment::BottomLeft},
+                {"BottomCenter", TextAlignment::BottomCenter},
+                {"BottomRight", TextAlignment::BottomRight});
 
 /// 0 left, 1 centre, 2 right.
 inline int horizontalPart(TextAlignment a) { return static_cast<int>(a) % 3; }
