@@ -3,7 +3,7 @@
 courses, the figure and its ragdoll, the snake-arm level and the keyboard character."""
 import json
 
-from scene_files import mesh, write
+from scene_files import hat, look_part, mesh, write
 
 
 def shape(name, position, size, material, kind="box"):
@@ -37,11 +37,23 @@ def colour_of(bone):
     return "dancer_skin" if bone in ("Head", "ArmL", "ArmR") else "dancer_shirt"
 
 
+def dressed(bone, shape_entry):
+    """A bone's shape marked for the shop's runner looks: the shirt, the legs, a hat on the head."""
+    piece = {"Hips": "Body", "Chest": "Body", "LegL": "Accent", "LegR": "Accent"}.get(bone)
+    if piece:
+        shape_entry["components"].append(look_part("Runner", piece))
+    children = [shape_entry]
+    if bone == "Head":
+        children.append(hat([0, 0.4, 0], [0.2, 0.12, 0.2]))
+        shape_entry["components"].append(look_part("Runner", "Hat", "Head/Hat"))
+    return children
+
+
 def figure():
     return {"comment": "The runner's figure: seven bones of simple shapes, each turning about its own origin.",
             "name": "Figure",
             "children": [{"name": n, "position": o, "euler": POSE.get(n, [0, 0, 0]),
-                          "children": [shape("Shape", c, s, colour_of(n))]} for n, o, c, s in BONES]}
+                          "children": dressed(n, shape("Shape", c, s, colour_of(n)))} for n, o, c, s in BONES]}
 
 
 def ragdoll():
@@ -55,7 +67,7 @@ def ragdoll():
             joint.setdefault("fields", {})["connectedBody"] = f"{parent}:RigidBody"
             comps.append(joint)
         bones.append({"name": n, "position": o, "components": comps,
-                      "children": [shape("Shape", c, s, colour_of(n))]})
+                      "children": dressed(n, shape("Shape", c, s, colour_of(n)))})
     return {"comment": "The figure as a ragdoll: the same bones on their own bodies, held by ball and cone-twist joints.",
             "name": "Ragdoll", "active": False,
             "components": [{"type": "RagdollBones", "fields": {"bones": [n for n, *_ in BONES]}}],

@@ -7,7 +7,7 @@ route is re-tuned: run `scripts/hoops_route.py` from the repository and commit t
 import math
 import random
 
-from scene_files import write
+from scene_files import hat, look_part, write
 
 COUNT = 188           # route points; every second one is a path point
 STEP = 1.5            # distance between route points along Z: rings every 6 to 28.5 units
@@ -389,10 +389,13 @@ def drone(with_switch):
                        "components": [{"type": "MeshRenderer", "fields": {"materials": [mat("drone_dark")]}}]})
         rotors.append({"name": "Rotor%d" % n, "position": [x, 0.1, z],
                        "components": [{"type": "MeshRenderer", "fields": {"mesh": "cylinder", "meshParams": [0.3, 0.05, 0, 0],
-                                                                           "materials": [mat("rotor")]}}]})
-    model = {"name": "Model", "children": [
+                                                                           "materials": [mat("rotor")]}},
+                                      look_part("Drone", "Accent")]})
+    model = {"name": "Model", "components": [look_part("Drone", "Hat", "/Carrier/Drone/Model/Hat")], "children": [
         {"name": "Body", "scale": [0.7, 0.28, 0.9],
-         "components": [{"type": "MeshRenderer", "fields": {"mesh": "sphere", "materials": [mat("drone_body")]}}]},
+         "components": [{"type": "MeshRenderer", "fields": {"mesh": "sphere", "materials": [mat("drone_body")]}},
+                        look_part("Drone", "Body")]},
+        hat([0, 0.32, 0], [0.22, 0.2, 0.22]),
         {"name": "Eye", "position": [0, 0.02, 0.4], "scale": [0.3, 0.14, 0.1],
          "components": [{"type": "MeshRenderer", "fields": {"materials": [mat("drone_dark")]}}]}] + rotors}
     comps = [

@@ -26,7 +26,7 @@ void LevelEnding::describe(Fields<LevelEnding>& f) {
     // A gap of 0 would never advance the runway.
     f.set("minDz", &LevelEnding::minDz).positive();
     f.set("maxDz", &LevelEnding::maxDz).positive();
-    f.set("maxZ", &LevelEnding::maxZ);
+    f.set("maxZ", &LevelEnding::maxZ).atMost(kMaxRunwayLength);
     f.set("ladder", &LevelEnding::ladder);
     f.set("blockClearance", &LevelEnding::blockClearance).atLeast(0);
     f.state("minScale", &LevelEnding::minScale_);
@@ -44,6 +44,11 @@ void LevelEnding::describe(Fields<LevelEnding>& f) {
 
 void LevelEnding::checkLoaded() const {
     if (maxDz < minDz) throw DataError("fields.maxDz: must be at least minDz");
+    // Blocks are laid at least minDz apart up to maxZ, each made at the level's end.
+    const double blocks = std::ceil((static_cast<double>(maxZ) - 20) / minDz);
+    if (blocks > kMaxRunwayBlocks)
+        throw DataError("fields.minDz: the runway up to maxZ would lay " + detail::numberText(blocks) +
+                        " blocks, more than " + std::to_string(kMaxRunwayBlocks));
     const int n = static_cast<int>(colors.size());
     // The tint is entry (multiplier AND count): every multiplier a block can draw needs one.
     for (int m = minMultipl_; m < maxMultipl_; ++m)

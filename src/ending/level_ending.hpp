@@ -13,6 +13,11 @@
 
 namespace qf {
 
+// How far a runway may reach, and the blocks it may lay: far beyond the shipped ones (50
+// units, a handful of blocks), below what would stall the level's end.
+inline constexpr float kMaxRunwayLength = 1000;
+inline constexpr int kMaxRunwayBlocks = 1000;
+
 class LevelEnding : public Component {
 public:
     std::vector<Color> colors;              ///< block tints, picked by multiplier AND count

@@ -209,7 +209,7 @@ void GameManager::LevelFinish(bool win) {
         haptics().play(HapticPattern::Success);
         if (p) {
             p->failCounter = 0;
-            if (p->tutorialPlayed) ++p->level;
+            if (p->tutorialPlayed) p->advanceLevel();
             p->tutorialPlayed = true;
         }
         world().events<GameManagerEvents>().OnLevelWin.raise();
@@ -233,9 +233,9 @@ void GameManager::LevelFinish(bool win) {
 
 void GameManager::OnCoinCollect(int amount) {
     // No gameOver guard: coins still count after the finish, and a later multiplier counts them too.
-    currentLevelCoins_ = wrappingAdd(currentLevelCoins_, amount);
+    currentLevelCoins_ = saturatingAdd(currentLevelCoins_, amount);
     if (Player* p = player.get()) {
-        p->coins = wrappingAdd(p->coins, amount);
+        p->addCoins(amount);
         // A count under way reaches the new balance by itself.
         if (!(countRate_ > 0)) showCoins(p->coins);
         // Outside play no later finish would save this credit (diamonds on the win page, a
@@ -252,7 +252,7 @@ bool GameManager::LevelEndingCoins(int multipl) {
     if (paid_) return false;
     paid_ = true;
     landed_ = multipl;
-    setInt(levelEndingCoins, wrappingMul(multipl, currentLevelCoins_));
+    setInt(levelEndingCoins, saturatingMul(multipl, currentLevelCoins_));
     if (Text* t = landingMultiplier.get()) t->setText("x" + formatInt(multipl));
     ShowGlidePrompt(false);
     show(landingPaid, true);
@@ -260,7 +260,7 @@ bool GameManager::LevelEndingCoins(int multipl) {
     if (!p) return true;
     const int before = shownCoins_;
     // The level's coins were credited once already, one by one.
-    p->coins = wrappingAdd(p->coins, wrappingMul(wrappingAdd(multipl, -1), currentLevelCoins_));
+    p->addCoins((static_cast<long long>(multipl) - 1) * currentLevelCoins_);
     p->SavePlayer();
     if (p->coins > before && countTime > 0) {
         shownCoins_ = before;
@@ -316,7 +316,7 @@ void GameManager::DEBUGlevel() {
     if (leavingScene()) return;
     if (Player* p = player.get()) {
         p->failCounter = 0;
-        ++p->level;
+        p->advanceLevel();
         // Saved at once: a skipped level must not come back when the game is closed before
         // the next finish.
         p->SavePlayer();

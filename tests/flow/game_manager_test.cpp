@@ -260,11 +260,52 @@ TEST_F(GameManagerTest, StoredLevelsOutsideThePlayableRangeAreHeldToIt) {
         EXPECT_EQ(player().level, held);
         EXPECT_EQ(text("Canvas/MainMenu/LevelBadge/LevelText"), "Level " + std::to_string(held));
         playAndFinish(true);
-        EXPECT_EQ(store.getInt("level"), held + 1);
+        // A win at the top of the range stays there.
+        const int next = std::min(held + 1, Player::maxLevel);
+        EXPECT_EQ(store.getInt("level"), next);
         game().PlayAgain();
         frame();
-        EXPECT_EQ(text("Canvas/MainMenu/LevelBadge/LevelText"), "Level " + std::to_string(held + 1));
+        EXPECT_EQ(text("Canvas/MainMenu/LevelBadge/LevelText"), "Level " + std::to_string(next));
     }
+}
+
+// Whatever a sound file holds, every stored value is used and saved again within its range.
+TEST_F(GameManagerTest, StoredValuesOutsideTheirRangeAreHeldToIt) {
+    struct Case {
+        const char* key;
+        int32_t stored, held;
+        int Player::*field;
+    };
+    const Case cases[] = {
+        {"amountOfShots", INT32_MIN, 1, &Player::amountOfShots},
+        {"amountOfShots", 0, 1, &Player::amountOfShots},
+        {"amountOfShots", INT32_MAX, Player::maxShots, &Player::amountOfShots},
+        {"coins", -5, 0, &Player::coins},
+        {"coins", INT32_MAX, INT32_MAX, &Player::coins},
+        {"highscore", INT32_MIN, 0, &Player::highscore},
+    };
+    testing_support::TempFolder folder("qf-values");
+    const std::filesystem::path file = folder.path() / "prefs.txt";
+    FileStorage files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        PreferenceStore writer = PreferenceStore::openFile(files, file);
+        writer.setInt(c.key, c.stored);
+        ASSERT_TRUE(writer.save());
+        std::string warning;
+        ASSERT_TRUE(store.load(files, file, warning)) << warning;
+
+        restart();
+        EXPECT_EQ(player().*c.field, c.held);
+        EXPECT_EQ(store.getInt(c.key), c.held);
+        playAndFinish(true);
+        ASSERT_TRUE(store.save());
+        EXPECT_EQ(PreferenceStore::openFile(files, file).getInt(c.key), c.held);
+    }
+    // A win with the balance at the top keeps it there, rather than turning it negative.
+    EXPECT_EQ(store.getInt("coins"), INT32_MAX);
+    game().OnCoinCollect(1);
+    EXPECT_EQ(player().coins, INT32_MAX);
 }
 
 TEST_F(GameManagerTest, CoinsAndTheRunwayMultiplier) {
@@ -275,7 +316,7 @@ TEST_F(GameManagerTest, CoinsAndTheRunwayMultiplier) {
         {3, 30, 35},  // ten level coins shown threefold, twenty more in the balance
         {1, 10, 15},
         {0, 0, 5},
-        {1 << 30, INT32_MIN, -2147483643},  // wraps around instead of overflowing
+        {1 << 30, INT32_MAX, INT32_MAX},  // held at the top instead of wrapping round
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.multiplier);
