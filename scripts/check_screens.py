@@ -32,8 +32,10 @@ import zlib
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 MIN_RATIO = 4.5
 SIZES = [(540, 960), (1280, 720)]
-# A careful flight that wins each hoop level (its win page differs by level).
+# A careful flight that wins each hoop level (its win page differs by level); on level 1 the one
+# that holds through the glide and lands on the closing block.
 WINS = {n: "{}/tests/hoops/data/{}.txt".format(ROOT, "win" if n == 1 else "win_level%d" % n) for n in (1, 2, 3)}
+RUNWAY = os.path.join(ROOT, "tests/hoops/data/runway.txt")
 
 
 def fnv(data):
@@ -195,7 +197,11 @@ def shots():
         ("hoops", "play", (1, 2, 3), (["10 touch-down @/Base/Canvas/TapToPlay", "40 touch-up", "70 touch-down 270 480",
                                        "95 touch-up"], (540, 960)), 150),
         ("hoops", "gameover", (1, 2, 3), (START, None), 230),
-        *[("hoops", "win", (n,), (WINS[n], None), 2050) for n in (1, 2, 3)],
+        # The runway in view: the glide with its prompt, the landing with its multiplier, then the page.
+        ("hoops", "glide", (1,), (RUNWAY, None), 1950),
+        ("hoops", "landing", (1,), (RUNWAY, None), 2230),
+        ("hoops", "win", (1,), (RUNWAY, None), 2420),
+        *[("hoops", "win", (n,), (WINS[n], None), 2150) for n in (2, 3)],
     ]
     # The cannon scene's list plays its levels 1, 3 and 5 at level numbers 2, 3 and 1.
     cannon = [
@@ -214,6 +220,9 @@ def shots():
     characters = [
         ("runner", "menu", (1, 2, 3), None, 10),
         ("runner", "play", (1, 2, 3), RUN, 60),
+        ("runner", "glide", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 600),
+        ("runner", "landing", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 740),
+        ("runner", "win", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 900),
         # The sliding block meets the runner at the portrait size only.
         ("runner", "gameover", (1,), (os.path.join(TESTS, "characters/data/runner_retry.txt"), (1080, 1920)), 320, [(540, 960)]),
         ("snake", "menu", (1,), None, 10),
@@ -369,7 +378,8 @@ def take(job):
         subprocess.run(bare, check=True, env=env)
     game_page = next(c["fields"] for o in state["objects"] if o["path"] == "/Base/Game"
                      for c in o["components"] if c["type"] == "GameManager")["page"]
-    expected = {"menu": "MainMenu", "shop": "MainMenu", "play": "Play", "gameover": "GameOver", "win": "LevelWin"}[page]
+    expected = {"menu": "MainMenu", "shop": "MainMenu", "play": "Play", "gameover": "GameOver", "win": "LevelWin",
+                "glide": "LevelWin", "landing": "LevelWin"}[page]
     if game_page != expected:
         return name, png, {}, ["%s: on the %s page, not %s" % (name, game_page, expected)]
     rows = read_png(png)
