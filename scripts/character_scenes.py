@@ -62,10 +62,22 @@ def ragdoll():
             "children": bones}
 
 
-def ground(name, material, length):
-    return {"comment": "The ground a character course is played on.", "name": name, "layer": "Ground",
-            "position": [0, -0.5, length / 2 - 5], "scale": [10, 1, length],
-            "components": [mesh("box", material), {"type": "BoxCollider"}]}
+def fail_zone(width, length, z):
+    """A trigger well below the ground: whatever walks or is thrown off an edge ends the attempt
+    there instead of falling for ever."""
+    return {"name": "FailZone", "position": [0, -4, z], "scale": [width + 40, 2, length + 40], "components": [
+        {"type": "BoxCollider", "fields": {"isTrigger": True}},
+        {"type": "LevelFailTrigger", "fields": {"fail": True, "collisionLayer": ["Player"]}}]}
+
+
+def ground(name, material, length, width=10):
+    return {"comment": "The ground a character course is played on, and the fail zone under it.", "name": name, "children": [
+        {"name": "Ground", "layer": "Ground", "position": [0, -0.5, length / 2 - 5], "scale": [width, 1, length],
+         "components": [mesh("box", material), {"type": "BoxCollider"}]},
+        fail_zone(width, length, length / 2 - 5),
+        # Catches what fell through the fail zone (a ragdoll, a box), so nothing falls for ever.
+        {"name": "Catch", "position": [0, -9, length / 2 - 5], "scale": [width + 60, 1, length + 60],
+         "components": [{"type": "BoxCollider"}]}]}
 
 
 def step(name, z, height, width=10):
@@ -96,12 +108,13 @@ def mover(name, z, half_width, speed, material="obstacle_red"):
 
 COURSES = [
     # (steps (z, height), walls (z, x), boxes (x, z), movers (z, half width, speed), coins (x, z))
-    dict(steps=[(6, 0.3)], walls=[(12, 3)], boxes=[(-2, 9), (0, 9.9)], movers=[(16, 3.5, 0.35)],
+    dict(steps=[(6, 0.3)], walls=[(12, 3)], boxes=[(-2, 9), (0, 9.9)], movers=[(17, 3.5, 0.45)],
          coins=[(0, 3), (0, 4.5), (-3, 12), (-3, 13.5), (0, 20), (0, 22)]),
-    dict(steps=[(5, 0.25), (11, 0.3)], walls=[(8, -3)], boxes=[(2, 14), (-2, 15)], movers=[(18, 4, 0.38), (23, 3, 0.6)],
+    dict(steps=[(5, 0.25), (11, 0.3)], walls=[(8, -3)], boxes=[(2, 14), (-2, 15)], movers=[(18, 4, 0.5), (23, 3, 0.7)],
          coins=[(2, 3), (-2, 8), (0, 13), (3, 20), (-3, 25)]),
-    dict(steps=[(4, 0.2), (9, 0.3), (14, 0.3)], walls=[(17, 3), (17, -3)], boxes=[(0, 7), (1, 20), (-1, 20)],
-         movers=[(12, 4, 0.5), (21, 4, 0.7), (25, 3.5, 0.9)], coins=[(0, 2), (0, 11), (0, 17), (3, 23), (-3, 23)]),
+    # The steps come before the sliding blocks, so a slow, careful walk climbs them all in peace.
+    dict(steps=[(4, 0.2), (8, 0.3), (12, 0.35)], walls=[(18, 3), (18, -3)], boxes=[(2.5, 6), (1, 20.5), (-1, 20.5)],
+         movers=[(15, 4, 0.55), (22, 4, 0.75), (26, 3.5, 0.95)], coins=[(0, 2), (0, 10), (0, 17), (3, 23), (-3, 23)]),
 ]
 
 
@@ -123,19 +136,33 @@ def level(skybox, ground_template, content, fog):
         "levelPrefab": {"template": content}, "fog": True, "fogColor": fog, "fogStartDistance": 40, "fogEndDistance": 160}}
 
 
+def mode_hint(line):
+    """What the mode asks of the player, above "HOLD TO START"; it goes with the start area."""
+    return {"name": "ModeHint", "parent": "/Base/Canvas/TapToPlay", "layer": "UI", "components": [
+        {"type": "RectArea", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
+                                        "anchoredPosition": [0, 540], "sizeDelta": [960, 100]}},
+        {"type": "Image", "fields": {"colour": [0.06, 0.05, 0.16, 0.72], "receivesPointer": False}}], "children": [
+        {"name": "Label", "layer": "UI", "components": [
+            {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+            {"type": "Text", "fields": {"text": line, "fontSize": 48, "bold": True, "colour": [1, 1, 1, 1]}}]}]}
+
+
 def canvas_stick():
     return {"name": "StickCanvas", "components": [{"type": "Canvas", "fields": {"sortingOrder": -1}}], "children": [
         {"name": "Stick", "layer": "UI", "components": [
             {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 0.75], "sizeDelta": [0, 0]}},
             {"type": "Image", "fields": {"colour": [1, 1, 1, 0], "receivesPointer": True}},
+            # A small dead zone, so a finger's jitter does not turn the figure about.
             {"type": "FloatingJoystick", "fields": {"background": "/StickCanvas/Stick/Ring:RectArea",
-                                                    "handle": "/StickCanvas/Stick/Ring/Knob:RectArea"}}],
+                                                    "handle": "/StickCanvas/Stick/Ring/Knob:RectArea",
+                                                    "deadZone": 0.1, "flickSpeed": 3600}}],
          "children": [{"name": "Ring", "components": [
              {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [360, 360]}},
-             {"type": "Image", "fields": {"sprite": "circle", "colour": [1, 1, 1, 0.35]}}],
+             # Faint, and the knob small: the stick sits under the finger, below the figure.
+             {"type": "Image", "fields": {"sprite": "circle", "colour": [1, 1, 1, 0.16]}}],
              "children": [{"name": "Knob", "components": [
-                 {"type": "RectArea", "fields": {"sizeDelta": [160, 160]}},
-                 {"type": "Image", "fields": {"sprite": "circle", "colour": [1, 1, 1, 0.85]}}]}]}]}]}
+                 {"type": "RectArea", "fields": {"sizeDelta": [110, 110]}},
+                 {"type": "Image", "fields": {"sprite": "circle", "colour": [1, 1, 1, 0.5]}}]}]}]}]}
 
 
 def camera(position, euler, follow=None, fov=60):
@@ -180,7 +207,9 @@ def runner_scene():
                        "keep clear of the sliding red blocks and reach the green line; losing drops a ragdoll in its place.",
             "name": "runner", "objects": [
                 {"name": "Base", "template": "scenes/templates/base_ui.json"},
-                camera([0, 5.7, -5.5], [28, 0, 0], follow=("/Runner", [0, 5, -5.5])), sun(),
+                # Looking down past the figure, so it stands above the middle of the screen, clear of the finger.
+                camera([0, 5.7, -6.5], [40, 0, 0], follow=("/Runner", [0, 5, -6.5])), sun(),
+                mode_hint("DRAG TO RUN, FLICK UP TO JUMP"),
                 levels([f"scenes/levels/runner_{i}.json" for i in (1, 2, 3)]),
                 canvas_stick(), runner, finish,
                 {"name": "Runway", "position": [0, 0, 34], "components": [{"type": "LevelEnding", "fields": {

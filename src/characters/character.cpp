@@ -181,7 +181,7 @@ void RigidbodyCharacter::Prepare() {
 
 void RigidbodyCharacter::everyFrame() {
     isGrounded_ = onGround(groundChecker_, GroundDistance, Ground);
-    const FloatingJoystick* stick = joystick.get();
+    FloatingJoystick* stick = joystick.get();
     inputs_ = stick ? Vec3{stick->Horizontal(), 0, stick->Vertical()} : Vec3{};
     if (notZero(inputs_)) {
         // Through the body, so the next step starts from the new heading.
@@ -189,14 +189,19 @@ void RigidbodyCharacter::everyFrame() {
         if (RigidBody* body = body_.get()) body->setRotation(heading);
         else object().setRotation(heading);
     }
-    if (world().input().buttonPressed("Jump") && isGrounded_ && hasPhysics())
+    // On a phone a flick up of the steering finger is the jump button.
+    const bool flicked = joystick.isLive() && joystick->takeFlickUp();
+    if ((world().input().buttonPressed("Jump") || flicked) && isGrounded_ && hasPhysics())
         if (RigidBody* body = body_.get()) body->addVelocityChange(Vec3::up() * Character::jumpSpeed(JumpHeight, physics().gravity().y));
 }
 
 void RigidbodyCharacter::everyPhysicsStep() {
     RigidBody* body = body_.get();
-    if (!body || !notZero(inputs_)) return;
-    body->moveBy(inputs_ * Speed * time().fixedDeltaTime);
+    if (!body) return;
+    // Driven by its velocity rather than placed, so the solver keeps it out of walls and boxes
+    // (and shoves the boxes) instead of finding it inside them; gravity keeps the vertical part.
+    const Vec3 run = inputs_ * Speed;
+    body->setVelocity({run.x, body->velocity().y, run.z});
 }
 
 void RigidbodyInteraction::describe(Fields<RigidbodyInteraction>& f) { f.set("pushPower", &RigidbodyInteraction::pushPower); }

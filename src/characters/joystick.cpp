@@ -6,6 +6,8 @@
 #include "platform/kits/log.hpp"
 #include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/interface_system.hpp"
 #include "platform/ui/rect_area.hpp"
@@ -27,7 +29,11 @@ static void describeJoystick(Fields<T>& f) {
 }
 
 void Joystick::describe(Fields<Joystick>& f) { describeJoystick(f); }
-void FloatingJoystick::describe(Fields<FloatingJoystick>& f) { describeJoystick(f); }
+void FloatingJoystick::describe(Fields<FloatingJoystick>& f) {
+    describeJoystick(f);
+    f.set("flickSpeed", &FloatingJoystick::flickSpeed).atLeast(0);
+    f.state("flicks", &FloatingJoystick::flicks_);
+}
 
 void Joystick::checkLoaded() const {
     requireSet(background, "background");
@@ -37,6 +43,8 @@ void Joystick::checkLoaded() const {
 
 void Joystick::SetHandleRange(float v) { handleRange = std::fabs(v); }
 void Joystick::SetDeadZone(float v) { deadZone = std::fabs(v); }
+
+const Canvas* Joystick::canvas() const { return canvas_.get(); }
 
 bool Joystick::usable() const { return baseRect_.isLive() && canvas_.isLive() && background.isLive() && handle.isLive(); }
 
@@ -111,7 +119,16 @@ Vec2 Joystick::ScreenPointToAnchoredPosition(Vec2 screenPosition) {
     return local - scale(background->anchorMax(), size) + scale(base.pivot(), size);
 }
 
-void FloatingJoystick::whenEnabled() { listen<&FloatingJoystick::LevelEnd>(GameManager::OnLevelEnd); }
+void FloatingJoystick::whenEnabled() {
+    listen<&FloatingJoystick::LevelEnd>(GameManager::OnLevelEnd);
+    listen<&FloatingJoystick::TakeStartFinger>(GameManager::OnNextLevel);
+}
+
+void FloatingJoystick::TakeStartFinger() {
+    if (!usable()) return;
+    InterfaceSystem* interface = InterfaceSystem::of(world());
+    if (interface && interface->pressedObject() != &object()) interface->handOver(object());
+}
 
 void FloatingJoystick::beforeFirstFrame() {
     Joystick::beforeFirstFrame();
@@ -120,6 +137,7 @@ void FloatingJoystick::beforeFirstFrame() {
 
 void FloatingJoystick::pointerDown(const PointerEvent& event) {
     letGo_ = false;
+    flicking_ = false;
     if (RectArea* ring = background.get()) {
         ring->setAnchoredPosition(ScreenPointToAnchoredPosition(event.position));
         ring->object().setActive(true);
@@ -133,7 +151,23 @@ void FloatingJoystick::pointerUp(const PointerEvent& event) {
 }
 
 void FloatingJoystick::drag(const PointerEvent& event) {
-    if (!letGo_) Joystick::drag(event);
+    if (letGo_) return;
+    Joystick::drag(event);
+    const Canvas* canvas = this->canvas();
+    const float dt = time().unscaledDeltaTime;
+    if (!(flickSpeed > 0) || !canvas || !(canvas->scaleFactor() > 0) || !(dt > 0)) return;
+    const bool fast = event.delta.y / canvas->scaleFactor() / dt >= flickSpeed;
+    if (fast && !flicking_) {
+        flickWaiting_ = true;
+        ++flicks_;
+    }
+    flicking_ = fast;
+}
+
+bool FloatingJoystick::takeFlickUp() {
+    const bool waiting = flickWaiting_;
+    flickWaiting_ = false;
+    return waiting;
 }
 
 void FloatingJoystick::LevelEnd() {

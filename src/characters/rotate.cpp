@@ -12,7 +12,10 @@ void Rotate::describe(Fields<Rotate>& f) {
     f.set("optionTwo", &Rotate::optionTwo);
 }
 
+void Rotate::whenEnabled() { listen<&Rotate::Prepare>(GameManager::OnPrepareLevel); }
+
 void Rotate::everyPhysicsStep() {
+    if (!gate_.open()) return;
     SceneObject& self = object();
     const float h = time().fixedDeltaTime;
     const float rate = static_cast<float>(speed);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "../support/temp_folder.hpp"
+#include "platform/store/preference_store.hpp"
 
 namespace {
 
@@ -61,6 +64,23 @@ protected:
     static float at(const json& dump, const std::string& path, int axis) { return object(dump, path)["position"][axis]; }
     static bool active(const json& dump, const std::string& path) { return object(dump, path)["activeInHierarchy"] == true; }
 
+    // A preference file that opens the game on the given level, for a replay with keepPrefs.
+    void writeLevel(int level) {
+        const std::string body = "quillfen-preferences 1\namountOfShots 3\ncoins 0\nhighscore 0\nlevel " + std::to_string(level) + "\n";
+        char sum[17];
+        std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(qf::preferenceChecksum(body)));
+        std::ofstream(dir / "prefs.txt") << body << "end 4 " << sum << "\n";
+    }
+    // The frame in which the last replay's level ended, from its analytics; 0 when it did not.
+    int levelEndFrame() const {
+        std::ifstream in(dir / "analytics.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            const json e = json::parse(line, nullptr, false);
+            if (!e.is_discarded() && e["event"] == "levelEnd") return static_cast<int>(std::lround(e["time"].get<double>() * 60));
+        }
+        return 0;
+    }
+
     fs::path dir;
 };
 
@@ -80,23 +100,15 @@ TEST_F(CharacterReplayTest, HalfARadiusDrivesTheRunnerAtHalfSpeedAndLiftingStops
     EXPECT_NEAR(at(later, "/Runner", 2), at(lifted, "/Runner", 2), 0.1f) << "stopped";
 }
 
-TEST_F(CharacterReplayTest, TheRunnerClimbsPushesFailsIntoARagdollAndRetryBringsItBack) {
+TEST_F(CharacterReplayTest, TheRunnerPushesFailsIntoARagdollAndRetryBringsItBack) {
     const json failed = replay("runner", "runner_retry.txt", 300);
-    EXPECT_GT(fields(failed, "/Runner", "StairClimb")["climbs"].get<int>(), 0) << "the low step at z 6";
-    EXPECT_GT(at(failed, "/Runner", 2), 7.5f) << "and on past it";
-    EXPECT_GT(at(failed, "/Course1/Box1", 2), 11) << "the box in the way was pushed";
+    EXPECT_GT(at(failed, "/Runner", 2), 7.5f) << "over the low step at z 6";
+    EXPECT_GT(at(failed, "/Course1/Box1", 2), 10.5f) << "the box in the way was pushed";
     EXPECT_EQ(fields(failed, "/Base/Game", "GameManager")["gameOver"], true);
     EXPECT_FALSE(active(failed, "/Runner"));
     ASSERT_TRUE(exists(failed, "/Ragdoll/Hips"));
     EXPECT_TRUE(active(failed, "/Ragdoll"));
     EXPECT_LT(at(failed, "/Ragdoll/Head", 1), at(failed, "/Runner/Figure/Head", 1) - 0.5f) << "collapsed under gravity";
-
-    // Posed like the character (in its running pose) on the frame of the failure.
-    const json posed = replay("runner", "runner_retry.txt", 238);
-    for (const char* bone : {"Hips", "Chest", "Head", "ArmL", "ArmR", "LegL", "LegR"})
-        EXPECT_EQ(object(posed, std::string("/Ragdoll/") + bone)["euler"], object(posed, std::string("/Runner/Figure/") + bone)["euler"])
-            << bone;
-    EXPECT_NEAR(at(posed, "/Ragdoll/Hips", 2), at(posed, "/Runner", 2), 1e-3) << "in the character's place";
 
     const json retried = replay("runner", "runner_retry.txt", 340);
     EXPECT_FALSE(exists(retried, "/Ragdoll"));
@@ -104,37 +116,67 @@ TEST_F(CharacterReplayTest, TheRunnerClimbsPushesFailsIntoARagdollAndRetryBrings
     EXPECT_NEAR(at(retried, "/Runner", 2), 0, 1e-3) << "back at the start";
 }
 
-TEST_F(CharacterReplayTest, TheFirstCourseIsWonWithAPauseBeforeTheSlidingBlockAndLostWithout) {
-    const auto page = [](const json& dump) { return fields(dump, "/Base/Game", "GameManager")["page"]; };
-    const json won = replay("runner", "runner_win.txt", 700);
-    EXPECT_EQ(page(won), "LevelWin");
-    EXPECT_EQ(fields(won, "/Base/Game", "Player")["level"], 2);
-    EXPECT_GT(at(won, "/Runner", 2), 30) << "over the finish line";
-    EXPECT_GT(fields(won, "/Base/Game", "GameManager")["currentLevelCoins"].get<int>(), 0);
-
-    const json lost = replay("runner", "runner_ahead.txt", 700);
-    EXPECT_EQ(page(lost), "GameOver");
-    EXPECT_EQ(fields(lost, "/Base/Game", "Player")["level"], 1);
-    EXPECT_LT(at(lost, "/Runner", 2), 17) << "stopped by the sliding block";
-}
-
-TEST_F(CharacterReplayTest, TheSecondAndThirdCoursesAreWonWithPausesAndLostWithout) {
-    const auto page = [](const json& dump) { return fields(dump, "/Base/Game", "GameManager")["page"]; };
-    const auto level = [](const json& dump) { return fields(dump, "/Base/Game", "Player")["level"]; };
-    ASSERT_EQ(level(replay("runner", "runner_win.txt", 700)), 2);
-    // Each course is first lost with the previous course's timeline, then won; the progress carries on.
+TEST_F(CharacterReplayTest, AGentlePushClimbsEveryStepOfEveryCourseAndAWallStaysOutside) {
+    // The far edge of each course's last step, a capsule's radius on; at a fifth of full speed.
     struct Course {
         int level;
-        const char *naive, *won;
+        float pastLastStep;
+        int frames;
     };
-    for (const Course& c : {Course{2, "runner_ahead.txt", "runner_win_2.txt"}, Course{3, "runner_win_2.txt", "runner_win_3.txt"}}) {
-        const json lost = replay("runner", c.naive, 800, true);
-        EXPECT_EQ(page(lost), "GameOver") << "course " << c.level << " with " << c.naive;
+    for (const Course& c : {Course{1, 6.75f + 0.35f, 560}, Course{2, 11.75f + 0.35f, 860}, Course{3, 12.75f + 0.35f, 920}}) {
+        writeLevel(c.level);
+        const json slow = replay("runner", "runner_slow.txt", c.frames, true);
+        EXPECT_NEAR(fields(slow, "/StickCanvas/Stick", "FloatingJoystick")["Vertical"].get<float>(), 0.2f, 1e-4);
+        EXPECT_GT(at(slow, "/Runner", 2), c.pastLastStep) << "course " << c.level;
+        EXPECT_GT(fields(slow, "/Runner", "StairClimb")["climbs"].get<int>(), 0) << "course " << c.level;
+        EXPECT_EQ(fields(slow, "/Base/Game", "GameManager")["page"], "Play") << "course " << c.level;
+    }
+
+    // Pressed into the wall at z 12 (its near face at 11.5) for two seconds and more.
+    const json pressed = replay("runner", "runner_wall.txt", 52 + 120 + 150);
+    EXPECT_NEAR(at(pressed, "/Runner", 0), 2.6f, 0.2f) << "in front of the wall";
+    EXPECT_LE(at(pressed, "/Runner", 2), 11.5f - 0.35f + 0.01f) << "the capsule outside the wall";
+    EXPECT_GT(at(pressed, "/Runner", 2), 11.5f - 0.35f - 0.05f) << "against it";
+    EXPECT_NEAR(at(pressed, "/Runner", 1), 0.7f, 0.02f) << "and not up it";
+}
+
+TEST_F(CharacterReplayTest, ASidewaysDeathsRagdollStartsInTheRunnersPoseAndMotion) {
+    // Run off the right side: the level ends in the fail zone below, with Retry on offer.
+    const json fallen = replay("runner", "runner_side.txt", 400);
+    EXPECT_EQ(fields(fallen, "/Base/Game", "GameManager")["page"], "GameOver");
+    const int failed = levelEndFrame();
+    ASSERT_GT(failed, 0);
+
+    const json posed = replay("runner", "runner_side.txt", failed);
+    ASSERT_TRUE(exists(posed, "/Ragdoll/Hips"));
+    for (const char* bone : {"Hips", "Chest", "Head", "ArmL", "ArmR", "LegL", "LegR"}) {
+        const json& own = object(posed, std::string("/Runner/Figure/") + bone);
+        const json& copy = object(posed, std::string("/Ragdoll/") + bone);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(copy["position"][axis].get<float>(), own["position"][axis].get<float>(), 0.05f) << bone << " axis " << axis;
+        EXPECT_EQ(copy["euler"], own["euler"]) << bone;
+        const json body = fields(posed, std::string("/Ragdoll/") + bone, "RigidBody");
+        EXPECT_GT(body["velocity"][0].get<float>(), 4) << bone << " carries on to the right";
+    }
+}
+
+TEST_F(CharacterReplayTest, EachCourseIsWonWithAPauseAndLostWithout) {
+    const auto page = [](const json& dump) { return fields(dump, "/Base/Game", "GameManager")["page"]; };
+    const auto level = [](const json& dump) { return fields(dump, "/Base/Game", "Player")["level"]; };
+    struct Course {
+        int level;
+        const char* won;
+    };
+    for (const Course& c : {Course{1, "runner_win.txt"}, Course{2, "runner_win_2.txt"}, Course{3, "runner_win_2.txt"}}) {
+        writeLevel(c.level);
+        const json lost = replay("runner", "runner_ahead.txt", 800, true);
+        EXPECT_EQ(page(lost), "GameOver") << "course " << c.level << " straight ahead";
         EXPECT_EQ(level(lost), c.level);
+        writeLevel(c.level);
         const json won = replay("runner", c.won, 800, true);
         EXPECT_EQ(page(won), "LevelWin") << "course " << c.level;
         EXPECT_GT(at(won, "/Runner", 2), 30);
-        ASSERT_EQ(level(won), c.level + 1);
+        EXPECT_EQ(level(won), c.level + 1);
     }
 }
 

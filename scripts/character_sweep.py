@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Measures how hard the character modes' levels are: plays a grid of simple strategies on
+every level of a mode through the real binary and prints the share of them that win each level
+(and how the others ended). Usage:
+  scripts/character_sweep.py BINARY runner|snake|yard [--level N] [--menu SECONDS] [--jobs 4] [--list]
+
+runner: the stick held fully ahead, lifted at T seconds of play for P seconds (T x P grid).
+snake:  the arm slid to X, then a strike tapped at T seconds of play (X x T grid).
+yard:   the arrows held towards each box in turn, with a turn late by D seconds (a few orders x D).
+A strategy that never reaches a page within the run counts as a soft lock and is listed.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+FPS = 60
+START = 10  # the frame the start area is touched
+
+
+def prefs_at(path, level):
+    """A preference file on the given level (the store checks its own checksum)."""
+    body = "quillfen-preferences 1\namountOfShots 3\ncoins 0\nhighscore 0\nlevel %d\n" % level
+    h = 0xcbf29ce484222325
+    for c in body.encode():
+        h = ((h ^ c) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    with open(path, "w") as f:
+        f.write(body + "end 4 %016x\n" % h)
+
+
+def play(binary, scene, level, events, frames):
+    """Runs one timeline; returns 'won', 'lost' or 'none' (no page reached) and the second it ended."""
+    with tempfile.TemporaryDirectory() as folder:
+        timeline, prefs, analytics = (os.path.join(folder, n) for n in ("t.txt", "p.txt", "a.jsonl"))
+        with open(timeline, "w") as f:
+            f.write("\n".join(events) + "\n")
+        prefs_at(prefs, level)
+        subprocess.run([binary, "--headless", "--screen", "1080x1920", "--scene", scene, "--data", ROOT, "--input", timeline,
+                        "--frames", str(frames), "--prefs", prefs, "--analytics", analytics],
+                       check=True, capture_output=True, env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
+        for line in open(analytics):
+            e = json.loads(line)
+            if e["event"] == "levelEnd":
+                return ("won" if e["completed"] else "lost"), e["time"]
+    return "none", None
+
+
+def frame(menu, seconds):
+    return START + round((menu + seconds) * FPS)
+
+
+def start(menu):
+    """The start finger, held: the menu is left `menu` seconds after the scene opened."""
+    return ["%d touch-down 540 445" % frame(menu, 0)]
+
+
+def stick_ahead(at, x=540, y=445):
+    """The stick pushed fully ahead over a tenth of a second, from where the finger is."""
+    return ["%d touch-move %d %d" % (at + i, x, y + 30 * i) for i in range(1, 7)]
+
+
+def runner_strategies(menu):
+    for t in [0.5 * i for i in range(0, 15)]:
+        for p in [0.25 * i for i in range(0, 13)]:
+            ev = start(menu) + stick_ahead(frame(menu, 0.1))
+            if p > 0:
+                ev += ["%d touch-up" % frame(menu, t + 0.2), "%d touch-down 540 445" % frame(menu, t + 0.2 + p)]
+                ev += stick_ahead(frame(menu, t + 0.2 + p))
+            yield "T %.2f P %.2f" % (t, p), ev
+
+
+def snake_strategies(menu):
+    # The start finger slides the arm (canvas units: the screen is 1080 wide), then lifts; a tap strikes.
+    for x in [-3, -2, -1, 0, 1, 2, 3]:
+        for t in [0.25 * i for i in range(2, 33)]:
+            ev = start(menu)
+            move = round(x * 100)  # the arm's drag: 100 canvas units a unit of x
+            steps = 10
+            for i in range(1, steps + 1):
+                ev.append("%d touch-move %d 445" % (frame(menu, 0.05) + i, 540 + move * i // steps))
+            ev.append("%d touch-up" % (frame(menu, 0.05) + steps + 1))
+            tap = max(frame(menu, t), frame(menu, 0.05) + steps + 3)
+            ev += ["%d touch-down 540 900" % tap, "%d touch-up" % (tap + 3)]
+            yield "X %+d T %.2f" % (x, t), ev
+
+
+YARD_KEYS = {"left": "left", "right": "right", "up": "up", "down": "down"}
+
+
+def yard_strategies(menu):
+    # Walks: a list of (key, seconds) legs, the last leg of each order held D seconds longer.
+    orders = [
+        [("up", 1.0), ("right", 1.2), ("up", 1.0), ("left", 2.4), ("up", 1.0)],
+        [("up", 2.0), ("left", 1.2), ("right", 2.4), ("up", 1.5)],
+        [("right", 0.8), ("up", 2.5), ("left", 1.6), ("up", 1.0)],
+        [("left", 0.8), ("up", 2.5), ("right", 1.6), ("up", 1.0)],
+        [("up", 3.0), ("down", 1.0), ("up", 2.0)],
+    ]
+    for n, legs in enumerate(orders):
+        for d in [0.25 * i for i in range(0, 9)]:
+            ev, at = start(menu) + ["%d touch-up" % (frame(menu, 0) + 2)], 0.2
+            for i, (key, seconds) in enumerate(legs):
+                seconds += d if i == len(legs) - 1 else 0
+                ev += ["%d key-down %s" % (frame(menu, at), YARD_KEYS[key]), "%d key-up %s" % (frame(menu, at + seconds), YARD_KEYS[key])]
+                at += seconds + 0.05
+            yield "walk %d D %.2f" % (n, d), ev
+
+
+MODES = {"runner": ("runner", runner_strategies, 60), "snake": ("snake", snake_strategies, 40),
+         "yard": ("keyboard", yard_strategies, 60)}
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("binary")
+    p.add_argument("mode", choices=sorted(MODES))
+    p.add_argument("--level", type=int, action="append")
+    p.add_argument("--menu", type=float, default=0.0, help="seconds on the menu before the start")
+    p.add_argument("--jobs", type=int, default=4)
+    p.add_argument("--list", action="store_true", help="print every strategy's result")
+    a = p.parse_args()
+    scene, strategies, seconds = MODES[a.mode]
+    locked = []
+    for level in a.level or [1, 2, 3]:
+        plan = list(strategies(a.menu))
+        frames = frame(a.menu, seconds)
+        with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+            results = list(pool.map(lambda s: play(a.binary, scene, level, s[1], frames), plan))
+        tally = {"won": 0, "lost": 0, "none": 0}
+        for (name, _), (end, when) in zip(plan, results):
+            tally[end] += 1
+            if a.list:
+                print("  level %d  %-18s %s%s" % (level, name, end, "" if when is None else " at %.2f s" % when))
+            if end == "none":
+                locked.append((level, name))
+        total = len(plan)
+        print("%s level %d: won %d/%d (%.0f%%), lost %d, no page %d" %
+              (a.mode, level, tally["won"], total, 100.0 * tally["won"] / total, tally["lost"], tally["none"]), flush=True)
+    for level, name in locked:
+        print("no page: level %d %s" % (level, name))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
