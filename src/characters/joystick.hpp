@@ -1,7 +1,6 @@
 #pragma once
 // An on-screen stick on an interface canvas: pointer positions over its touch area become a
-// two-axis input in [-1, 1], and the knob follows. FloatingJoystick shows the stick under the
-// finger, hides it on release and lets go of it when a level ends.
+// two-axis input in [-1, 1], and the knob follows.
 #include <span>
 
 #include "platform/math/vec.hpp"
@@ -59,6 +58,21 @@ public:
     static float snapValue(float value, AxisOptions snapAxis, AxisOptions axes, Vec2 input);
 
 protected:
+    /// The stick's fields, for its own type and for the kinds built on it.
+    template <class T>
+    static void describeStick(Fields<T>& f) {
+        f.set("handleRange", &Joystick::handleRange);
+        f.set("deadZone", &Joystick::deadZone);
+        f.set("axisOptions", &Joystick::axisOptions);
+        f.set("snapX", &Joystick::snapX);
+        f.set("snapY", &Joystick::snapY);
+        f.set("background", &Joystick::background);
+        f.set("handle", &Joystick::handle);
+        f.state("input", &Joystick::rawInput);
+        f.state("Horizontal", &Joystick::Horizontal);
+        f.state("Vertical", &Joystick::Vertical);
+    }
+
     virtual void HandleInput(float magnitude, Vec2 normalised);
     /// A screen point as the anchored position of the ring inside the touch area.
     Vec2 ScreenPointToAnchoredPosition(Vec2 screenPosition);
@@ -72,34 +86,6 @@ private:
     Handle<RectArea> baseRect_;
     Handle<Canvas> canvas_;
     Vec2 input_{};
-};
-
-class FloatingJoystick : public Joystick {
-public:
-    static void describe(Fields<FloatingJoystick>& f);
-
-    void whenEnabled() override;
-    void beforeFirstFrame() override;
-    void pointerDown(const PointerEvent& event) override;
-    void pointerUp(const PointerEvent& event) override;
-    /// Releases the stick as a press and lift at the screen origin would.
-    void LevelEnd();
-    /// The finger that started the level, still down, takes the stick where it is, so it
-    /// steers from its first move without being lifted and put down again.
-    void TakeStartFinger();
-    void drag(const PointerEvent& event) override;
-
-    /// Upward finger speed, canvas units per second, that counts as a flick up; 0: none do.
-    float flickSpeed = 0;
-    /// True once for each flick up since the last call: a phone's jump button.
-    bool takeFlickUp();
-
-private:
-    // A level end lets go of the stick; the finger still down must not take it back.
-    bool letGo_ = false;
-    bool flicking_ = false;  // above the flick speed now: one flick, however many frames
-    bool flickWaiting_ = false;
-    int flicks_ = 0;
 };
 
 }  // namespace qf

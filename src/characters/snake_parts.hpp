@@ -1,8 +1,6 @@
 #pragma once
-// The stretching arm: SnakeParts keeps a chain of parts laid from a root towards a target,
-// each gliding to one step beyond its predecessor and facing it, and pulls the tip back to
-// the root on a press; ArmControl slides the arm's body sideways with a horizontal drag,
-// within two x limits.
+// The stretching arm: a chain of parts laid from a root towards a target, each gliding to one
+// step beyond its predecessor and facing it; a press pulls the tip back to the root.
 #include <vector>
 
 #include "platform/math/vec.hpp"
@@ -10,8 +8,6 @@
 #include "platform/scene/types.hpp"
 
 namespace qf {
-
-class RigidBody;
 
 class SnakeParts : public Component {
 public:
@@ -37,30 +33,6 @@ private:
 
     Vec3 direction_{};
     int amount_ = 0;
-};
-
-class ArmControl : public Component {
-public:
-    float minLimit = 0;   ///< smallest x of the arm
-    float maxLimit = 0;   ///< largest x of the arm
-    float xMovement = 0;  ///< drag of the current frame, pixels
-    float damping = 10;   ///< drag pixels per frame per unit of sideways speed
-    bool canMove = true;
-
-    static void describe(Fields<ArmControl>& f);
-    void checkLoaded() const override;
-    void whenEnabled() override;
-    void beforeFirstFrame() override;
-    void everyFrame() override;
-    void afterFrameUpdates() override;
-
-    /// Back where the scene placed it, at rest, for a new attempt.
-    void Prepare();
-
-private:
-    float GetInput();
-    Handle<RigidBody> rb_;
-    Vec3 startPosition_{};
 };
 
 }  // namespace qf

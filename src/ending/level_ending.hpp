@@ -1,8 +1,7 @@
 #pragma once
-// The multiplier runway after the finish, and its blocks. The runway lays out blocks at random
-// spacing, alternating sides, each with a multiplier that may grow along the way, rows of
-// diamonds in the gaps, and a large closing block with the highest multiplier. A block pays out
-// the first time the player's body touches it.
+// The multiplier runway after the finish. It lays out blocks at random spacing, alternating
+// sides, each with a multiplier that may grow along the way, rows of diamonds in the gaps, and a
+// large closing block with the highest multiplier.
 #include <vector>
 
 #include "platform/math/color.hpp"
@@ -11,27 +10,6 @@
 #include "platform/scene/types.hpp"
 
 namespace qf {
-
-class RigidBody;
-class WorldText;
-
-class LevelEndingMultipl : public Component {
-public:
-    Handle<WorldText> text;  ///< shows "x" and the multiplier
-    int multiPl = 0;
-    LayerMask playerLayer;
-    Handle<RigidBody> rb;    ///< the block's own body, frozen when it pays out
-    Handle<SceneObject> lvlEndConfetti;  ///< shown where the player touched the block
-
-    static void describe(Fields<LevelEndingMultipl>& f);
-    void checkLoaded() const override;
-    void collisionEntered(const Contact& contact) override;
-
-    bool hit() const { return hit_; }
-
-private:
-    bool hit_ = false;
-};
 
 class LevelEnding : public Component {
 public:

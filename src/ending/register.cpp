@@ -1,11 +1,15 @@
 #include "ending/register.hpp"
 
 #include "ending/animate_to_corner.hpp"
-#include "ending/coins.hpp"
+#include "ending/coin.hpp"
+#include "ending/coins_collect.hpp"
 #include "ending/level_ending.hpp"
+#include "ending/level_ending_multipl.hpp"
 #include "ending/level_fail_trigger.hpp"
+#include "ending/level_win_page.hpp"
 #include "ending/meta.hpp"
-#include "ending/progress.hpp"
+#include "ending/score_counter.hpp"
+#include "ending/update_progress_bar.hpp"
 
 namespace qf {
 

@@ -1,9 +1,11 @@
 #include "feedback/register.hpp"
 
 #include "feedback/btn_pulse.hpp"
-#include "feedback/camera_effects.hpp"
+#include "feedback/camera_depth_texture_mode.hpp"
 #include "feedback/camera_shake.hpp"
 #include "feedback/fade.hpp"
+#include "feedback/look_at_target.hpp"
+#include "feedback/normals_replacement_shader.hpp"
 #include "feedback/particle_pool.hpp"
 #include "feedback/play_on_mouse_up.hpp"
 #include "feedback/rising_scores_pool.hpp"
@@ -12,6 +14,7 @@
 #include "feedback/sound_button.hpp"
 #include "feedback/sound_manager.hpp"
 #include "feedback/water_aim.hpp"
+#include "feedback/water_bob.hpp"
 #include "feedback/water_laser.hpp"
 #include "feedback/water_target.hpp"
 

@@ -88,12 +88,4 @@ Routine Border::NextShot() {
     OnNextShot.raise();
 }
 
-void ShootingManager::describe(Fields<ShootingManager>& f) {
-    f.set("playerBlocks", &ShootingManager::playerBlocks);
-    f.set("aiBlocks", &ShootingManager::aiBlocks);
-    f.set("upperShooter", &ShootingManager::upperShooter);
-    f.set("lowerShooter", &ShootingManager::lowerShooter);
-    f.set("Gravity", &ShootingManager::Gravity);
-}
-
 }  // namespace qf

@@ -56,18 +56,4 @@ private:
     Routine endLateTurn(int volley);
 };
 
-// The shooting mode's settings holder; no behaviour reads it.
-class Shooting;
-class Material;
-class ShootingManager : public Component {
-public:
-    Handle<Material> playerBlocks;
-    Handle<Material> aiBlocks;
-    Handle<Shooting> upperShooter;
-    Handle<Shooting> lowerShooter;
-    Vec3 Gravity{0, -9.81f, 0};
-
-    static void describe(Fields<ShootingManager>& f);
-};
-
 }  // namespace qf

@@ -5,6 +5,7 @@
 #include "shooting/border.hpp"
 #include "shooting/quillfen_utils.hpp"
 #include "shooting/shooting.hpp"
+#include "shooting/shooting_manager.hpp"
 #include "shooting/target_goal.hpp"
 
 namespace qf {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/character.hpp"
+#include "characters/rigidbody_interaction.hpp"
 #include "characters/stair_climb.hpp"
 #include "characters_fixture.hpp"
 #include "platform/kits/log.hpp"

@@ -1,6 +1,6 @@
 // The floating joystick in a canvas: shown under the finger, input from the drag, hidden with
 // zero input on release and at a level end, and a stick outside any canvas that does no harm.
-#include "characters/joystick.hpp"
+#include "characters/floating_joystick.hpp"
 #include "characters_fixture.hpp"
 #include "platform/kits/log.hpp"
 #include "platform/ui/rect_area.hpp"

@@ -1,7 +1,9 @@
 // The snake arm's chain and sideways body, and the ragdoll switch on failure and preparation.
 #include <cmath>
 
-#include "characters/ragdoll.hpp"
+#include "characters/arm_control.hpp"
+#include "characters/ragdoll_activator.hpp"
+#include "characters/ragdoll_bones.hpp"
 #include "characters/snake_parts.hpp"
 #include "characters_fixture.hpp"
 #include "platform/physics/physics_components.hpp"

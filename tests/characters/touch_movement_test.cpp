@@ -1,6 +1,7 @@
 // The touch reader in a world: the drag source, the one reader kept across scene loads, the
 // game manager it listens to after a scene change, and the swipe dashes of the yard.
 #include "characters/character.hpp"
+#include "characters/swipe_dash.hpp"
 #include "characters/touch_movement.hpp"
 #include "characters_fixture.hpp"
 

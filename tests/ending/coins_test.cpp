@@ -1,7 +1,8 @@
 // Coins picked up by the player's body, the level's score, and the high score it feeds.
 #include <climits>
 
-#include "ending/coins.hpp"
+#include "ending/coins_collect.hpp"
+#include "ending/score_counter.hpp"
 #include "ending_fixture.hpp"
 
 namespace qf::endingtest {

@@ -3,7 +3,7 @@
 
 #include "ending/level_fail_trigger.hpp"
 #include "ending/meta.hpp"
-#include "ending/progress.hpp"
+#include "ending/update_progress_bar.hpp"
 #include "ending_fixture.hpp"
 #include "feedback/btn_pulse.hpp"
 #include "feedback/register.hpp"

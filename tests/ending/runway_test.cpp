@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ending/level_ending.hpp"
+#include "ending/level_ending_multipl.hpp"
 #include "ending_fixture.hpp"
 #include "platform/math/random.hpp"
 #include "platform/physics/physics_components.hpp"

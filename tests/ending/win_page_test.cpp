@@ -1,6 +1,6 @@
 // The win page: the segments of the level group, the effect on the next level's segment, the
 // group's pictures and the caption.
-#include "ending/progress.hpp"
+#include "ending/level_win_page.hpp"
 #include "ending_fixture.hpp"
 #include "platform/ui/image.hpp"
 

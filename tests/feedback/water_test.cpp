@@ -4,10 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "feedback/camera_effects.hpp"
-#include "feedback_fixture.hpp"
+#include "feedback/camera_depth_texture_mode.hpp"
+#include "feedback/look_at_target.hpp"
+#include "feedback/normals_replacement_shader.hpp"
 #include "feedback/register.hpp"
+#include "feedback/water_bob.hpp"
 #include "feedback/water_laser.hpp"
+#include "feedback_fixture.hpp"
 #include "platform/app/engine.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/data/scene_library.hpp"

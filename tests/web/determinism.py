@@ -40,6 +40,16 @@ def run(command, work, args, frames, seed):
         return f.read(), None
 
 
+def difference(a, b, first, second):
+    """None for equal dumps, else where they part and what each holds there."""
+    if a == b:
+        return None
+    n = min(len(a), len(b))
+    at = next((i for i in range(n) if a[i] != b[i]), n)
+    return "dumps differ from byte %d: %s %r, %s %r" % (at, first, a[max(0, at - 60):at + 60], second,
+                                                         b[max(0, at - 60):at + 60])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--native", required=True)
@@ -67,11 +77,7 @@ def main():
             b, error_b = run(web, os.path.join(tmp, "w%d" % index), args, frames, seed)
             if error_a or error_b:
                 return name, "native %s, web %s" % (error_a or "ok", error_b or "ok")
-            if a != b:
-                at = next(i for i in range(min(len(a), len(b)) + 1) if i >= min(len(a), len(b)) or a[i] != b[i])
-                return name, "dumps differ from byte %d: native %r, web %r" % (at, a[max(0, at - 60):at + 60],
-                                                                               b[max(0, at - 60):at + 60])
-            return name, None
+            return name, difference(a, b, "native", "web")
 
         with concurrent.futures.ThreadPoolExecutor(opts.jobs) as pool:
             results = list(pool.map(check, range(len(cases))))

@@ -1,4 +1,4 @@
-#include "feedback/camera_effects.hpp"
+#include "feedback/normals_replacement_shader.hpp"
 
 #include <algorithm>
 
@@ -12,46 +12,6 @@
 #include "platform/ui/canvas.hpp"
 
 namespace qf {
-
-void LookAtTarget::describe(Fields<LookAtTarget>& f) {
-    f.set("target", &LookAtTarget::target);
-    f.set("lerpSpeed", &LookAtTarget::lerpSpeed).atLeast(0);
-    f.set("maxDistance", &LookAtTarget::maxDistance).atLeast(0);
-    f.set("offset", &LookAtTarget::offset);
-}
-
-void LookAtTarget::everyFrame() {
-    const SceneObject* t = target.get();
-    if (!t) return;
-    const Vec3 to = t->position() - object().position();
-    // A target on the object itself gives no direction to face.
-    if (sqrLength(to) < 1e-12f) return;
-    const Quat facing = Quat::lookRotation(normalized(to), Vec3::up());
-    const Quat current = object().rotation();
-    if (angleBetween(current, facing) > maxDistance)
-        object().setRotation(nlerp(current, facing, std::clamp(time().deltaTime * lerpSpeed, 0.0f, 1.0f)));
-}
-
-void WaterBob::describe(Fields<WaterBob>& f) {
-    f.set("height", &WaterBob::height);
-    f.set("period", &WaterBob::period);
-    f.state("offset", &WaterBob::offset);
-}
-
-void WaterBob::whenCreated() { offset = 1.0f - 2.0f * gameRandom().range(0.0f, 1.0f); }
-
-void WaterBob::everyFrame() {
-    const float phase = (static_cast<float>(time().time) + offset) * period;
-    object().translateWorld({0, -height * qf::sin(phase), 0});
-}
-
-void CameraDepthTextureMode::describe(Fields<CameraDepthTextureMode>& f) {
-    f.set("depthTextureMode", &CameraDepthTextureMode::depthTextureMode);
-}
-
-void CameraDepthTextureMode::whenCreated() {
-    if (Camera* c = object().component<Camera>()) c->setDepthTextureMode(depthTextureMode);
-}
 
 void NormalsReplacementShader::describe(Fields<NormalsReplacementShader>& f) {
     f.set("normalsShader", &NormalsReplacementShader::normalsShader);

@@ -1,4 +1,4 @@
-#include "platform/backend/web/web_storage.hpp"
+#include "hosts/web/web_storage.hpp"
 
 #include <emscripten/emscripten.h>
 

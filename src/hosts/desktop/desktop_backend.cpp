@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/backend/desktop/desktop_display.hpp"
+#include "hosts/desktop/desktop_display.hpp"
 #include "platform/backend/file_storage.hpp"
 #include "platform/kits/analytics.hpp"
 #include "platform/kits/data_folder.hpp"

@@ -9,9 +9,9 @@
 
 #include "platform/backend/backend.hpp"
 #include "platform/backend/file_storage.hpp"
-#include "platform/backend/web/web_audio.hpp"
-#include "platform/backend/web/web_display.hpp"
-#include "platform/backend/web/web_storage.hpp"
+#include "hosts/web/web_audio.hpp"
+#include "hosts/web/web_display.hpp"
+#include "hosts/web/web_storage.hpp"
 
 // What the page shows of the run: frames drawn, and when the first one was (ms since the page
 // started loading). Tests and the curious read these.

@@ -1,4 +1,4 @@
-#include "platform/backend/web/web_display.hpp"
+#include "hosts/web/web_display.hpp"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>

@@ -1,4 +1,4 @@
-#include "platform/backend/web/web_audio.hpp"
+#include "hosts/web/web_audio.hpp"
 
 #include <emscripten/emscripten.h>
 

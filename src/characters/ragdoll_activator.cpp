@@ -1,7 +1,8 @@
-#include "characters/ragdoll.hpp"
+#include "characters/ragdoll_activator.hpp"
 
 #include <algorithm>
 
+#include "characters/ragdoll_bones.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/physics/physics_components.hpp"
 #include "platform/physics/physics_system.hpp"
@@ -10,8 +11,6 @@
 #include "platform/scene/world.hpp"
 
 namespace qf {
-
-void RagdollBones::describe(Fields<RagdollBones>& f) { f.set("bones", &RagdollBones::bones); }
 
 void RagdollActivator::describe(Fields<RagdollActivator>& f) {
     f.set("Ragdoll", &RagdollActivator::Ragdoll);

@@ -1,4 +1,4 @@
-#include "platform/backend/desktop/desktop_display.hpp"
+#include "hosts/desktop/desktop_display.hpp"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -1,22 +1,16 @@
 #pragma once
 // The ragdoll switch: when a level fails, a copy of a ragdoll template takes the animated
 // character's place in the character's pose and collapses under physics; preparing the next
-// attempt removes it and shows the character again. RagdollBones lists a ragdoll's bones.
+// attempt removes it and shows the character again.
 #include <vector>
 
+#include "characters/ragdoll_bones.hpp"
 #include "platform/math/quat.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/types.hpp"
 
 namespace qf {
-
-class RagdollBones final : public Component {
-public:
-    std::vector<Handle<SceneObject>> bones;  ///< in the order of the character's normalBones
-
-    static void describe(Fields<RagdollBones>& f);
-};
 
 class RagdollActivator : public Component {
 public:

@@ -1,4 +1,4 @@
-#include "ending/coins.hpp"
+#include "ending/score_counter.hpp"
 
 #include "platform/scene/required.hpp"
 #include "flow/game_manager.hpp"
@@ -9,45 +9,6 @@
 #include "platform/ui/text.hpp"
 
 namespace qf {
-
-void CoinsCollect::describe(Fields<CoinsCollect>& f) {
-    f.set("coinsLayer", &CoinsCollect::coinsLayer);
-    f.state("game", &CoinsCollect::game_);
-    f.set("collectPs", &CoinsCollect::collectPs);
-    f.state("collectPool", &CoinsCollect::collectPool);
-    f.state("collectNext", &CoinsCollect::collectNext_);
-}
-
-void CoinsCollect::checkLoaded() const { requireSet(collectPs, "collectPs"); }
-
-void CoinsCollect::beforeFirstFrame() {
-    collectPool.clear();
-    collectNext_ = 0;
-    if (const ParticleEmitter* source = collectPs.get()) {
-        collectPool.reserve(kPoolSize);
-        for (int i = 0; i < kPoolSize; ++i) {
-            SceneObject& copy = world().copy(source->object());
-            copy.setActive(false);
-            collectPool.emplace_back(copy.component<ParticleEmitter>());
-        }
-    }
-    game_ = GameManager::Instance;
-}
-
-void CoinsCollect::triggerEntered(const Contact& contact) {
-    SceneObject* coin = contact.otherObject.get();
-    if (!coin || !coinsLayer.contains(coin->layer())) return;
-    coin->setActive(false);
-    // Not held back by the level's end: a coin touched after the finish still pays.
-    if (GameManager* game = game_.get()) game->OnCoinCollect(1);
-    if (collectPool.empty()) return;
-    ParticleEmitter* burst = collectPool[static_cast<std::size_t>(collectNext_)].get();
-    collectNext_ = (collectNext_ + 1) % static_cast<int>(collectPool.size());
-    if (!burst) return;
-    burst->object().setPosition(coin->position());
-    burst->object().setActive(true);
-    burst->play();
-}
 
 void ScoreCounter::describe(Fields<ScoreCounter>& f) {
     f.set("score", &ScoreCounter::score);
