@@ -230,11 +230,12 @@ def snake_scene():
         {"type": "RigidBody", "fields": {"useGravity": False, "freezePositionY": True, "freezePositionZ": True,
                                           "freezeRotationX": True, "freezeRotationY": True, "freezeRotationZ": True}},
         {"type": "SphereCollider", "fields": {"radius": 0.5}},
-        {"type": "ArmControl", "fields": {"minLimit": -3, "maxLimit": 3, "damping": 4}}],
+        # The drag in canvas units: a swipe across the whole screen slides the arm across its whole range.
+        {"type": "ArmControl", "fields": {"minLimit": -3, "maxLimit": 3, "damping": 3, "canvas": "/Base/Canvas:Canvas"}}],
         "children": [{"name": "Root", "components": [mesh("cylinder", "obstacle_teal")], "scale": [0.9, 0.3, 0.9]},
                      {"name": "Target", "position": [0, 0, 9]}]}
-    # The head: larger, and the only part that touches anything.
-    parts[-1]["components"] = [mesh("sphere", "obstacle_red"), {"type": "SphereCollider", "fields": {"radius": 0.5, "isTrigger": True}},
+    # The head: larger, a colour of its own, and the only part that touches anything.
+    parts[-1]["components"] = [mesh("sphere", "snake_head"), {"type": "SphereCollider", "fields": {"radius": 0.5, "isTrigger": True}},
                                {"type": "RigidBody", "fields": {"isKinematic": True, "useGravity": False}}]
     parts[-1]["scale"] = [0.8, 0.8, 0.8]
     parts[-1]["layer"] = "Player"
@@ -248,15 +249,19 @@ def snake_scene():
                 arm, {"name": "Parts", "children": parts},
                 {"name": "Snake", "components": [{"type": "SnakeParts", "fields": {
                     "targetPart": "/Arm/Target", "firstPart": "/Arm/Root", "allParts": "/Parts", "minDistance": 1,
-                    "followSpeed": 8, "lastBoneSpeed": 8, "_allBodyParts": [f"/Parts/Part{i}" for i in range(8)]}}]}]}
+                    "followSpeed": 8, "lastBoneSpeed": 8, "_allBodyParts": [f"/Parts/Part{i}" for i in range(8)],
+                    "tapTime": 0.3, "tapSlop": 40, "canvas": "/Base/Canvas:Canvas"}}]},
+                mode_hint("DRAG TO AIM, TAP TO STRIKE GREEN")]}
 
 
 # The snake levels: the goal's track (z, from x, to x, speed, width) across the middle of the reach,
 # and the red blocks (from x, to x, speed) across its far end, where the resting head lies.
 SNAKE_LEVELS = [
-    dict(goal=(5, 1, 3.5, 0.25, 1.2), blocks=[(-3.5, 0, 0.25)]),
-    dict(goal=(6, -3.5, -1, 0.35, 1.0), blocks=[(3.5, 0.5, 0.35), (-3.5, -1.2, 0.3)]),
-    dict(goal=(7, -3.5, 3.5, 0.3, 0.8), blocks=[(-3.5, -0.5, 0.4), (3.5, 0.8, 0.45)]),
+    # Every red block crosses the whole reach, so waiting loses; a strike also takes the head
+    # out of a block's way while it is drawn back.
+    dict(goal=(5, -2, 2, 0.22, 1.5), blocks=[(-3.8, 3.8, 0.09)]),
+    dict(goal=(6, -3, 3, 0.26, 1.4), blocks=[(-3.8, 3.8, 0.085), (3.8, -3.8, 0.07)]),
+    dict(goal=(7, -3.5, 3.5, 0.32, 1.2), blocks=[(-3.8, 3.8, 0.11), (3.8, -3.8, 0.09)]),
 ]
 
 
@@ -324,6 +329,7 @@ def keyboard_scene():
 
 
 def main():
+    write("scenes/materials/snake_head.json", {"type": "Material", "fields": {"baseColor": [0.35, 0.25, 0.85, 1]}})
     write("scenes/templates/figure.json", figure())
     write("scenes/templates/figure_ragdoll.json", ragdoll())
     write("scenes/templates/runner_block.json", {

@@ -78,7 +78,7 @@ def snake_strategies(menu):
     for x in [-3, -2, -1, 0, 1, 2, 3]:
         for t in [0.25 * i for i in range(2, 33)]:
             ev = start(menu)
-            move = round(x * 100)  # the arm's drag: 100 canvas units a unit of x
+            move = round(x * 180)  # the arm's drag: 180 canvas units a unit of x (damping 3)
             steps = 10
             for i in range(1, steps + 1):
                 ev.append("%d touch-move %d 445" % (frame(menu, 0.05) + i, 540 + move * i // steps))

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "../support/temp_folder.hpp"
@@ -26,10 +27,12 @@ protected:
 
     // Runs a scene at 1080x1920 (one canvas unit a pixel) with a timeline; the dump after `frames`.
     // With keepPrefs the preference file of the previous replay is played on (a later level).
-    json replay(const std::string& scene, const std::string& timeline, int frames, bool keepPrefs = false) {
-        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --screen 1080x1920 --scene " +
-                                    scene + " --data " + QF_SOURCE_DIR + " --input " + QF_SOURCE_DIR + "/tests/characters/data/" +
-                                    timeline + " --frames " + std::to_string(frames) + " --dump - --prefs " +
+    // A timeline given as an absolute path is read from there (one written by the test).
+    json replay(const std::string& scene, const std::string& timeline, int frames, bool keepPrefs = false,
+                const std::string& screen = "1080x1920") {
+        const std::string path = timeline.starts_with("/") ? timeline : std::string(QF_SOURCE_DIR) + "/tests/characters/data/" + timeline;
+        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --screen " + screen +
+                                    " --scene " + scene + " --data " + QF_SOURCE_DIR + " --input " + path + " --frames " + std::to_string(frames) + " --dump - --prefs " +
                                     (dir / "prefs.txt").string() + " --analytics " + (dir / "analytics.jsonl").string() + " 2>" +
                                     (dir / "stderr.txt").string();
         if (!keepPrefs) fs::remove(dir / "prefs.txt");
@@ -64,6 +67,26 @@ protected:
     static float at(const json& dump, const std::string& path, int axis) { return object(dump, path)["position"][axis]; }
     static bool active(const json& dump, const std::string& path) { return object(dump, path)["activeInHierarchy"] == true; }
 
+    // A copy of a recorded timeline with every frame later by `frames` (longer on the menu) and
+    // every position scaled by `scale` (a smaller screen).
+    std::string shifted(const std::string& timeline, int frames, float scale = 1) {
+        std::ifstream in(std::string(QF_SOURCE_DIR) + "/tests/characters/data/" + timeline);
+        const fs::path out = dir / ("shifted_" + std::to_string(frames) + "_" + timeline);
+        std::ofstream copy(out);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream words(line);
+            int frame = 0;
+            std::string event, x, y;
+            words >> frame >> event >> x >> y;
+            copy << frame + frames << ' ' << event;
+            if (event.starts_with("touch-") && !x.empty() && x[0] != '@')
+                copy << ' ' << std::lround(std::stof(x) * scale) << ' ' << std::lround(std::stof(y) * scale);
+            else if (!x.empty()) copy << ' ' << x;
+            copy << '\n';
+        }
+        return out.string();
+    }
     // A preference file that opens the game on the given level, for a replay with keepPrefs.
     void writeLevel(int level) {
         const std::string body = "quillfen-preferences 1\namountOfShots 3\ncoins 0\nhighscore 0\nlevel " + std::to_string(level) + "\n";
@@ -181,32 +204,36 @@ TEST_F(CharacterReplayTest, EachCourseIsWonWithAPauseAndLostWithout) {
 }
 
 TEST_F(CharacterReplayTest, TheSnakeSettlesOnItsTargetSnapsBackOnAPressAndTheArmStopsAtItsLimit) {
-    const json settled = replay("snake", "snake.txt", 299);
+    const json settled = replay("snake", "snake.txt", 119);
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR(at(settled, "/Parts/Part" + std::to_string(i), 2), 9.f * i / 7, 1e-3) << "part " << i;
     EXPECT_NEAR(at(settled, "/Parts/Part7", 2), at(settled, "/Arm/Target", 2), 1e-3);
 
-    const json pressed = replay("snake", "snake.txt", 301);
+    const json pressed = replay("snake", "snake.txt", 122);
     EXPECT_LT(at(pressed, "/Parts/Part7", 2), 9.f * 7 / 7 - 2) << "the tip snapped back towards the root";
 
-    const json dragged = replay("snake", "snake.txt", 420);
+    const json dragged = replay("snake", "snake.txt", 200);
     EXPECT_EQ(at(dragged, "/Arm", 0), 3) << "exactly on maxLimit";
 }
 
-TEST_F(CharacterReplayTest, TheSnakeWinsByAStrikeLinedUpWithTheGoalAndLosesToTheRedBlock) {
+TEST_F(CharacterReplayTest, EachSnakeLevelIsWonByATimelyStrikeAndLostByAnEarlyOneWhateverTheTimeOnTheMenu) {
     const auto page = [](const json& dump) { return fields(dump, "/Base/Game", "GameManager")["page"]; };
-    const json aimed = replay("snake", "snake_win.txt", 112);
-    EXPECT_EQ(page(aimed), "Play") << "the resting head does not reach the goal";
-    EXPECT_NEAR(at(aimed, "/Arm", 0), 2, 0.1) << "dragged clear of the red block";
-    const json won = replay("snake", "snake_win.txt", 200);
-    EXPECT_EQ(page(won), "LevelWin");
-    EXPECT_EQ(fields(won, "/Base/Game", "Player")["level"], 2);
+    for (int level = 1; level <= 3; ++level)
+        for (const int menu : {0, 300}) {
+            writeLevel(level);
+            const json won = replay("snake", shifted("snake_win.txt", menu), menu + 300, true);
+            EXPECT_EQ(page(won), "LevelWin") << "level " << level << ", " << menu << " frames on the menu";
+            EXPECT_EQ(fields(won, "/Snake", "SnakeParts")["strikes"], 1) << "the drag did not strike, the tap did";
+            EXPECT_NEAR(at(won, "/Arm", 0), -1, 0.1f) << "180 canvas units of drag: a unit";
+            writeLevel(level);
+            const json lost = replay("snake", shifted("snake_loss.txt", menu), menu + 900, true);
+            EXPECT_EQ(page(lost), "GameOver") << "level " << level << ", " << menu << " frames on the menu";
+        }
+}
 
-    const json missed = replay("snake", "snake_loss.txt", 150);
-    EXPECT_EQ(page(missed), "Play") << "a strike beside the goal does not win";
-    const json lost = replay("snake", "snake_loss.txt", 250);
-    EXPECT_EQ(page(lost), "GameOver");
-    EXPECT_EQ(fields(lost, "/Base/Game", "Player")["level"], 1);
+TEST_F(CharacterReplayTest, TheSnakeArmSlidesAsFarOnASmallScreen) {
+    const json small = replay("snake", shifted("snake_win.txt", 0, 0.5f), 60, false, "540x960");
+    EXPECT_NEAR(at(small, "/Arm", 0), -1, 0.1f) << "half the pixels of the big screen: the same canvas units";
 }
 
 TEST_F(CharacterReplayTest, ArrowsSpaceAndShiftWalkJumpAndDashTheKeyboardCharacter) {
