@@ -144,7 +144,7 @@ def mode_hint(line):
         {"type": "Image", "fields": {"colour": [0.06, 0.05, 0.16, 0.72], "receivesPointer": False}}], "children": [
         {"name": "Label", "layer": "UI", "components": [
             {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
-            {"type": "Text", "fields": {"text": line, "fontSize": 48, "bold": True, "colour": [1, 1, 1, 1]}}]}]}
+            {"type": "Text", "fields": {"text": line, "fontSize": 42, "bold": True, "colour": [1, 1, 1, 1]}}]}]}
 
 
 def canvas_stick():
@@ -287,6 +287,44 @@ def snake_props(i, layout):
             "name": f"Props{i + 1}", "components": [{"type": "LevelHandler"}], "children": objects}
 
 
+# The keyboard yards: the pad (x, z, width, depth), the boxes (x, z), walls (x, z, width, depth)
+# and the clock. Each asks for more: more boxes, a shallower pad a box can be shoved past, and
+# walls a box shoved crooked is caught on.
+YARDS = [
+    dict(pad=(0, 13, 5, 3), boxes=[(-2, 8), (0, 8), (2, 8)], walls=[], time=30),
+    dict(pad=(0, 14, 8, 2), boxes=[(-3, 6), (-1, 9), (1, 7), (3, 10)], walls=[], time=30),
+    dict(pad=(0, 16, 9, 1.6), boxes=[(-3.6, 5), (-1.8, 8), (0, 6), (1.8, 9), (3.6, 7)],
+         walls=[(-2.7, 12.5, 0.4, 2.5), (2.7, 12.5, 0.4, 2.5)], time=32),
+]
+
+
+def hud_text(name, x, anchor, text):
+    return {"name": name, "layer": "UI", "components": [
+        {"type": "RectArea", "fields": {"anchorMin": [anchor, 1], "anchorMax": [anchor, 1], "pivot": [anchor, 1],
+                                        "anchoredPosition": [x, -310], "sizeDelta": [440, 100]}},
+        {"type": "Image", "fields": {"colour": [0.06, 0.05, 0.16, 0.72], "receivesPointer": False}}], "children": [
+        {"name": "Label", "layer": "UI", "components": [
+            {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+            {"type": "Text", "fields": {"text": text, "fontSize": 56, "bold": True, "colour": [1, 1, 1, 1]}}]}]}
+
+
+def yard(i, layout):
+    x, z, w, d = layout["pad"]
+    objects = [{"name": "Pad", "position": [x, 0.02, z], "scale": [w, 0.04, d], "components": [mesh("box", "block_green")]}]
+    objects += [box(f"Box{j}", bx, bz) for j, (bx, bz) in enumerate(layout["boxes"])]
+    objects += [{"name": f"Wall{j}", "layer": "Ground", "position": [wx, 0.75, wz], "scale": [ww, 1.5, wd],
+                 "components": [mesh("box", "obstacle_purple"), {"type": "BoxCollider"}]}
+                for j, (wx, wz, ww, wd) in enumerate(layout["walls"])]
+    hud = {"name": "Hud", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortingOrder": 1, "fitInside": True}}],
+           "children": [hud_text("Boxes", 40, 0, "BOXES"), hud_text("Clock", -40, 1, "TIME")]}
+    objects.append(hud)
+    return {"comment": f"Yard {i + 1}: shove every box onto the green pad before the clock runs out; off the edge loses.",
+            "name": f"Yard{i + 1}", "components": [{"type": "LevelHandler"}, {"type": "YardGoal", "fields": {
+                "zone": "Pad", "boxes": [f"Box{j}" for j in range(len(layout["boxes"]))], "timeLimit": layout["time"],
+                "scoreText": "Hud/Boxes/Label:Text", "clockText": "Hud/Clock/Label:Text"}}],
+            "children": objects}
+
+
 def water_jet():
     """The walker's water jet: it points where the figure walks and lands on the boxes ahead,
     passing through the figure itself."""
@@ -323,8 +361,9 @@ def keyboard_scene():
                        "water jet, which points where the figure walks.",
             "name": "keyboard", "objects": [
                 {"name": "Base", "template": "scenes/templates/base_ui.json"},
-                camera([0, 10, -10], [35, 0, 0]), sun(),
+                camera([0, 10, -6], [46, 0, 0], follow=("/Walker", [0, 9, -7])), sun(),
                 levels([f"scenes/levels/yard_{i}.json" for i in (1, 2, 3)]), splash, walker,
+                mode_hint("ARROWS: SHOVE EVERY BOX ONTO THE PAD"),
                 {"name": "Input", "components": [{"type": "TouchMovement"}]}]}
 
 
@@ -341,7 +380,7 @@ def main():
         "children": [{"name": "Label", "position": [0, 0.8, 0], "components": [{"type": "WorldText"}]},
                      {"name": "Confetti", "active": False}]})
     write("scenes/templates/runner_gem.json", {"name": "Gem", "scale": [0.3, 0.3, 0.3], "components": [mesh("sphere", "hoop_rim")]})
-    for name, material, length in (("runner_ground", "grass", 90), ("yard_ground", "street_sand", 60), ("snake_ground", "dune", 40)):
+    for name, material, length in (("runner_ground", "grass", 90), ("yard_ground", "street_sand", 30), ("snake_ground", "dune", 40)):
         write(f"scenes/templates/{name}.json", ground(name, material, length))
     skies = [("sky_morning", [0.8, 0.9, 1.0, 1]), ("sky_sunset", [1.0, 0.8, 0.7, 1]), ("sky_mint", [0.8, 1.0, 0.9, 1])]
     for i, layout in enumerate(COURSES):
@@ -349,9 +388,7 @@ def main():
         sky, fog = skies[i]
         write(f"scenes/levels/runner_{i + 1}.json", level(sky, "scenes/templates/runner_ground.json",
                                                           f"scenes/templates/runner_{i + 1}_course.json", fog))
-        write(f"scenes/templates/yard_{i + 1}_boxes.json", {
-            "comment": f"Yard {i + 1}: boxes to push about.", "name": f"Yard{i + 1}", "components": [{"type": "LevelHandler"}],
-            "children": [box(f"Box{j}", -4 + 2 * j, 4 + (i + j) % 3 * 2) for j in range(3 + i)]})
+        write(f"scenes/templates/yard_{i + 1}_boxes.json", yard(i, YARDS[i]))
         write(f"scenes/levels/yard_{i + 1}.json", level(sky, "scenes/templates/yard_ground.json",
                                                         f"scenes/templates/yard_{i + 1}_boxes.json", fog))
         write(f"scenes/templates/snake_{i + 1}_props.json", snake_props(i, SNAKE_LEVELS[i]))

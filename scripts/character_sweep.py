@@ -6,7 +6,8 @@ every level of a mode through the real binary and prints the share of them that 
 
 runner: the stick held fully ahead, lifted at T seconds of play for P seconds (T x P grid).
 snake:  the arm slid to X, then a strike tapped at T seconds of play (X x T grid).
-yard:   the arrows held towards each box in turn, with a turn late by D seconds (a few orders x D).
+yard:   arrows held to shove each box straight up onto the pad, every push late by D seconds and every
+        lane off by A units (D x A grid).
 A strategy that never reaches a page within the run counts as a soft lock and is listed.
 """
 import argparse
@@ -63,7 +64,7 @@ def stick_ahead(at, x=540, y=445):
     return ["%d touch-move %d %d" % (at + i, x, y + 30 * i) for i in range(1, 7)]
 
 
-def runner_strategies(menu):
+def runner_strategies(menu, level):
     for t in [0.5 * i for i in range(0, 15)]:
         for p in [0.25 * i for i in range(0, 13)]:
             ev = start(menu) + stick_ahead(frame(menu, 0.1))
@@ -73,7 +74,7 @@ def runner_strategies(menu):
             yield "T %.2f P %.2f" % (t, p), ev
 
 
-def snake_strategies(menu):
+def snake_strategies(menu, level):
     # The start finger slides the arm (canvas units: the screen is 1080 wide), then lifts; a tap strikes.
     for x in [-3, -2, -1, 0, 1, 2, 3]:
         for t in [0.25 * i for i in range(2, 33)]:
@@ -88,26 +89,48 @@ def snake_strategies(menu):
             yield "X %+d T %.2f" % (x, t), ev
 
 
-YARD_KEYS = {"left": "left", "right": "right", "up": "up", "down": "down"}
+def yard_layouts():
+    """The yards as the scene generator lays them out."""
+    sys.path.insert(0, os.path.join(ROOT, "scripts"))
+    import character_scenes
+    return character_scenes.YARDS
 
 
-def yard_strategies(menu):
-    # Walks: a list of (key, seconds) legs, the last leg of each order held D seconds longer.
-    orders = [
-        [("up", 1.0), ("right", 1.2), ("up", 1.0), ("left", 2.4), ("up", 1.0)],
-        [("up", 2.0), ("left", 1.2), ("right", 2.4), ("up", 1.5)],
-        [("right", 0.8), ("up", 2.5), ("left", 1.6), ("up", 1.0)],
-        [("left", 0.8), ("up", 2.5), ("right", 1.6), ("up", 1.0)],
-        [("up", 3.0), ("down", 1.0), ("up", 2.0)],
-    ]
-    for n, legs in enumerate(orders):
-        for d in [0.25 * i for i in range(0, 9)]:
+def yard_plan(layout, late, aside):
+    """Legs of held arrows that shove each box straight up onto the pad, from below the row of
+    boxes: each push `late` seconds longer than the geometry asks, each lane `aside` units off."""
+    pad_z = layout["pad"][1]
+    street = min(z for _, z in layout["boxes"]) - 1.8
+    x, z, legs = 0.0, 0.0, [("down", (0 - street) / 5)] if street < 0 else []
+    z = min(z, street)
+    if z < street:
+        legs.append(("up", (street - z) / 5))
+    z = street
+    for bx, bz in sorted(layout["boxes"]):
+        if z > street:
+            legs.append(("down", (z - street) / 5))
+        gx = bx + aside
+        if abs(gx - x) > 0.05:
+            legs.append(("right" if gx > x else "left", abs(gx - x) / 5))
+        # The walker reaches the box (a run and a ramp), then shoves it on at the push speed (3 a
+        # second), and the box slides on about 1.8 after the last shove.
+        reach = (bz - 0.75 - street) / 5 + 0.17
+        push = reach + (pad_z - 1.84 - bz) / 3 + late
+        legs.append(("up", push))
+        x, z = gx, pad_z - 2.0
+    return legs
+
+
+def yard_strategies(menu, level):
+    layout = yard_layouts()[level - 1]
+    for late in [0.1 * i for i in range(-4, 5)]:
+        for aside in [0.15 * i for i in range(-3, 4)]:
             ev, at = start(menu) + ["%d touch-up" % (frame(menu, 0) + 2)], 0.2
-            for i, (key, seconds) in enumerate(legs):
-                seconds += d if i == len(legs) - 1 else 0
-                ev += ["%d key-down %s" % (frame(menu, at), YARD_KEYS[key]), "%d key-up %s" % (frame(menu, at + seconds), YARD_KEYS[key])]
+            for key, seconds in yard_plan(layout, late, aside):
+                seconds = max(seconds, 0.05)
+                ev += ["%d key-down %s" % (frame(menu, at), key), "%d key-up %s" % (frame(menu, at + seconds), key)]
                 at += seconds + 0.05
-            yield "walk %d D %.2f" % (n, d), ev
+            yield "late %+.1f aside %+.2f" % (late, aside), ev
 
 
 MODES = {"runner": ("runner", runner_strategies, 60), "snake": ("snake", snake_strategies, 40),
@@ -126,7 +149,7 @@ def main():
     scene, strategies, seconds = MODES[a.mode]
     locked = []
     for level in a.level or [1, 2, 3]:
-        plan = list(strategies(a.menu))
+        plan = list(strategies(a.menu, level))
         frames = frame(a.menu, seconds)
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
             results = list(pool.map(lambda s: play(a.binary, scene, level, s[1], frames), plan))

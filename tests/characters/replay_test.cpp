@@ -236,6 +236,25 @@ TEST_F(CharacterReplayTest, TheSnakeArmSlidesAsFarOnASmallScreen) {
     EXPECT_NEAR(at(small, "/Arm", 0), -1, 0.1f) << "half the pixels of the big screen: the same canvas units";
 }
 
+TEST_F(CharacterReplayTest, TheYardIsWonByShovingEveryBoxOntoThePadAndLostOffTheEdgeOrByTheClock) {
+    const auto page = [](const json& dump) { return fields(dump, "/Base/Game", "GameManager")["page"]; };
+    const json won = replay("keyboard", "yard_win.txt", 900);
+    EXPECT_EQ(page(won), "LevelWin");
+    EXPECT_EQ(fields(won, "/Yard1", "YardGoal")["onPad"], 3);
+    EXPECT_EQ(fields(won, "/Base/Game", "GameManager")["currentLevelCoins"], 3) << "a coin a box";
+    EXPECT_GT(fields(won, "/Yard1", "YardGoal")["timeLeft"].get<float>(), 5) << "the clock stopped with time to spare";
+
+    const json off = replay("keyboard", "yard_off.txt", 300);
+    EXPECT_EQ(page(off), "GameOver") << "walked off the edge";
+
+    // Standing about: the clock of 30 seconds runs out; the menu's time does not count.
+    const json idle = replay("keyboard", "yard_idle.txt", 10 + 60 * 30);
+    EXPECT_EQ(page(idle), "Play") << "the clock still runs";
+    const json late = replay("keyboard", "yard_idle.txt", 20 + 60 * 30);
+    EXPECT_EQ(page(late), "GameOver") << "the clock ran out";
+    EXPECT_EQ(fields(late, "/Yard1", "YardGoal")["timeLeft"], 0.0);
+}
+
 TEST_F(CharacterReplayTest, ArrowsSpaceAndShiftWalkJumpAndDashTheKeyboardCharacter) {
     const json before = replay("keyboard", "keyboard.txt", 99);
     const json peak = replay("keyboard", "keyboard.txt", 139);
