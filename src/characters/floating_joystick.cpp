@@ -57,6 +57,9 @@ void FloatingJoystick::drag(const PointerEvent& event) {
     const float dt = time().unscaledDeltaTime;
     if (!(flickSpeed > 0) || !canvas || !(canvas->scaleFactor() > 0) || !(dt > 0)) return;
     const bool fast = event.delta.y / canvas->scaleFactor() / dt >= flickSpeed;
+    // A frame without a drag was a finger at rest: whatever comes next is a new move.
+    if (time().frameCount != lastDragFrame_ + 1) flicking_ = false;
+    lastDragFrame_ = time().frameCount;
     if (fast && !flicking_) {
         flickWaiting_ = true;
         ++flicks_;

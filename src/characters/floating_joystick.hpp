@@ -1,5 +1,7 @@
 #pragma once
 // A joystick shown under the finger, hidden on release, let go of when a level ends.
+#include <cstdint>
+
 #include "characters/joystick.hpp"
 
 namespace qf {
@@ -30,6 +32,7 @@ private:
     bool flicking_ = false;  // above the flick speed now: one flick, however many frames
     bool flickWaiting_ = false;
     int flicks_ = 0;
+    int64_t lastDragFrame_ = -2;
 };
 
 }  // namespace qf
