@@ -28,7 +28,7 @@ void ArmControl::checkLoaded() const {
     if (minLimit > maxLimit) throw DataError("fields.minLimit: more than maxLimit");
 }
 
-void ArmControl::whenEnabled() { listen<&ArmControl::Prepare>(GameManager::OnPrepareLevel); }
+void ArmControl::whenEnabled() { listen<&ArmControl::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel); }
 
 void ArmControl::beforeFirstFrame() {
     rb_ = object().component<RigidBody>();

@@ -20,8 +20,9 @@ void FloatingJoystick::describe(Fields<FloatingJoystick>& f) {
 }
 
 void FloatingJoystick::whenEnabled() {
-    listen<&FloatingJoystick::LevelEnd>(GameManager::OnLevelEnd);
-    listen<&FloatingJoystick::TakeStartFinger>(GameManager::OnNextLevel);
+    auto& events = world().events<GameManagerEvents>();
+    listen<&FloatingJoystick::LevelEnd>(events.OnLevelEnd);
+    listen<&FloatingJoystick::TakeStartFinger>(events.OnNextLevel);
 }
 
 void FloatingJoystick::TakeStartFinger() {

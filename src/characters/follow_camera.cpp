@@ -5,6 +5,7 @@
 #include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -17,7 +18,7 @@ void FollowCamera::describe(Fields<FollowCamera>& f) {
 
 void FollowCamera::checkLoaded() const { requireSet(target, "target"); }
 
-void FollowCamera::whenEnabled() { listen<&FollowCamera::Snap>(GameManager::OnPrepareLevel); }
+void FollowCamera::whenEnabled() { listen<&FollowCamera::Snap>(world().events<GameManagerEvents>().OnPrepareLevel); }
 
 void FollowCamera::Snap() { snap_ = true; }
 

@@ -25,8 +25,9 @@ void MoveBetweenPoints::checkLoaded() const {
 }
 
 void MoveBetweenPoints::whenEnabled() {
-    listen<&MoveBetweenPoints::LevelEnd>(GameManager::OnLevelWin);
-    listen<&MoveBetweenPoints::Prepare>(GameManager::OnPrepareLevel);
+    auto& events = world().events<GameManagerEvents>();
+    listen<&MoveBetweenPoints::LevelEnd>(events.OnLevelWin);
+    listen<&MoveBetweenPoints::Prepare>(events.OnPrepareLevel);
 }
 
 void MoveBetweenPoints::beforeFirstFrame() {
@@ -39,7 +40,7 @@ void MoveBetweenPoints::beforeFirstFrame() {
 
 void MoveBetweenPoints::everyFrame() {
     // Until play starts it waits where its swing will begin.
-    if (gate_.open()) t_ += time().deltaTime * moveSpeed;
+    if (gate_.open(world())) t_ += time().deltaTime * moveSpeed;
     const SceneObject* left = leftBoundary.get();
     const SceneObject* right = rightBoundary.get();
     // A marker destroyed in play leaves the object where it is.

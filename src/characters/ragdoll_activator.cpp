@@ -38,17 +38,11 @@ void RagdollActivator::checkLoaded() const {
         throw DataError("fields.fallingFakeRagdoll: the template has no RigidBody");
 }
 
-void RagdollActivator::whenCreated() {
-    if (Instance.isLive() && Instance.get() != this) {
-        world().destroy(object());
-        return;
-    }
-    Instance = this;
-}
+void RagdollActivator::whenCreated() { world().publish(*this, InstancePolicy::FirstOnly); }
 
 void RagdollActivator::whenEnabled() {
-    listen<&RagdollActivator::Prepare>(GameManager::OnPrepareLevel);
-    listen<&RagdollActivator::ActivateRagdoll>(GameManager::OnLevelFail);
+    listen<&RagdollActivator::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel);
+    listen<&RagdollActivator::ActivateRagdoll>(world().events<GameManagerEvents>().OnLevelFail);
 }
 
 void RagdollActivator::beforeFirstFrame() {

@@ -12,9 +12,9 @@
 
 namespace qf {
 
+/// The world's instance (World::instance): the first live one; later ones destroy their own object.
 class RagdollActivator : public Component {
 public:
-    static inline Handle<RagdollActivator> Instance;
 
     Handle<SceneObject> Ragdoll;             ///< template of the posed ragdoll, with RagdollBones
     Handle<SceneObject> fallingFakeRagdoll;  ///< template of a simple falling body, with a RigidBody

@@ -35,7 +35,7 @@ void RigidbodyCharacter::checkLoaded() const {
 }
 
 void RigidbodyCharacter::whenEnabled() {
-    listen<&RigidbodyCharacter::Prepare>(GameManager::OnPrepareLevel);
+    listen<&RigidbodyCharacter::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel);
     // Hidden during a level (the ragdoll took its place), it missed the preparation that shows it again.
     Prepare();
 }

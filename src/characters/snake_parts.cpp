@@ -38,8 +38,9 @@ void SnakeParts::checkLoaded() const {
 void SnakeParts::whenCreated() { reset(); }
 
 void SnakeParts::whenEnabled() {
-    listen<&SnakeParts::OnPrepareLevel>(GameManager::OnPrepareLevel);
-    listen<&SnakeParts::PlayStarts>(GameManager::OnNextLevel);
+    auto& events = world().events<GameManagerEvents>();
+    listen<&SnakeParts::OnPrepareLevel>(events.OnPrepareLevel);
+    listen<&SnakeParts::PlayStarts>(events.OnNextLevel);
 }
 
 void SnakeParts::PlayStarts() {
@@ -84,7 +85,7 @@ bool SnakeParts::strikes() {
     if (input.pointerPressed()) {
         // The press that starts the level is the menu's, not a strike, whichever of this and
         // the start area runs first in the frame.
-        const GameManager* game = GameManager::Instance.get();
+        const GameManager* game = world().instance<GameManager>();
         tapping_ = (!game || !game->gameOver) && time().frameCount != startFrame_;
         pressedFor_ = 0;
         travelled_ = 0;

@@ -28,7 +28,7 @@ void SwipeDash::checkLoaded() const {
 void SwipeDash::beforeFirstFrame() { character_ = object().component<Character>(); }
 
 void SwipeDash::afterFrameUpdates() {
-    TouchMovement* reader = TouchMovement::Instance.get();
+    TouchMovement* reader = world().instance<TouchMovement>();
     Character* character = character_.get();
     if (!reader || !character) return;
     // The reader may have come with an earlier scene: this level wants swipes, and flicks only.

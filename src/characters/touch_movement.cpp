@@ -22,23 +22,18 @@ void TouchMovement::describe(Fields<TouchMovement>& f) {
 
 void TouchMovement::whenCreated() {
     inputType = InputType::Touch;
-    if (Instance.isLive() && Instance.get() != this) {
-        world().destroy(object());
-        return;
-    }
-    Instance = this;
-    world().keepAcrossScenes(object());
+    world().publish(*this, InstancePolicy::FirstSurvivesLoads);
 }
 
 void TouchMovement::beforeFirstFrame() {
     delta = 0;
     direction = Direction::none;
-    game_ = GameManager::Instance;
+    game_ = world().instance<GameManager>();
 }
 
 void TouchMovement::everyFrame() {
     // The reader outlives the scene it came with: follow the manager of the scene now loaded.
-    if (game_.get() != GameManager::Instance.get()) game_ = GameManager::Instance;
+    if (game_.get() != world().instance<GameManager>()) game_ = world().instance<GameManager>();
     const GameManager* game = game_.get();
     if (game && game->gameOver) return;
     GetInput();

@@ -13,12 +13,12 @@ namespace qf {
 class GameManager;
 class InputState;
 
+/// The world's instance (World::instance) is the first live reader; it survives scene loads and
+/// later ones destroy their own object.
 class TouchMovement : public Component {
 public:
     enum class InputType { Touch, Arrows, Mouse };
     enum class Direction { left, right, up, down, none };
-
-    static inline Handle<TouchMovement> Instance;
 
     Direction direction = Direction::none;  ///< recognised in the current frame
     float minMovement = 0.1f;  ///< pixels a touch must move along its main axis in one frame

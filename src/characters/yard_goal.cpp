@@ -7,6 +7,7 @@
 #include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
 #include "platform/ui/text.hpp"
 
 namespace qf {
@@ -43,7 +44,7 @@ bool YardGoal::onPad(const SceneObject& box) const {
 }
 
 void YardGoal::everyFrame() {
-    GameManager* game = GameManager::Instance.get();
+    GameManager* game = world().instance<GameManager>();
     // The clock runs only while the level is played, and stops for good once it has ended.
     if (over_ || !game || game->gameOver) return;
     timeLeft_ = std::max(0.f, timeLeft_ - time().deltaTime);

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
-#include "platform/scene/required.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/math/random.hpp"
-#include "platform/scene/services.hpp"
+#include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/services.hpp"
 #include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -29,7 +30,7 @@ void AnimateToCorner::whenEnabled() {
 
 void AnimateToCorner::arrive() {
     object().setActive(false);
-    if (GameManager* game = GameManager::Instance.get()) game->OnCoinCollect(1);
+    if (GameManager* game = world().instance<GameManager>()) game->OnCoinCollect(1);
 }
 
 // The pauses are made per wait rather than kept: a wait is a small value, so nothing is allocated.

@@ -31,7 +31,7 @@ void CoinsCollect::beforeFirstFrame() {
             collectPool.emplace_back(copy.component<ParticleEmitter>());
         }
     }
-    game_ = GameManager::Instance;
+    game_ = world().instance<GameManager>();
 }
 
 void CoinsCollect::triggerEntered(const Contact& contact) {

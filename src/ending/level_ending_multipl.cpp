@@ -42,7 +42,7 @@ void LevelEndingMultipl::collisionEntered(const Contact& contact) {
         own->setKinematic(true);
         own->setUseGravity(false);
     }
-    if (GameManager* game = GameManager::Instance.get()) game->LevelEndingCoins(multiPl);
+    if (GameManager* game = world().instance<GameManager>()) game->LevelEndingCoins(multiPl);
 }
 
 }  // namespace qf

@@ -3,6 +3,7 @@
 #include "feedback/btn_pulse.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -13,7 +14,7 @@ void LevelFailTrigger::describe(Fields<LevelFailTrigger>& f) {
     f.state("reacted", &LevelFailTrigger::reacted_);
 }
 
-void LevelFailTrigger::beforeFirstFrame() { game_ = GameManager::Instance; }
+void LevelFailTrigger::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 
 void LevelFailTrigger::triggerEntered(const Contact& contact) {
     SceneObject* other = contact.otherObject.get();

@@ -38,9 +38,9 @@ void Meta::describe(Fields<Meta>& f) {
 }
 
 // A new level (or the same one again) must not find the body pinned where the last one landed.
-void Meta::whenEnabled() { listen<&Meta::Prepare>(GameManager::OnPrepareLevel); }
+void Meta::whenEnabled() { listen<&Meta::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel); }
 
-void Meta::beforeFirstFrame() { game_ = GameManager::Instance; }
+void Meta::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 
 void Meta::WinAnimation() {
     // Only one glide at a time; a second win request plays the effects again and nothing else.

@@ -27,9 +27,9 @@ void ScoreCounter::checkLoaded() const {
             throw DataError("fields.extraScore[" + std::to_string(i) + "]: must be an object with a Text");
 }
 
-void ScoreCounter::whenEnabled() { listen<&ScoreCounter::OnPrepareLevel>(GameManager::OnPrepareLevel); }
+void ScoreCounter::whenEnabled() { listen<&ScoreCounter::OnPrepareLevel>(world().events<GameManagerEvents>().OnPrepareLevel); }
 
-void ScoreCounter::beforeFirstFrame() { game_ = GameManager::Instance; }
+void ScoreCounter::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 
 void ScoreCounter::show() {
     if (Text* t = scoreText.get()) t->setInt(score);
@@ -65,7 +65,7 @@ void ScoreCounter::ExtraScore(int m, bool /*showTxt*/) {
 void ScoreCounter::OnPrepareLevel() {
     score = 0;
     nearMissMulti_ = 0;
-    if (GameManager* game = GameManager::Instance.get()) game->SetScore(0);
+    if (GameManager* game = world().instance<GameManager>()) game->SetScore(0);
     if (Text* t = scoreText.get()) {
         t->setText("");
         t->object().setActive(true);

@@ -25,10 +25,10 @@ void UpdateProgressBar::describe(Fields<UpdateProgressBar>& f) {
 
 void UpdateProgressBar::checkLoaded() const { requireSet(progressFillbar, "progressFillbar"); }
 
-void UpdateProgressBar::whenEnabled() { listen<&UpdateProgressBar::PrepareLevel>(GameManager::OnPrepareLevel); }
+void UpdateProgressBar::whenEnabled() { listen<&UpdateProgressBar::PrepareLevel>(world().events<GameManagerEvents>().OnPrepareLevel); }
 
 void UpdateProgressBar::beforeFirstFrame() {
-    game_ = GameManager::Instance;
+    game_ = world().instance<GameManager>();
     if (!playerCharacter.isLive()) playerCharacter = &object();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/math/numeric.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -40,8 +41,8 @@ void BtnPulse::whenEnabled() {
     if (!forOneLevel) return;
     restScale_ = object().localScale();
     restRatio_ = currentRatio;
-    listen<&BtnPulse::Settle>(GameManager::OnLevelEnd);
-    listen<&BtnPulse::Settle>(GameManager::OnPrepareLevel);
+    listen<&BtnPulse::Settle>(world().events<GameManagerEvents>().OnLevelEnd);
+    listen<&BtnPulse::Settle>(world().events<GameManagerEvents>().OnPrepareLevel);
 }
 
 void BtnPulse::Settle() {

@@ -2,9 +2,10 @@
 
 #include "flow/game_manager.hpp"
 #include "platform/math/random.hpp"
-#include "platform/scene/services.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/services.hpp"
 #include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -23,7 +24,7 @@ void CameraShake::whenCreated() {
 
 void CameraShake::whenEnabled() {
     if (const SceneObject* t = camTransform.get()) originalPos_ = t->localPosition();
-    listen<&CameraShake::WinGoal>(GameManager::OnLevelWin);
+    listen<&CameraShake::WinGoal>(world().events<GameManagerEvents>().OnLevelWin);
 }
 
 void CameraShake::WinGoal() {

@@ -16,21 +16,16 @@ void ParticlePool::describe(Fields<ParticlePool>& f) {
 }
 
 void ParticlePool::whenCreated() {
-    if (Instance.isLive() && Instance.get() != this) {
-        // Its copies would be children, so they go with it.
-        world().destroy(object());
-        return;
-    }
-    Instance = this;
-    world().keepAcrossScenes(object());
+    // A later pool's copies would be children, so they go with it.
+    if (!world().publish(*this, InstancePolicy::FirstSurvivesLoads)) return;
     hitPool.clear();
     hitNext_ = 0;
     CreatePool(hitPool, hit);
 }
 
-void ParticlePool::whenEnabled() { listen<&ParticlePool::LevelEnd>(GameManager::OnLevelEnd); }
+void ParticlePool::whenEnabled() { listen<&ParticlePool::LevelEnd>(world().events<GameManagerEvents>().OnLevelEnd); }
 
-void ParticlePool::beforeFirstFrame() { game_ = GameManager::Instance; }
+void ParticlePool::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 
 void ParticlePool::CreatePool(std::vector<Handle<ParticleEmitter>>& q, const Handle<SceneObject>& ps) {
     SceneObject* source = ps.get();

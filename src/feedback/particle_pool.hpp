@@ -13,10 +13,10 @@ namespace qf {
 class GameManager;
 class ParticleEmitter;
 
+/// The world's instance (World::instance): the live pool; it survives scene loads, later pools
+/// destroy their own object.
 class ParticlePool : public Component {
 public:
-    /// The live pool; it survives scene loads, later pools destroy their own object.
-    static inline Handle<ParticlePool> Instance;
 
     Handle<SceneObject> hit;  ///< the burst effect template (carries a ParticleEmitter)
     /// The copies in play order; the front is at hitNext.

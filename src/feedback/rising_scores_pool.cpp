@@ -18,11 +18,7 @@ void RisingScoresPool::describe(Fields<RisingScoresPool>& f) {
 }
 
 void RisingScoresPool::whenCreated() {
-    if (Instance.isLive() && Instance.get() != this) {
-        world().destroy(object());
-        return;
-    }
-    Instance = this;
+    if (!world().publish(*this, InstancePolicy::FirstOnly)) return;
     serving_ = true;
 }
 
@@ -47,7 +43,7 @@ void RisingScoresPool::beforeFirstFrame() {
         fill(scorePool_, risingScore);
         fill(wordsPool_, wordsScore);
     }
-    game_ = GameManager::Instance;
+    game_ = world().instance<GameManager>();
 }
 
 RisingText* RisingScoresPool::takeFront(std::vector<Handle<RisingText>>& pool, int& next) {

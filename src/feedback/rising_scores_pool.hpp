@@ -11,10 +11,10 @@ namespace qf {
 class GameManager;
 class RisingText;
 
+/// The world's instance (World::instance) is the scene's pool: the first live one; later ones
+/// destroy their own object.
 class RisingScoresPool : public Component {
 public:
-    /// The scene's pool: the first live one; later ones destroy their own object.
-    static inline Handle<RisingScoresPool> Instance;
 
     Handle<SceneObject> risingScore;  ///< template of score texts (carries a RisingText)
     Handle<SceneObject> wordsScore;   ///< template of word texts (its RisingText has `words` set)

@@ -3,6 +3,7 @@
 #include "flow/game_manager.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
 #include "platform/ui/rect_area.hpp"
 
 namespace qf {
@@ -24,7 +25,7 @@ void ShineImage::whenCreated() {
     park();
 }
 
-void ShineImage::beforeFirstFrame() { game_ = GameManager::Instance; }
+void ShineImage::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 
 void ShineImage::park() { object().setLocalPosition({startPos.x, startPos.y, 0}); }
 

@@ -4,9 +4,10 @@
 #include "platform/audio/audio_components.hpp"
 #include "platform/kits/haptics.hpp"
 #include "platform/math/random.hpp"
-#include "platform/scene/services.hpp"
 #include "platform/scene/required.hpp"
+#include "platform/scene/services.hpp"
 #include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 namespace {
@@ -49,10 +50,10 @@ void SoundManager::describe(Fields<SoundManager>& f) {
 }
 
 void SoundManager::whenCreated() {
-    if (!Instance.isLive()) Instance = this;
+    world().publish(*this, InstancePolicy::FirstWins);
 }
 
-void SoundManager::whenEnabled() { listen<&SoundManager::LevelClear>(GameManager::OnLevelWin); }
+void SoundManager::whenEnabled() { listen<&SoundManager::LevelClear>(world().events<GameManagerEvents>().OnLevelWin); }
 
 void SoundManager::checkLoaded() const {
     requireSet(levelWin, "levelWin");

@@ -12,10 +12,10 @@ namespace qf {
 
 class AudioSource;
 
+/// The world's instance (World::instance) is the first sound manager created; later ones stay
+/// alive but are not published.
 class SoundManager : public Component {
 public:
-    /// The first sound manager created; later ones stay alive but are not published.
-    static inline Handle<SoundManager> Instance;
 
     Handle<AudioSource> levelWin;                   ///< the level-win jingle
     Handle<AudioSource> buttonClick;

@@ -40,9 +40,9 @@ void WaterAim::describe(Fields<WaterAim>& f) {
 }
 
 void WaterAim::whenEnabled() {
-    listen<&WaterAim::Begin>(GameManager::OnNextLevel);
-    listen<&WaterAim::Reset>(GameManager::OnPrepareLevel);
-    listen<&WaterAim::End>(GameManager::OnLevelEnd);
+    listen<&WaterAim::Begin>(world().events<GameManagerEvents>().OnNextLevel);
+    listen<&WaterAim::Reset>(world().events<GameManagerEvents>().OnPrepareLevel);
+    listen<&WaterAim::End>(world().events<GameManagerEvents>().OnLevelEnd);
 }
 
 void WaterAim::beforeFirstFrame() {
@@ -55,7 +55,7 @@ void WaterAim::beforeFirstFrame() {
 WaterLaser* WaterAim::jet() const { return laser.get(); }
 
 bool WaterAim::playing() const {
-    const GameManager* game = GameManager::Instance.get();
+    const GameManager* game = world().instance<GameManager>();
     return game && !game->gameOver && game->pageState() == PageState::Play;
 }
 
@@ -128,7 +128,7 @@ void WaterAim::everyFrame() {
         if (stopIn_ < 0)
             if (WaterLaser* l = jet()) l->StopWater();
     }
-    if (GameManager* game = GameManager::Instance.get())
+    if (GameManager* game = world().instance<GameManager>())
         if (SceneObject* root = gaugeRoot.get(); root && root->activeSelf() != !game->gameOver) root->setActive(!game->gameOver);
     if (!playing() || decided_) return;
 

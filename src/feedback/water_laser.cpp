@@ -53,7 +53,7 @@ void WaterLaser::describe(Fields<WaterLaser>& f) {
 
 void WaterLaser::whenEnabled() {
     Prepare();
-    listen<&WaterLaser::Rearm>(GameManager::OnPrepareLevel);
+    listen<&WaterLaser::Rearm>(world().events<GameManagerEvents>().OnPrepareLevel);
 }
 
 void WaterLaser::gatherEmitters() {

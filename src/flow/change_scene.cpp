@@ -15,7 +15,7 @@ void ChangeScene::describe(Fields<ChangeScene>& f) {
     f.state("changing", &ChangeScene::changing_);
 }
 
-void ChangeScene::whenCreated() { Instace = this; }
+void ChangeScene::whenCreated() { world().publish(*this, InstancePolicy::NewestWins); }
 
 void ChangeScene::NextScene() {
     static const uint32_t change = Animator::hashOf("Change");

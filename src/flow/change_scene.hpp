@@ -10,11 +10,10 @@ namespace qf {
 
 class Animator;
 
+/// The world's instance (World::instance) is the scene changer most recently created.
 class ChangeScene : public Component {
 public:
     Handle<Animator> anim;  ///< plays the transition; its clip calls LoadScene at the end
-    /// The scene changer most recently created (the spelling is part of the data contract).
-    static inline Handle<ChangeScene> Instace;
 
     static void describe(Fields<ChangeScene>& f);
 

@@ -2,6 +2,7 @@
 
 #include "flow/game_manager.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -10,7 +11,7 @@ void DisableOnPrepareLevel::describe(Fields<DisableOnPrepareLevel>& f) {
 }
 
 void DisableOnPrepareLevel::whenEnabled() {
-    listen<&DisableOnPrepareLevel::Disable>(GameManager::OnPrepareLevel);
+    listen<&DisableOnPrepareLevel::Disable>(world().events<GameManagerEvents>().OnPrepareLevel);
 }
 
 void DisableOnPrepareLevel::Disable() { object().setActive(false); }

@@ -61,8 +61,8 @@ void GameManager::show(const Handle<SceneObject>& target, bool active) {
     if (SceneObject* o = target.get()) o->setActive(active);
 }
 
-bool GameManager::leavingScene() {
-    const ChangeScene* changer = ChangeScene::Instace.get();
+bool GameManager::leavingScene() const {
+    const ChangeScene* changer = world().instance<ChangeScene>();
     return changer && changer->changing();
 }
 
@@ -73,7 +73,7 @@ void GameManager::showSettings() const {
 
 void GameManager::whenCreated() {
     world().time().targetFrameRate = 60;
-    Instance = this;
+    world().publish(*this, InstancePolicy::NewestWins);
     Player* p = player.get();
     if (p) {
         p->LoadPlayer();
@@ -112,7 +112,7 @@ void GameManager::SetPageState(PageState state) {
         // Set before the raise, so preparation handlers already see the level as not playing.
         gameOver = true;
         show(MainMenuCanvas, true);
-        OnPrepareLevel.raise();
+        world().events<GameManagerEvents>().OnPrepareLevel.raise();
         show(TapToPlay, true);
         break;
     case PageState::Play:
@@ -134,7 +134,7 @@ void GameManager::SetPageState(PageState state) {
 void GameManager::StartGame() {
     // Reset first: coins credited on the main menu do not count for this level's runway.
     currentLevelCoins_ = 0;
-    OnNextLevel.raise();
+    world().events<GameManagerEvents>().OnNextLevel.raise();
     SetPageState(PageState::Play);
     const Player* p = player.get();
     analytics().levelStart(formatInt(p ? p->level : 0));
@@ -144,7 +144,7 @@ void GameManager::LevelFinish(bool win) {
     // A level finishes at most once; finishes outside play are ignored.
     if (gameOver) return;
     gameOver = true;
-    OnLevelEnd.raise();
+    world().events<GameManagerEvents>().OnLevelEnd.raise();
 
     Player* p = player.get();
     // The level just played, before a win advances it.
@@ -158,10 +158,10 @@ void GameManager::LevelFinish(bool win) {
             if (p->tutorialPlayed) ++p->level;
             p->tutorialPlayed = true;
         }
-        OnLevelWin.raise();
+        world().events<GameManagerEvents>().OnLevelWin.raise();
         SetPageState(PageState::LevelWin);
     } else {
-        OnLevelFail.raise();
+        world().events<GameManagerEvents>().OnLevelFail.raise();
         haptics().play(HapticPattern::Failure);
         if (p) ++p->failCounter;
         // The skip-level rule of the page switch sees the grown counter.
@@ -186,7 +186,7 @@ void GameManager::OnCoinCollect(int amount) {
         // pick-up after the finish), and Continue would load the next scene without it.
         if (gameOver) p->SavePlayer();
     }
-    OnCollectCoin.raise();
+    world().events<GameManagerEvents>().OnCollectCoin.raise();
     haptics().play(HapticPattern::RigidImpact);
 }
 
@@ -207,16 +207,16 @@ void GameManager::PlayAgain() {
 
 void GameManager::PrepareLevel() {
     if (leavingScene()) return;
-    OnPrepareLevel.raise();
+    world().events<GameManagerEvents>().OnPrepareLevel.raise();
     SetPageState(PageState::MainMenu);
 }
 
-void GameManager::Prepare() { OnPrepareLevel.raise(); }
+void GameManager::Prepare() { world().events<GameManagerEvents>().OnPrepareLevel.raise(); }
 
 void GameManager::NextLevel() {
     // Once: a second press while the curtain closes would start a second change.
     if (leavingScene()) return;
-    if (ChangeScene* changer = ChangeScene::Instace.get()) changer->NextScene();
+    if (ChangeScene* changer = world().instance<ChangeScene>()) changer->NextScene();
 }
 
 void GameManager::DEBUGlevel() {

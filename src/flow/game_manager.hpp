@@ -1,6 +1,6 @@
 #pragma once
 // The hub of the level flow: the interface pages, starting and finishing a level, coins,
-// the player's progress counters, and the seven static level events the game acts on.
+// the player's progress counters, and the seven level events the game acts on.
 #include <cstdint>
 #include <span>
 
@@ -26,20 +26,25 @@ template <>
 inline constexpr std::span<const EnumMember<PageState>> enumMembers<PageState> =
     std::span<const EnumMember<PageState>>(kPageStateMembers);
 
+class GameManager;
+
+/// The level events, held by the world (World::events) so that listeners kept across scene
+/// loads hear the manager of each new scene; only the manager raises them.
+struct GameManagerEvents {
+    OwnedEvent<GameManager> OnNextLevel;      ///< a level starts
+    OwnedEvent<GameManager> OnPrepareLevel;   ///< rebuild the level and reset for a new attempt
+    OwnedEvent<GameManager> OnLevelWin;
+    OwnedEvent<GameManager> OnLevelEnd;       ///< won or failed
+    OwnedEvent<GameManager> OnLevelFail;
+    OwnedEvent<GameManager> OnSetLevelStats;  ///< subscribable, never raised
+    OwnedEvent<GameManager> OnCollectCoin;
+};
+
+/// The world's instance (World::instance) is the manager of the current scene: the newest wins.
 class GameManager : public Component {
 public:
     /// The shape of every level event's handlers.
     using GameDelegate = void();
-
-    /// The manager of the current scene; the newest one wins and it is never cleared.
-    static inline Handle<GameManager> Instance;
-    static inline Event<> OnNextLevel;      ///< a level starts
-    static inline Event<> OnPrepareLevel;   ///< rebuild the level and reset for a new attempt
-    static inline Event<> OnLevelWin;
-    static inline Event<> OnLevelEnd;       ///< won or failed
-    static inline Event<> OnLevelFail;
-    static inline Event<> OnSetLevelStats;  ///< subscribable, never raised
-    static inline Event<> OnCollectCoin;
 
     Handle<SceneObject> TapToPlay;         ///< the tap-to-start area
     Handle<SceneObject> skipLevelButton;
@@ -92,7 +97,7 @@ public:
 private:
     static void show(const Handle<SceneObject>& target, bool active);
     // The curtain of a scene change is closing: page actions would be undone by the load.
-    static bool leavingScene();
+    bool leavingScene() const;
     void showSettings() const;
 
     bool vibration_ = false;

@@ -28,13 +28,13 @@ void LevelPrefabs::describe(Fields<LevelPrefabs>& f) {
 
 void LevelPrefabs::whenCreated() {
     // A catalogue of an unloaded scene is no longer live, so the new scene's takes over.
-    if (!Instance.isLive()) Instance = this;
+    world().publish(*this, InstancePolicy::FirstWins);
     debug = false;
     m_ = static_cast<int>(levelPrefabs.size());
 }
 
 void LevelPrefabs::whenEnabled() {
-    listen<&LevelPrefabs::OnPrepareLevel>(GameManager::OnPrepareLevel);
+    listen<&LevelPrefabs::OnPrepareLevel>(world().events<GameManagerEvents>().OnPrepareLevel);
 }
 
 int LevelPrefabs::entryIndex(int level, int m) {

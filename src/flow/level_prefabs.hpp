@@ -12,12 +12,12 @@ namespace qf {
 class Player;
 class ScriptableLevelPrefabs;
 
+/// The world's instance (World::instance) is the first live catalogue; later ones stay alive
+/// but unpublished.
 class LevelPrefabs : public Component {
 public:
     /// When true, levels come from videoPrefabs; nothing sets it after creation.
     bool debug = false;
-    /// The first live catalogue; later ones stay alive but unpublished.
-    static inline Handle<LevelPrefabs> Instance;
     std::vector<Handle<ScriptableLevelPrefabs>> levelPrefabs;     ///< the regular levels, in play order
     std::vector<Handle<ScriptableLevelPrefabs>> videoPrefabs;     ///< used while debug is true
     std::vector<Handle<ScriptableLevelPrefabs>> tutorialPrefabs;  ///< used instead of levelPrefabs when not empty

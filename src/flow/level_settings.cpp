@@ -4,6 +4,7 @@
 #include "flow/player.hpp"
 #include "platform/math/random.hpp"
 #include "platform/scene/services.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -20,14 +21,14 @@ void LevelSettings::describe(Fields<LevelSettings>& f) {
 }
 
 void LevelSettings::whenCreated() {
-    Instance = this;
+    world().publish(*this, InstancePolicy::NewestWins);
     useEditorStats = false;
 }
 
 void LevelSettings::whenEnabled() {
-    listen<&LevelSettings::SetStats>(GameManager::OnSetLevelStats);
-    listen<&LevelSettings::Fail>(GameManager::OnLevelFail);
-    listen<&LevelSettings::Win>(GameManager::OnLevelWin);
+    listen<&LevelSettings::SetStats>(world().events<GameManagerEvents>().OnSetLevelStats);
+    listen<&LevelSettings::Fail>(world().events<GameManagerEvents>().OnLevelFail);
+    listen<&LevelSettings::Win>(world().events<GameManagerEvents>().OnLevelWin);
 }
 
 void LevelSettings::SetStats() {

@@ -8,13 +8,12 @@ namespace qf {
 
 class Player;
 
+/// The world's instance (World::instance) is the most recently created one.
 class LevelSettings : public Component {
 public:
     /// When true, the statistics stay as the scene set them.
     bool useEditorStats = false;
     Handle<Player> player;  ///< source of amountOfShots
-    /// The most recently created one.
-    static inline Handle<LevelSettings> Instance;
     int maxHealth = 0;      ///< health budget of a level
     float multiplyProb = 0;
     float spawnProb = 0;

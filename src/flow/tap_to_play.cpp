@@ -10,7 +10,7 @@ namespace qf {
 
 void TapToPlay::describe(Fields<TapToPlay>& f) { f.state("game", &TapToPlay::game_); }
 
-void TapToPlay::beforeFirstFrame() { game_ = GameManager::Instance; }
+void TapToPlay::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 
 void TapToPlay::everyFrame() {
     // Holding is enough: a finger already down when the menu appears starts the level too.

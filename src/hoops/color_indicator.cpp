@@ -9,6 +9,7 @@
 #include "platform/render/render_components.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -25,9 +26,9 @@ void ColorIndicator::describe(Fields<ColorIndicator>& f) {
     f.state("missed", &ColorIndicator::missed_);
 }
 
-void ColorIndicator::whenEnabled() { listen<&ColorIndicator::HoopCheck>(DroneControl::OnHoopChecked); }
+void ColorIndicator::whenEnabled() { listen<&ColorIndicator::HoopCheck>(world().events<DroneControlEvents>().OnHoopChecked); }
 
-void ColorIndicator::beforeFirstFrame() { game_ = GameManager::Instance; }
+void ColorIndicator::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 
 void ColorIndicator::everyFrame() {
     const GameManager* game = game_.get();
@@ -38,7 +39,7 @@ void ColorIndicator::everyFrame() {
         missed_ = false;
         return;
     }
-    if (const Waypoints* rings = Waypoints::choose(route, levelRoute)) {
+    if (const Waypoints* rings = Waypoints::choose(world(), route, levelRoute)) {
         if (flewPastARing(*rings) && !missed_) {
             // Drift from the miss on, not after the grace a passed hoop gives.
             missed_ = true;

@@ -2,6 +2,7 @@
 
 #include "flow/game_manager.hpp"
 #include "platform/anim/animator_component.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -13,8 +14,8 @@ void DanceControll::describe(Fields<DanceControll>& f) {
 }
 
 void DanceControll::whenEnabled() {
-    listen<&DanceControll::NextLevel>(GameManager::OnNextLevel);
-    listen<&DanceControll::Prepare>(GameManager::OnPrepareLevel);
+    listen<&DanceControll::NextLevel>(world().events<GameManagerEvents>().OnNextLevel);
+    listen<&DanceControll::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel);
 }
 
 void DanceControll::NextLevel() {

@@ -33,9 +33,11 @@ void DroneControl::describe(Fields<DroneControl>& f) {
 }
 
 void DroneControl::whenEnabled() {
-    listen<&DroneControl::Prepare>(GameManager::OnPrepareLevel);
-    listen<&DroneControl::NextLevel>(GameManager::OnNextLevel);
-    listen<&DroneControl::LevelEnd>(GameManager::OnLevelEnd);
+    // Made now, so the first hoop raises without allocating.
+    world().events<DroneControlEvents>();
+    listen<&DroneControl::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel);
+    listen<&DroneControl::NextLevel>(world().events<GameManagerEvents>().OnNextLevel);
+    listen<&DroneControl::LevelEnd>(world().events<GameManagerEvents>().OnLevelEnd);
 }
 
 // Never leave the world in slow motion.
@@ -44,14 +46,14 @@ void DroneControl::whenDisabled() {
 }
 
 void DroneControl::beforeFirstFrame() {
-    game_ = GameManager::Instance;
+    game_ = world().instance<GameManager>();
     if (RigidBody* body = rb.get()) {
         body->setKinematic(true);
         body->setUseGravity(false);
     }
     hoopTimer_ = static_cast<float>(time().time);
-    particlePool_ = ParticlePool::Instance;
-    risingScores_ = RisingScoresPool::Instance;
+    particlePool_ = world().instance<ParticlePool>();
+    risingScores_ = world().instance<RisingScoresPool>();
 }
 
 void DroneControl::everyFrame() {
@@ -81,7 +83,7 @@ void DroneControl::triggerEntered(const Contact& contact) {
     // Hidden at once, so the same hoop cannot count twice.
     other->setActive(false);
     if (ParticlePool* pool = particlePool_.get()) pool->Hoop(other->position(), other->rotation());
-    OnHoopChecked.raise();
+    world().events<DroneControlEvents>().OnHoopChecked.raise();
     if (RisingScoresPool* scores = risingScores_.get()) scores->Score(1);
     if (ParticleEmitter* like = likeParticle.get()) like->play();
     haptics().play(HapticPattern::SoftImpact);

@@ -14,14 +14,20 @@ class ParticlePool;
 class RigidBody;
 class RisingScoresPool;
 
+class DroneControl;
+
+/// Held by the world; only the drone raises it.
+struct DroneControlEvents {
+    /// Raised once for each hoop passed.
+    OwnedEvent<DroneControl> OnHoopChecked;
+};
+
 class DroneControl : public Component {
 public:
     /// The shape of OnHoopChecked's handlers.
     using DroneDelegate = void();
 
     Handle<ParticleEmitter> likeParticle;  ///< played on the drone at every hoop
-    /// Raised once for each hoop passed.
-    static inline Event<> OnHoopChecked;
     LayerMask checkpointLayer;  ///< layers of hoop triggers
     LayerMask failLayer;        ///< layers that lose the level on contact
     Handle<RigidBody> rb;

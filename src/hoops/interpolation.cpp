@@ -39,11 +39,13 @@ void Interpolation::describe(Fields<Interpolation>& f) {
 }
 
 void Interpolation::whenEnabled() {
-    listen<&Interpolation::Prepare>(GameManager::OnPrepareLevel);
-    listen<&Interpolation::NextLevel>(GameManager::OnNextLevel);
+    // Made now, so the path's end raises without allocating.
+    world().events<InterpolationEvents>();
+    listen<&Interpolation::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel);
+    listen<&Interpolation::NextLevel>(world().events<GameManagerEvents>().OnNextLevel);
 }
 
-void Interpolation::beforeFirstFrame() { game_ = GameManager::Instance; }
+void Interpolation::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 
 void Interpolation::everyFrame() {
     GameManager* game = game_.get();
@@ -77,7 +79,7 @@ void Interpolation::Spawn() {
     const int s = spacing_;
 
     static const std::vector<Handle<SceneObject>> kNoRoute;
-    const Waypoints* chosen = Waypoints::choose(wp, levelRoute);
+    const Waypoints* chosen = Waypoints::choose(world(), wp, levelRoute);
     const std::vector<Handle<SceneObject>>& route = chosen ? chosen->waypoints : kNoRoute;
     const int count = static_cast<int>(route.size());
     waypoints.reserve(static_cast<std::size_t>(count / 2 + 1));
@@ -140,7 +142,7 @@ void Interpolation::Interpolate() {
     if (n == 0) return;
     if (currentIndex >= n && game_.isLive() && !game_->gameOver) {
         currentIndex = 0;
-        OnLevelFinished.raise();
+        world().events<InterpolationEvents>().OnLevelFinished.raise();
     }
 
     const Vec3 p = object().position();

@@ -16,6 +16,14 @@ class GameManager;
 class PercentageManager;
 class Waypoints;
 
+class Interpolation;
+
+/// Held by the world; only the follower raises it.
+struct InterpolationEvents {
+    /// Raised when the segment index runs past the path; nothing in the game listens.
+    OwnedEvent<Interpolation> OnLevelFinished;
+};
+
 class Interpolation : public Component {
 public:
     /// The shape of OnLevelFinished's handlers.
@@ -23,8 +31,6 @@ public:
 
     /// Spacing fixed at 6 and every route point put at route point 0's height.
     bool bigDanceScene = false;
-    /// Raised when the segment index runs past the path; nothing in the game listens.
-    static inline Event<> OnLevelFinished;
     float speed = 0;          ///< world units per second
     float rotationSpeed = 0;  ///< not used by the follower
     /// The flight path (every second route point); rebuilt at every spawn.

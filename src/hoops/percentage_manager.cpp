@@ -5,6 +5,7 @@
 #include "flow/game_manager.hpp"
 #include "hoops/drone_control.hpp"
 #include "platform/math/numeric.hpp"
+#include "platform/scene/world.hpp"
 #include "platform/ui/text.hpp"
 
 namespace qf {
@@ -17,9 +18,9 @@ void PercentageManager::describe(Fields<PercentageManager>& f) {
 }
 
 void PercentageManager::whenEnabled() {
-    listen<&PercentageManager::Prepare>(GameManager::OnPrepareLevel);
-    listen<&PercentageManager::LevelEnd>(GameManager::OnLevelEnd);
-    listen<&PercentageManager::HoopChecked>(DroneControl::OnHoopChecked);
+    listen<&PercentageManager::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel);
+    listen<&PercentageManager::LevelEnd>(world().events<GameManagerEvents>().OnLevelEnd);
+    listen<&PercentageManager::HoopChecked>(world().events<DroneControlEvents>().OnHoopChecked);
 }
 
 void PercentageManager::Prepare() {

@@ -12,17 +12,14 @@ public:
     /// Route points; each has a torus renderer with two materials and a checkpoint trigger.
     std::vector<Handle<SceneObject>> waypoints;
 
-    /// The route made last: a level's content brings its own, which replaces the one before.
-    static inline Handle<Waypoints> Current;
-
     static void describe(Fields<Waypoints>& f);
 
-    void whenCreated() override { Current = this; }
+    /// The world's instance is the route made last: a level's content brings its own, which
+    /// replaces the one before.
+    void whenCreated() override;
 
     /// The route a component flies or watches: the level's own when `fromLevel`, else `given`.
-    static Waypoints* choose(const Handle<Waypoints>& given, bool fromLevel) {
-        return fromLevel ? Current.get() : given.get();
-    }
+    static Waypoints* choose(const World& world, const Handle<Waypoints>& given, bool fromLevel);
 };
 
 }  // namespace qf

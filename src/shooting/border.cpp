@@ -28,14 +28,18 @@ void Border::checkLoaded() const {
     if (objectLayer.bits == 0) throw DataError("fields.objectLayer: must name at least one layer");
 }
 
-void Border::whenCreated() { Instance = this; }
+void Border::whenCreated() {
+    world().publish(*this, InstancePolicy::NewestWins);
+    // Made now, so the first turn raises without allocating.
+    world().events<BorderEvents>();
+}
 
-void Border::whenEnabled() { listen<&Border::Prepare>(GameManager::OnPrepareLevel); }
+void Border::whenEnabled() { listen<&Border::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel); }
 
-void Border::beforeFirstFrame() { game_ = GameManager::Instance; }
+void Border::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 
 GameManager* Border::game() {
-    if (!game_.isLive()) game_ = GameManager::Instance;
+    if (!game_.isLive()) game_ = world().instance<GameManager>();
     return game_.get();
 }
 
@@ -83,9 +87,9 @@ void Border::everyFrame() {
 }
 
 Routine Border::NextShot() {
-    OnPrepareNextShot.raise();
+    world().events<BorderEvents>().OnPrepareNextShot.raise();
     co_await seconds(0.5f);
-    OnNextShot.raise();
+    world().events<BorderEvents>().OnNextShot.raise();
 }
 
 }  // namespace qf

@@ -9,14 +9,19 @@ namespace qf {
 
 class GameManager;
 
+class Border;
+
+/// The turn events, held by the world; only the border raises them.
+struct BorderEvents {
+    OwnedEvent<Border> OnNextShot;         ///< the next turn begins
+    OwnedEvent<Border> OnPrepareNextShot;  ///< half a second before OnNextShot
+};
+
+/// The world's instance (World::instance) is the border created last.
 class Border : public Component {
 public:
     /// The shape of both turn events' handlers.
     using ShootDelegate = void();
-    static inline Event<> OnNextShot;         ///< the next turn begins
-    static inline Event<> OnPrepareNextShot;  ///< half a second before OnNextShot
-    /// The border created last.
-    static inline Handle<Border> Instance;
 
     int passedObjects = 0;  ///< counted in this turn
     int maxObjects = 0;     ///< the count that completes the turn; the shooter sets it per volley

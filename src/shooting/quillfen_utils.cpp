@@ -28,12 +28,7 @@ void QuillfenUtils::describe(Fields<QuillfenUtils>& f) {
 }
 
 void QuillfenUtils::whenCreated() {
-    if (QuillfenUtils* first = Instance.get(); first && first != this) {
-        world().destroy(object());
-        return;
-    }
-    world().keepAcrossScenes(object());
-    Instance = this;
+    world().publish(*this, InstancePolicy::FirstSurvivesLoads);
 }
 
 std::optional<Vec3> QuillfenUtils::ballisticVelocity(Vec3 d, float angle, float gravity) {

@@ -13,10 +13,10 @@ namespace qf {
 
 class RigidBody;
 
+/// The world's instance (World::instance) is the one live utility component; a copy in a later
+/// scene removes its own object.
 class QuillfenUtils : public Component {
 public:
-    /// The one live utility component; a copy in a later scene removes its own object.
-    static inline Handle<QuillfenUtils> Instance;
 
     static void describe(Fields<QuillfenUtils>& f);
     void whenCreated() override;

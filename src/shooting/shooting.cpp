@@ -48,8 +48,10 @@ void Shooting::checkLoaded() const {
 }
 
 void Shooting::whenEnabled() {
-    listen<&Shooting::PrepareShot>(Border::OnNextShot);
-    listen<&Shooting::Prepare>(GameManager::OnPrepareLevel);
+    // Made now, so the first shot raises without allocating.
+    world().events<ShootingEvents>();
+    listen<&Shooting::PrepareShot>(world().events<BorderEvents>().OnNextShot);
+    listen<&Shooting::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel);
 }
 
 void Shooting::whenDisabled() {
@@ -60,12 +62,12 @@ void Shooting::whenDisabled() {
 
 // The manager of the scene now running: one held from an earlier scene is never used.
 GameManager* Shooting::game() {
-    if (!game_.isLive()) game_ = GameManager::Instance;
+    if (!game_.isLive()) game_ = world().instance<GameManager>();
     return game_.get();
 }
 
 void Shooting::beforeFirstFrame() {
-    game_ = GameManager::Instance;
+    game_ = world().instance<GameManager>();
     RigidBody* prefab = shootPrefab.get();
     SceneObject* aim = aimPoint.get();
     if (!prefab || !aim) return;
@@ -157,8 +159,8 @@ Routine Shooting::Shoot() {
             co_await endOfFrame();
         } while (t > 0);
         fire();
-        if (SoundManager* sounds = SoundManager::Instance.get()) sounds->ShootSound();
-        OnShot.raise();
+        if (SoundManager* sounds = world().instance<SoundManager>()) sounds->ShootSound();
+        world().events<ShootingEvents>().OnShot.raise();
         co_await seconds(0.1f);
     }
     if (Border* b = border.get()) b->VolleyFired();

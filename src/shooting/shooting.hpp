@@ -11,17 +11,22 @@
 namespace qf {
 
 class Border;
+class Shooting;
 class GameManager;
 class Player;
 class RigidBody;
 class SkinnedMesh;
 
+/// Held by the world; only the shooter raises it.
+struct ShootingEvents {
+    /// Raised once per projectile, right after it is launched.
+    OwnedEvent<Shooting> OnShot;
+};
+
 class Shooting : public Component {
 public:
     /// The shape of OnShot's handlers.
     using ShootingDelegate = void();
-    /// Raised once per projectile, right after it is launched.
-    static inline Event<> OnShot;
 
     Handle<Border> border;
     float shootForce = 0;            ///< aim vector to launch velocity

@@ -5,6 +5,7 @@
 #include "flow/player.hpp"
 #include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/world.hpp"
 #include "platform/ui/text.hpp"
 #include "shooting/border.hpp"
 
@@ -25,7 +26,7 @@ void TargetGoal::checkLoaded() const {
 }
 
 // The turn is over once its volley is counted, half a second before the next one unlocks.
-void TargetGoal::whenEnabled() { listen<&TargetGoal::TurnOver>(Border::OnPrepareNextShot); }
+void TargetGoal::whenEnabled() { listen<&TargetGoal::TurnOver>(world().events<BorderEvents>().OnPrepareNextShot); }
 
 void TargetGoal::beforeFirstFrame() { showTurns(); }
 
@@ -38,20 +39,20 @@ int TargetGoal::targetsLeft() const {
 
 int TargetGoal::turnsAllowed() const {
     if (turns > 0) return turns;
-    const GameManager* game = GameManager::Instance.get();
+    const GameManager* game = world().instance<GameManager>();
     const Player* player = game ? game->player.get() : nullptr;
     return player ? player->amountOfShots : 1;
 }
 
 void TargetGoal::everyFrame() {
     showTurns();
-    GameManager* game = GameManager::Instance.get();
+    GameManager* game = world().instance<GameManager>();
     if (!game || game->gameOver || targetsLeft() > 0) return;
     if (Meta* line = finish.get()) line->WinAnimation();
 }
 
 void TargetGoal::TurnOver() {
-    GameManager* game = GameManager::Instance.get();
+    GameManager* game = world().instance<GameManager>();
     if (!game || game->gameOver) return;
     ++turnsUsed_;
     if (targetsLeft() > 0 && turnsUsed_ >= turnsAllowed()) game->LevelFinish(false);

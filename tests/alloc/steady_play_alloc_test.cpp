@@ -194,9 +194,9 @@ TEST(SteadyPlay, EnablingAListeningComponentAgainAllocatesNothing) {
         if (c->typeName() == "DroneControl") drone = c;
     ASSERT_NE(drone, nullptr);
     ASSERT_TRUE(drone->isActiveAndEnabled());
-    const std::size_t listening = GameManager::OnLevelEnd.subscriberCount();
+    const std::size_t listening = session.world().events<GameManagerEvents>().OnLevelEnd.subscriberCount();
     drone->setEnabled(false);
-    ASSERT_EQ(GameManager::OnLevelEnd.subscriberCount(), listening - 1);
+    ASSERT_EQ(session.world().events<GameManagerEvents>().OnLevelEnd.subscriberCount(), listening - 1);
     drone->setEnabled(true);
 
     const Allocations during = allocationsDuring([&] {

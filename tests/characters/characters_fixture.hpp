@@ -48,7 +48,7 @@ protected:
     }
     void play() {
         frames(1);
-        GameManager::Instance->StartGame();
+        world.instance<GameManager>()->StartGame();
     }
 };
 

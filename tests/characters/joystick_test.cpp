@@ -57,15 +57,15 @@ TEST_F(JoystickTest, ShownUnderTheFingerFollowsTheDragAndHidesOnRelease) {
 TEST_F(JoystickTest, ALevelEndLetsGoEvenWhileTheFingerStaysDown) {
     load(kStick);
     play();
-    GameManager::Instance->LevelFinish(false);
+    world.instance<GameManager>()->LevelFinish(false);
     EXPECT_FALSE(at("/Canvas/Stick/Ring").activeSelf()) << "untouched: stays hidden";
 
-    GameManager::Instance->PlayAgain();
-    GameManager::Instance->StartGame();
+    world.instance<GameManager>()->PlayAgain();
+    world.instance<GameManager>()->StartGame();
     frame([](InputState& in) { in.touchDown({300, 400}); });
     frame([](InputState& in) { in.touchMove({400, 400}); });
     ASSERT_GT(stick().Horizontal(), 0.5f);
-    GameManager::Instance->LevelFinish(true);
+    world.instance<GameManager>()->LevelFinish(true);
     EXPECT_FALSE(at("/Canvas/Stick/Ring").activeSelf());
     EXPECT_EQ(stick().Direction(), (Vec2{0, 0}));
     frame([](InputState& in) { in.touchMove({450, 500}); });

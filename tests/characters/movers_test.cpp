@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "../support/raise_event.hpp"
 #include "../feedback/feedback_fixture.hpp"
 #include "characters/move_between_points.hpp"
 #include "characters/move_to_target.hpp"
@@ -48,7 +49,7 @@ TEST_F(MoversTest, TheSwingTurnsAtEachBoundary) {
 TEST_F(MoversTest, TheSwingStopsForGoodOnAWinOrAStopLayer) {
     loadSwing();
     frames(15);
-    GameManager::OnLevelWin.raise();
+    raiseAsOwner(world.events<GameManagerEvents>().OnLevelWin);
     frames(15);
     EXPECT_NEAR(x("/M"), 2.5f, 1e-3);
     EXPECT_EQ(at("/M").component<MoveBetweenPoints>(), nullptr);

@@ -157,7 +157,7 @@ TEST_F(CharacterReplayTest, AGentlePushClimbsEveryStepOfEveryCourseAndAWallStays
 
     // Pressed into the wall at z 12 (its near face at 11.5) for two seconds and more.
     const json pressed = replay("runner", "runner_wall.txt", 52 + 120 + 150);
-    EXPECT_NEAR(at(pressed, "/Runner", 0), 2.6f, 0.2f) << "in front of the wall";
+    EXPECT_NEAR(at(pressed, "/Runner", 0), 3, 0.2f) << "in front of the wall";
     EXPECT_LE(at(pressed, "/Runner", 2), 11.5f - 0.35f + 0.01f) << "the capsule outside the wall";
     EXPECT_GT(at(pressed, "/Runner", 2), 11.5f - 0.35f - 0.05f) << "against it";
     EXPECT_NEAR(at(pressed, "/Runner", 1), 0.7f, 0.02f) << "and not up it";

@@ -81,7 +81,7 @@ TEST_F(CharactersTest, AFailurePutsOnePosedRagdollInTheCharactersPlaceUntilTheNe
     load(kRagdoll);
     play();
     at("/Figure/Arm").setEuler({0, 0, 90});
-    GameManager::Instance->LevelFinish(false);
+    world.instance<GameManager>()->LevelFinish(false);
     RagdollActivator& s = get<RagdollActivator>("/Switch");
     SceneObject* copy = s.currentCopy();
     ASSERT_NE(copy, nullptr);
@@ -100,7 +100,7 @@ TEST_F(CharactersTest, AFailurePutsOnePosedRagdollInTheCharactersPlaceUntilTheNe
     // A second, simple switch in the same attempt: both copies go at the next preparation.
     s.FakeRagdoll();
     const Handle<SceneObject> first = copy, fake = s.currentCopy();
-    GameManager::Instance->PlayAgain();
+    world.instance<GameManager>()->PlayAgain();
     frames(1);
     EXPECT_FALSE(first.isLive());
     EXPECT_FALSE(fake.isLive());

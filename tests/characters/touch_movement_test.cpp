@@ -14,7 +14,7 @@ constexpr std::string_view kReader = R"({"name": "Input", "components": [{"type"
 
 class TouchMovementTest : public CharactersTest {
 protected:
-    TouchMovement& reader() { return *TouchMovement::Instance; }
+    TouchMovement& reader() { return *world.instance<TouchMovement>(); }
     int readers() const {
         int n = 0;
         for (const Component* c : world.components())
@@ -48,7 +48,7 @@ TEST_F(TouchMovementTest, OneReaderLivesOnAcrossSceneLoads) {
     load(R"({"name": "Input2", "components": [{"type": "TouchMovement", "fields": {"maxDelta": 9}}]})");
     frames(1);
     EXPECT_EQ(readers(), 1);
-    EXPECT_EQ(TouchMovement::Instance.get(), first);
+    EXPECT_EQ(world.instance<TouchMovement>(), first);
     EXPECT_EQ(reader().maxDelta, 7);
     EXPECT_EQ(world.find("/Input2"), nullptr) << "the newcomer took its object with it";
     EXPECT_NE(world.find("/Input"), nullptr);
@@ -63,12 +63,12 @@ TEST_F(TouchMovementTest, AfterASceneChangeItFollowsTheNewGameManager) {
 
     load("");
     frames(1);
-    ASSERT_TRUE(GameManager::Instance->gameOver) << "the new scene opens on its menu";
+    ASSERT_TRUE(world.instance<GameManager>()->gameOver) << "the new scene opens on its menu";
     frame([](InputState& in) { in.touchDown({500, 500}); });
     EXPECT_EQ(reader().delta, 0) << "idle on the new scene's menu";
     frame([](InputState& in) { in.touchUp(); });
 
-    GameManager::Instance->StartGame();
+    world.instance<GameManager>()->StartGame();
     frame([](InputState& in) { in.touchDown({500, 500}); });
     frame([](InputState& in) { in.touchMove({440, 505}); });
     EXPECT_EQ(reader().direction, Dir::left);
@@ -93,7 +93,7 @@ TEST_F(TouchMovementTest, AFlickDashesTheCharacterOnceAndADragDoesNot) {
     frame([](InputState& in) { in.touchUp(); });
     frames(30);
     EXPECT_NEAR(at("/Walker").position().x, start.x, 1e-3);
-    EXPECT_EQ(TouchMovement::Instance->minMovement, 12) << "the yard sets the reader's threshold";
+    EXPECT_EQ(world.instance<TouchMovement>()->minMovement, 12) << "the yard sets the reader's threshold";
 
     // A flick to the left over three frames: one dash, close to DashDistance.
     frame([](InputState& in) { in.touchDown({500, 500}); });

@@ -72,7 +72,7 @@ protected:
         game().StartGame();
     }
 
-    GameManager& game() { return *GameManager::Instance; }
+    GameManager& game() { return *world.instance<GameManager>(); }
     Player& player() { return *game().player; }
     std::string text(std::string_view path) { return get<Text>(path).text(); }
 };

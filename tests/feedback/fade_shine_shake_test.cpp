@@ -1,6 +1,7 @@
 // The interface fades, the shine's sweep and the camera shake, frame by frame at 60 a second.
 #include <gmock/gmock.h>
 
+#include "../support/raise_event.hpp"
 #include "feedback/camera_shake.hpp"
 #include "feedback/fade.hpp"
 #include "feedback/shine_image.hpp"
@@ -174,7 +175,7 @@ TEST_F(ShakeTest, AWinJittersWithinTheAmountForAQuarterSecondThenRestsExactlyWhe
         CameraShake& shake = camera(R"("decreaseFactor": )" + std::to_string(c.decreaseFactor));
         frames(1);
         const Vec3 rest{1, 2, 3};
-        GameManager::OnLevelWin.raise();
+        raiseAsOwner(world.events<GameManagerEvents>().OnLevelWin);
         EXPECT_EQ(shake.shakeDuration, 0.25f);
         int moved = 0;
         for (int i = 0; i < c.shakenFrames; ++i) {
@@ -198,10 +199,10 @@ TEST_F(ShakeTest, AWinJittersWithinTheAmountForAQuarterSecondThenRestsExactlyWhe
 
 TEST_F(ShakeTest, ASecondWinRestartsAroundTheJitteredPlace) {
     CameraShake& shake = camera();
-    GameManager::OnLevelWin.raise();
+    raiseAsOwner(world.events<GameManagerEvents>().OnLevelWin);
     frames(5);
     const Vec3 jittered = local();
-    GameManager::OnLevelWin.raise();
+    raiseAsOwner(world.events<GameManagerEvents>().OnLevelWin);
     EXPECT_EQ(shake.shakeDuration, 0.25f);
     frames(17);
     EXPECT_EQ(local(), jittered);

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(ParticlePoolTest, TheEleventhBurstReusesTheFirstCopy) {
     world.loadScene(0);
-    ParticlePool* pool = ParticlePool::Instance.get();
+    ParticlePool* pool = world.instance<ParticlePool>();
     ASSERT_NE(pool, nullptr);
     ASSERT_EQ(pool->hitPool.size(), 10u);
     ParticleEmitter* first = pool->hitPool[0].get();
@@ -50,13 +50,13 @@ TEST_F(ParticlePoolTest, TheEleventhBurstReusesTheFirstCopy) {
 
 TEST_F(ParticlePoolTest, TheFirstPoolSurvivesASceneLoadAndTheNewOneGoes) {
     world.loadScene(0);
-    Handle<ParticlePool> first = ParticlePool::Instance;
+    Handle<ParticlePool> first = world.instance<ParticlePool>();
     ASSERT_TRUE(first.isLive());
 
     world.requestSceneLoad(0);
     frames(2);
     ASSERT_TRUE(first.isLive());
-    EXPECT_EQ(ParticlePool::Instance, first);
+    EXPECT_EQ(world.instance<ParticlePool>(), first.get());
     int pools = 0;
     for (SceneObject* root : world.roots())
         if (root->component<ParticlePool>() && !root->destroyPending()) ++pools;

@@ -162,7 +162,7 @@ TEST_F(RisingTextsTest, ASecondPoolRemovesItselfAndTheFirstServes) {
     Handle<SceneObject> second = &pool("Second").object();
     frames(1);
     EXPECT_FALSE(second.isLive());
-    EXPECT_EQ(RisingScoresPool::Instance.get(), &first);
+    EXPECT_EQ(world.instance<RisingScoresPool>(), &first);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // particle on release; and the sound data the loader refuses.
 #include <gmock/gmock.h>
 
+#include "../support/raise_event.hpp"
 #include "feedback/play_on_mouse_up.hpp"
 #include "feedback/sound_button.hpp"
 #include "feedback/sound_manager.hpp"
@@ -83,13 +84,13 @@ TEST_F(SoundTest, WobblesPlayAtMostOncePerTenthOfASecond) {
 
 TEST_F(SoundTest, EveryManagerPlaysTheJingleOnAWinAndTheFirstStaysPublished) {
     loadManagers("," + manager("Second"));
-    EXPECT_EQ(SoundManager::Instance.get(), &sounds());
-    GameManager::OnLevelWin.raise();
+    EXPECT_EQ(world.instance<SoundManager>(), &sounds());
+    raiseAsOwner(world.events<GameManagerEvents>().OnLevelWin);
     EXPECT_EQ(plays("Win"), 2) << "both managers listen";
     EXPECT_TRUE(pulses().empty());
 
     at("/Second").setActive(false);
-    GameManager::OnLevelWin.raise();
+    raiseAsOwner(world.events<GameManagerEvents>().OnLevelWin);
     EXPECT_EQ(plays("Win"), 3);
 }
 

@@ -34,10 +34,10 @@ inline const Vec2 openArea{540, 700};
 
 // Counts the raises of one event while alive.
 struct RaiseCounter {
-    explicit RaiseCounter(Event<>& e) : event(e) { event.subscribe<&RaiseCounter::hit>(this); }
+    explicit RaiseCounter(OwnedEvent<GameManager>& e) : event(e) { event.subscribe<&RaiseCounter::hit>(this); }
     ~RaiseCounter() { event.unsubscribe<&RaiseCounter::hit>(this); }
     void hit() { ++count; }
-    Event<>& event;
+    OwnedEvent<GameManager>& event;
     int count = 0;
 };
 
@@ -120,7 +120,7 @@ protected:
     }
 
     GameManager& game() {
-        GameManager* g = GameManager::Instance.get();
+        GameManager* g = (*world).instance<GameManager>();
         EXPECT_NE(g, nullptr);
         return *g;
     }

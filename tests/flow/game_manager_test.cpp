@@ -97,7 +97,7 @@ TEST_F(GameManagerTest, AFingerAlreadyDownStartsTheLevelWhenTheMenuAppears) {
 
 TEST_F(GameManagerTest, AWonLevelAdvancesSavesReportsAndShowsTheWinPage) {
     start();
-    RaiseCounter ends(GameManager::OnLevelEnd), wins(GameManager::OnLevelWin), fails(GameManager::OnLevelFail);
+    RaiseCounter ends((*world).events<GameManagerEvents>().OnLevelEnd), wins((*world).events<GameManagerEvents>().OnLevelWin), fails((*world).events<GameManagerEvents>().OnLevelFail);
     playAndFinish(true);
 
     EXPECT_EQ(game().pageState(), PageState::LevelWin);
@@ -178,7 +178,7 @@ TEST_F(GameManagerTest, PreparationsPerButtonAction) {
         SCOPED_TRACE(c.operation);
         restart();
         playAndFinish(false);
-        RaiseCounter prepared(GameManager::OnPrepareLevel);
+        RaiseCounter prepared((*world).events<GameManagerEvents>().OnPrepareLevel);
         ASSERT_TRUE(invokeOperation(game(), c.operation));
         EXPECT_EQ(prepared.count, c.preparations);
         EXPECT_EQ(game().pageState(), c.page);
@@ -189,7 +189,7 @@ TEST_F(GameManagerTest, PreparationsPerButtonAction) {
 TEST_F(GameManagerTest, NextLevelPlaysTheTransitionThenAlternatesTheTwoScenes) {
     start();
     playAndFinish(true);
-    const Handle<GameManager> first = GameManager::Instance;
+    const Handle<GameManager> first = (*world).instance<GameManager>();
     tap("/Base/Canvas/WinPage/ContinueButton");
     // The curtain closes first; the scene stays until the clip's end calls back.
     EXPECT_EQ(world->activeSceneIndex(), 0);
@@ -197,7 +197,7 @@ TEST_F(GameManagerTest, NextLevelPlaysTheTransitionThenAlternatesTheTwoScenes) {
     frames(40);
     ASSERT_EQ(world->activeSceneIndex(), 1);
     EXPECT_FALSE(first.isLive());
-    EXPECT_TRUE(GameManager::Instance.isLive());
+    EXPECT_TRUE(((*world).instance<GameManager>() != nullptr));
     EXPECT_EQ(world->sceneName(), "flow_b");
     EXPECT_EQ(game().pageState(), PageState::MainMenu);
     EXPECT_EQ(text("Canvas/MainMenu/LevelBadge/LevelText"), "Level 2");
@@ -210,7 +210,7 @@ TEST_F(GameManagerTest, NextLevelPlaysTheTransitionThenAlternatesTheTwoScenes) {
 
 TEST_F(GameManagerTest, WithoutTheCurtainsCallBackTheSceneStays) {
     start();
-    ChangeScene::Instace->anim = nullptr;
+    (*world).instance<ChangeScene>()->anim = nullptr;
     game().NextLevel();
     frames(90);
     EXPECT_EQ(world->activeSceneIndex(), 0);

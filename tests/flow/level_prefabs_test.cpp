@@ -1,5 +1,6 @@
 // The level catalogue: which entry a level number gets, the copies it makes and removes,
 // and the sky and fog it leaves behind.
+#include "../support/raise_event.hpp"
 #include "flow_fixture.hpp"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ protected:
     // Prepares the level for a level number and lets the frame end, so removals are done.
     void prepareFor(int level) {
         who->level = level;
-        GameManager::OnPrepareLevel.raise();
+        raiseAsOwner((*world).events<GameManagerEvents>().OnPrepareLevel);
         frame();
     }
     int count(std::string_view rootName) {
@@ -84,8 +85,8 @@ TEST_F(LevelPrefabsTest, EachPreparationReplacesThePlatformAndTheContent) {
 TEST_F(LevelPrefabsTest, TwoPreparationsInOneFrameLeaveOneCopy) {
     load();
     who->level = 1;
-    GameManager::OnPrepareLevel.raise();
-    GameManager::OnPrepareLevel.raise();
+    raiseAsOwner((*world).events<GameManagerEvents>().OnPrepareLevel);
+    raiseAsOwner((*world).events<GameManagerEvents>().OnPrepareLevel);
     // The old copies go at the end of the frame; until then both are there.
     EXPECT_EQ(count("StreetA"), 2);
     frame();
@@ -158,15 +159,15 @@ TEST_F(LevelPrefabsTest, ToggleInsideNewContentMissesTheRaiseThatMadeIt) {
 
 TEST_F(LevelPrefabsTest, TheFirstLiveCatalogueIsPublished) {
     load();
-    EXPECT_EQ(LevelPrefabs::Instance.get(), catalogue);
+    EXPECT_EQ((*world).instance<LevelPrefabs>(), catalogue);
     SceneObject& second = world->createObject("Second");
     world->addComponent<LevelPrefabs>(second);
-    EXPECT_EQ(LevelPrefabs::Instance.get(), catalogue);
+    EXPECT_EQ((*world).instance<LevelPrefabs>(), catalogue);
     // Enabling again never doubles the handler.
-    const std::size_t before = GameManager::OnPrepareLevel.subscriberCount();
+    const std::size_t before = (*world).events<GameManagerEvents>().OnPrepareLevel.subscriberCount();
     catalogue->setEnabled(false);
     catalogue->setEnabled(true);
-    EXPECT_EQ(GameManager::OnPrepareLevel.subscriberCount(), before);
+    EXPECT_EQ((*world).events<GameManagerEvents>().OnPrepareLevel.subscriberCount(), before);
 }
 
 }  // namespace

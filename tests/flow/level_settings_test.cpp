@@ -1,4 +1,5 @@
 // Level statistics: the win and failure runs and the statistics computed from them.
+#include "../support/raise_event.hpp"
 #include "flow_fixture.hpp"
 
 #include "flow/level_settings.hpp"
@@ -18,13 +19,13 @@ protected:
         settings = world->find("/S")->component<LevelSettings>();
     }
     void outcomes(std::string_view runs) {
-        for (char c : runs) (c == 'w' ? GameManager::OnLevelWin : GameManager::OnLevelFail).raise();
+        for (char c : runs) raiseAsOwner(c == 'w' ? (*world).events<GameManagerEvents>().OnLevelWin : (*world).events<GameManagerEvents>().OnLevelFail);
     }
     LevelSettings* settings = nullptr;
 };
 
 TEST_F(LevelSettingsTest, RunsFollowTheOutcomes) {
-    EXPECT_EQ(LevelSettings::Instance.get(), settings);
+    EXPECT_EQ((*world).instance<LevelSettings>(), settings);
     outcomes("wwf");
     EXPECT_EQ(settings->winCounter(), 0);
     EXPECT_EQ(settings->failCounter(), 1);
@@ -49,7 +50,7 @@ TEST_F(LevelSettingsTest, StatisticsFromShotsAndTheWinRun) {
     settings->SetStats();
     EXPECT_EQ(settings->maxHealth, 1);
     // Nothing raises the statistics event, but its subscription is there.
-    GameManager::OnSetLevelStats.raise();
+    raiseAsOwner((*world).events<GameManagerEvents>().OnSetLevelStats);
     EXPECT_EQ(settings->maxHealth, 1);
 }
 

@@ -1,4 +1,5 @@
 // Objects hidden at moments of the level flow.
+#include "../support/raise_event.hpp"
 #include "flow_fixture.hpp"
 
 #include "flow/remove_on_trigger_enter.hpp"
@@ -22,23 +23,23 @@ protected:
 };
 
 TEST_F(TogglesTest, PreparationHidesOnceAndUnsubscribes) {
-    RaiseCounter later(GameManager::OnPrepareLevel);  // subscribed after the toggle
-    GameManager::OnPrepareLevel.raise();
+    RaiseCounter later((*world).events<GameManagerEvents>().OnPrepareLevel);  // subscribed after the toggle
+    raiseAsOwner((*world).events<GameManagerEvents>().OnPrepareLevel);
     EXPECT_FALSE(at("/OnPrepare").activeSelf());
     EXPECT_EQ(later.count, 1);  // the raise went on over the others
-    EXPECT_EQ(GameManager::OnPrepareLevel.subscriberCount(), 1u);
-    GameManager::OnPrepareLevel.raise();
+    EXPECT_EQ((*world).events<GameManagerEvents>().OnPrepareLevel.subscriberCount(), 1u);
+    raiseAsOwner((*world).events<GameManagerEvents>().OnPrepareLevel);
     EXPECT_FALSE(at("/OnPrepare").activeSelf());
 }
 
 TEST_F(TogglesTest, AnObjectInactiveAtTheLevelEndHidesOnlyAtTheNextOne) {
-    EXPECT_EQ(GameManager::OnLevelEnd.subscriberCount(), 0u);
-    GameManager::OnLevelEnd.raise();
+    EXPECT_EQ((*world).events<GameManagerEvents>().OnLevelEnd.subscriberCount(), 0u);
+    raiseAsOwner((*world).events<GameManagerEvents>().OnLevelEnd);
     at("/OnEnd").setActive(true);
     EXPECT_TRUE(at("/OnEnd").activeSelf());
-    GameManager::OnLevelEnd.raise();
+    raiseAsOwner((*world).events<GameManagerEvents>().OnLevelEnd);
     EXPECT_FALSE(at("/OnEnd").activeSelf());
-    EXPECT_EQ(GameManager::OnLevelEnd.subscriberCount(), 0u);
+    EXPECT_EQ((*world).events<GameManagerEvents>().OnLevelEnd.subscriberCount(), 0u);
 }
 
 TEST_F(TogglesTest, TriggerHidesOnlyForItsLayers) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "../support/raise_event.hpp"
 #include "flow/game_manager.hpp"
 #include "hoops/color_indicator.hpp"
 #include "hoops/drone_control.hpp"
@@ -24,9 +25,9 @@ protected:
         HoopsTest::SetUp();
         SceneObject& m = world.createObject("Game");
         game = &world.addComponent<GameManager>(m);
-        GameManager::OnLevelEnd.subscribe<&FlightTest::noteEnd>(this);
+        world.events<GameManagerEvents>().OnLevelEnd.subscribe<&FlightTest::noteEnd>(this);
     }
-    void TearDown() override { GameManager::OnLevelEnd.unsubscribe<&FlightTest::noteEnd>(this); }
+    void TearDown() override { world.events<GameManagerEvents>().OnLevelEnd.unsubscribe<&FlightTest::noteEnd>(this); }
     void noteEnd() { endedAtIndex.push_back(follower->currentIndex); }
 
     // A route of `count` points 4 apart; the follower flies at `speed` with arrival radius 1.
@@ -102,11 +103,11 @@ protected:
         drone = &world.addComponent<DroneControl>(d);
         drone->checkpointLayer.bits = 1u << 8;
         drone->failLayer.bits = 1u << 9;
-        DroneControl::OnHoopChecked.subscribe<&DroneTest::noteHoop>(this);
+        world.events<DroneControlEvents>().OnHoopChecked.subscribe<&DroneTest::noteHoop>(this);
         frames(1);
     }
     void TearDown() override {
-        DroneControl::OnHoopChecked.unsubscribe<&DroneTest::noteHoop>(this);
+        world.events<DroneControlEvents>().OnHoopChecked.unsubscribe<&DroneTest::noteHoop>(this);
         FlightTest::TearDown();
     }
     void noteHoop() { ++hoops; }
@@ -277,7 +278,7 @@ TEST_F(ColorIndicatorTest, DriftsToBadShowsTheHintAndSnapsBackAtAHoop) {
     EXPECT_TRUE(hint->activeSelf());
     EXPECT_EQ(sprite->color, indicator->badColor);
 
-    DroneControl::OnHoopChecked.raise();
+    raiseAsOwner(world.events<DroneControlEvents>().OnHoopChecked);
     frames(1);
     EXPECT_EQ(sprite->color, indicator->goodColor);
     EXPECT_FALSE(hint->activeSelf());
@@ -308,7 +309,7 @@ TEST_F(ColorIndicatorTest, WithARouteOnlyAMissedRingStartsTheDrift) {
     EXPECT_TRUE(indicator->missed());
     EXPECT_TRUE(hint->activeSelf()) << "a second after the miss";
 
-    DroneControl::OnHoopChecked.raise();
+    raiseAsOwner(world.events<DroneControlEvents>().OnHoopChecked);
     frames(600);
     EXPECT_EQ(sprite->color, indicator->goodColor) << "a passed ring clears the miss";
     EXPECT_FALSE(hint->activeSelf());

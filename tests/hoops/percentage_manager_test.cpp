@@ -1,6 +1,7 @@
 // The hoop share shown at the level's end.
 #include <gtest/gtest.h>
 
+#include "../support/raise_event.hpp"
 #include "hoops/drone_control.hpp"
 #include "hoops/percentage_manager.hpp"
 #include "hoops/register.hpp"
@@ -36,7 +37,7 @@ TEST(PercentageManager, ShowsTheShareOfHoopsPassedAsAWholePercentage) {
     for (const Case& c : cases) {
         counter.Prepare();
         counter.totalAmount = c.total;
-        for (int i = 0; i < c.passed; ++i) DroneControl::OnHoopChecked.raise();
+        for (int i = 0; i < c.passed; ++i) raiseAsOwner(world.events<DroneControlEvents>().OnHoopChecked);
         counter.LevelEnd();
         EXPECT_EQ(text.text(), c.shown) << c.passed << " of " << c.total;
     }

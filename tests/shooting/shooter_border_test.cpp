@@ -67,7 +67,7 @@ protected:
 TEST_F(ShooterTest, OnlyAPressMadeWhileReadyFiresOnItsRelease) {
     // The finger that starts the level is still down when play begins.
     press();
-    GameManager::Instance->StartGame();
+    world.instance<GameManager>()->StartGame();
     frames(5);
     release();
     frames(5);
@@ -93,7 +93,7 @@ TEST_F(ShooterTest, OnlyAPressMadeWhileReadyFiresOnItsRelease) {
 // Frame by frame: each shot's recoil weight climbs to 100 and back to 0, the projectile leaves
 // as it falls back, and 0.1 s passes before the next recoil.
 TEST_F(ShooterTest, EveryShotOfAVolleyRecoils) {
-    GameManager::Instance->StartGame();
+    world.instance<GameManager>()->StartGame();
     frames(2);
     press();
     release();
@@ -138,9 +138,9 @@ struct TurnEvents {
 
 TEST_F(ShooterTest, TheBorderCountsFreezesAndHandsOutTheNextTurn) {
     TurnEvents events;
-    Border::OnPrepareNextShot.subscribe<&TurnEvents::prepare>(&events);
-    Border::OnNextShot.subscribe<&TurnEvents::next>(&events);
-    GameManager::Instance->StartGame();
+    world.events<BorderEvents>().OnPrepareNextShot.subscribe<&TurnEvents::prepare>(&events);
+    world.events<BorderEvents>().OnNextShot.subscribe<&TurnEvents::next>(&events);
+    world.instance<GameManager>()->StartGame();
     frames(2);
     press();
     release();
@@ -152,8 +152,8 @@ TEST_F(ShooterTest, TheBorderCountsFreezesAndHandsOutTheNextTurn) {
         if (border().counted() > before) lastCrossing = events.frame;
         if (unlocked < 0 && !shooter().shot) unlocked = events.frame;
     }
-    Border::OnPrepareNextShot.unsubscribe<&TurnEvents::prepare>(&events);
-    Border::OnNextShot.unsubscribe<&TurnEvents::next>(&events);
+    world.events<BorderEvents>().OnPrepareNextShot.unsubscribe<&TurnEvents::prepare>(&events);
+    world.events<BorderEvents>().OnNextShot.unsubscribe<&TurnEvents::next>(&events);
 
     EXPECT_EQ(border().counted(), 3) << "each projectile once, though it stays inside";
     ASSERT_GE(lastCrossing, 0);

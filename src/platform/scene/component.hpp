@@ -50,19 +50,18 @@ public:
     void startRoutine(Routine routine);
     void stopAllRoutines();
 
-    // Subscribes a handler of this component to a static event until the component is next
+    // Subscribes a handler of this component to an event until the component is next
     // disabled or destroyed: the engine drops the subscription just before the disable moment
     // runs, so no raise begun after that calls it, and listening in the enable moment
     // subscribes exactly once however often the component is enabled. Only while enabled
     // (from the enable moment on), so that a disabled component is never subscribed.
     template <auto Method, class... Args>
     void listen(Event<Args...>& event) {
-        using C = typename MemberClass<decltype(Method)>::type;
-        static_assert(std::is_base_of_v<Component, C>, "listen() takes a handler of the component itself");
-        assert(dynamic_cast<C*>(this) && "listen() with a handler of another component type");
-        assert(live_ && "listen() outside the enable moment or while disabled");
-        if (!live_) return;
-        event.template subscribe<Method>(static_cast<C*>(this), subscriptions_);
+        subscribeHeld<Method>(event);
+    }
+    template <auto Method, class Owner, class... Args>
+    void listen(OwnedEvent<Owner, Args...>& event) {
+        subscribeHeld<Method>(event);
     }
 
     // Moments, in the order they first run.
@@ -87,6 +86,16 @@ public:
     virtual void whenLoaded() {}
 
 private:
+    template <auto Method, class E>
+    void subscribeHeld(E& event) {
+        using C = typename MemberClass<decltype(Method)>::type;
+        static_assert(std::is_base_of_v<Component, C>, "listen() takes a handler of the component itself");
+        assert(dynamic_cast<C*>(this) && "listen() with a handler of another component type");
+        assert(live_ && "listen() outside the enable moment or while disabled");
+        if (!live_) return;
+        event.template subscribe<Method>(static_cast<C*>(this), subscriptions_);
+    }
+
     friend class World;
     friend class SceneObject;
     SceneObject* object_ = nullptr;

@@ -1,6 +1,5 @@
 #pragma once
-// A static event: an ordered list of (subscriber, handler) pairs that outlives scenes.
-// Subscribing appends (duplicates allowed, each runs); unsubscribing removes the last
+// An event: an ordered list of (subscriber, handler) pairs. Subscribing appends (duplicates allowed, each runs); unsubscribing removes the last
 // equal pair; a raise runs over the list as it stood when the raise began, so handlers
 // may subscribe or unsubscribe anyone during it and the change counts from the next raise.
 //
@@ -126,6 +125,23 @@ private:
     static void call(void* subscriber, Args... args) {
         (static_cast<C*>(subscriber)->*Method)(args...);
     }
+};
+
+// Test code's way to raise an owned event as its owner would; no game code defines it.
+struct EventTestAccess;
+
+// An event only its owner raises: anyone may subscribe, only `Owner` (and the tests) may raise.
+template <class Owner, class... Args>
+class OwnedEvent : private Event<Args...> {
+public:
+    using Event<Args...>::subscribe;
+    using Event<Args...>::unsubscribe;
+    using EventBase::subscriberCount;
+
+private:
+    friend Owner;
+    friend struct EventTestAccess;
+    using Event<Args...>::raise;
 };
 
 // The class a member function belongs to, so listen<&Type::Method> needs no second argument.

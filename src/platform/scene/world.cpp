@@ -41,6 +41,8 @@ void World::joinLiveWorlds() {
     treeChanged();
     // Room for every routine a level's end runs at once, so starting them allocates nothing.
     routines_.reserve(256);
+    // The one-per-scene kinds a game has, so a copy made in play publishes without allocating.
+    instances_.reserve(32);
     for (auto& list : running_) list.reserve(256);
 }
 
@@ -53,6 +55,19 @@ World::~World() {
     routines_.clear();
     templates_.clear();
     std::erase(liveWorlds(), this);
+}
+
+bool World::publish(const void* key, Component& component, InstancePolicy policy) {
+    auto at = std::find_if(instances_.begin(), instances_.end(), [key](const InstanceEntry& e) { return e.key == key; });
+    if (at == instances_.end()) at = instances_.insert(instances_.end(), {key, {}});
+    Component* held = at->component.get();
+    if (policy != InstancePolicy::NewestWins && held && held != &component) {
+        if (policy != InstancePolicy::FirstWins) destroy(component.object());
+        return false;
+    }
+    at->component = &component;
+    if (policy == InstancePolicy::FirstSurvivesLoads) keepAcrossScenes(component.object());
+    return true;
 }
 
 World& World::current() {

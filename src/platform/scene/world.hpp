@@ -34,6 +34,14 @@ public:
     virtual void objectDeactivated(SceneObject&) {}
 };
 
+// How a one-per-scene component takes its place as the world's instance of its type.
+enum class InstancePolicy {
+    NewestWins,          // each one created replaces the one before
+    FirstWins,           // while one is live, later ones stay alive but unpublished
+    FirstOnly,           // while one is live, later ones destroy their own object
+    FirstSurvivesLoads,  // as FirstOnly, and the published one is kept across scene loads
+};
+
 // Builds a scene by build index into the world; set by whoever knows the scene files.
 using SceneBuilder = std::function<void(World&, int buildIndex)>;
 
@@ -115,6 +123,32 @@ public:
     bool hasStore() const { return store_ != nullptr; }
     void setStore(PreferenceStore* store) { store_ = store; }
 
+    // One-per-scene components, published under their type in their creation moment; one that
+    // has gone reads as none. publish() says whether the component is the published one.
+    template <class T>
+    T* instance() const {
+        for (const InstanceEntry& e : instances_)
+            if (e.key == &kTypeKey<T>) return static_cast<T*>(e.component.get());
+        return nullptr;
+    }
+    template <class T>
+    bool publish(T& component, InstancePolicy policy) {
+        return publish(&kTypeKey<T>, component, policy);
+    }
+
+    // The events one kind of component publishes: one set per world, made on first use and
+    // kept until the world goes, so they outlast any one publisher and reach listeners kept
+    // across scene loads.
+    template <class Set>
+    Set& events() {
+        for (const auto& e : eventSets_)
+            if (e.key == &kTypeKey<Set>) return static_cast<HeldSet<Set>&>(*e.set).set;
+        auto held = std::make_unique<HeldSet<Set>>();
+        Set& set = held->set;
+        eventSets_.push_back({&kTypeKey<Set>, std::move(held)});
+        return set;
+    }
+
     // Routines.
     void startRoutine(Component& owner, Routine routine);
     void stopRoutines(Component& owner);
@@ -142,6 +176,26 @@ public:
 private:
     friend class SceneObject;
     friend class Component;
+    // An address per type, to key what the world keeps by type without a registry.
+    template <class T>
+    static inline const char kTypeKey = 0;
+    struct InstanceEntry {
+        const void* key;
+        Handle<Component> component;
+    };
+    struct HeldSetBase {
+        virtual ~HeldSetBase() = default;
+    };
+    template <class Set>
+    struct HeldSet final : HeldSetBase {
+        Set set;
+    };
+    struct EventSetEntry {
+        const void* key;
+        std::unique_ptr<HeldSetBase> set;
+    };
+    bool publish(const void* key, Component& component, InstancePolicy policy);
+
     struct RoutineEntry {
         Routine::HandleType handle;
         Handle<Component> owner;
@@ -174,6 +228,8 @@ private:
     // Declared first so that they outlive everything the world holds.
     std::unique_ptr<Services> ownServices_;
     Services* services_ = nullptr;
+    std::vector<EventSetEntry> eventSets_;
+    std::vector<InstanceEntry> instances_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;
