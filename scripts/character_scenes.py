@@ -186,8 +186,9 @@ def runner_scene():
     bones = [f"/Runner/Figure/{n}" for n, *_ in BONES]
     runner = {"name": "Runner", "tag": "Player", "layer": "Player", "position": [0, 0.7, 0], "components": [
         {"type": "CapsuleCollider", "fields": {"radius": 0.35, "height": 1.7, "center": [0, 0.15, 0]}},
-        {"type": "RigidBody", "fields": {"mass": 1, "freezeRotationX": True, "freezeRotationY": True, "freezeRotationZ": True}},
-        {"type": "RigidbodyCharacter", "fields": {"Speed": 5, "Ground": ["Ground"], "GroundDistance": 0.15,
+        # No friction: the velocity it is given moves it, and it slides down a wall it presses into.
+        {"type": "RigidBody", "fields": {"mass": 1, "friction": 0, "freezeRotationX": True, "freezeRotationY": True, "freezeRotationZ": True}},
+        {"type": "RigidbodyCharacter", "fields": {"Speed": 5, "Ground": ["Ground"], "GroundDistance": 0.15, "riseLimit": 2,
                                                   "joystick": "/StickCanvas/Stick:FloatingJoystick"}},
         {"type": "StairClimb", "fields": {"groundLayer": ["Ground"], "stepRayLower": "/Runner/Low", "stepRayUpper": "/Runner/High",
                                           "maxDist": 0.6, "stepHeight": 2}},

@@ -1,5 +1,7 @@
 #include "characters/rigidbody_character.hpp"
 
+#include <algorithm>
+
 #include "characters/character.hpp"
 #include "characters/floating_joystick.hpp"
 #include "characters/ground_check.hpp"
@@ -21,6 +23,7 @@ void RigidbodyCharacter::describe(Fields<RigidbodyCharacter>& f) {
     f.set("JumpHeight", &RigidbodyCharacter::JumpHeight).atLeast(0);
     f.set("GroundDistance", &RigidbodyCharacter::GroundDistance).atLeast(0);
     f.set("Ground", &RigidbodyCharacter::Ground);
+    f.set("riseLimit", &RigidbodyCharacter::riseLimit).atLeast(0);
     f.state("body", &RigidbodyCharacter::body_);
     f.state("inputs", &RigidbodyCharacter::inputs_);
     f.state("isGrounded", &RigidbodyCharacter::isGrounded_);
@@ -71,7 +74,10 @@ void RigidbodyCharacter::everyFrame() {
     // On a phone a flick up of the steering finger is the jump button.
     const bool flicked = joystick.isLive() && joystick->takeFlickUp();
     if ((world().input().buttonPressed("Jump") || flicked) && isGrounded_ && hasPhysics())
-        if (RigidBody* body = body_.get()) body->addVelocityChange(Vec3::up() * Character::jumpSpeed(JumpHeight, physics().gravity().y));
+        if (RigidBody* body = body_.get()) {
+            jumpRise_ = Character::jumpSpeed(JumpHeight, physics().gravity().y);
+            body->addVelocityChange(Vec3::up() * jumpRise_);
+        }
 }
 
 void RigidbodyCharacter::everyPhysicsStep() {
@@ -80,7 +86,13 @@ void RigidbodyCharacter::everyPhysicsStep() {
     // Driven by its velocity rather than placed, so the solver keeps it out of walls and boxes
     // (and shoves the boxes) instead of finding it inside them; gravity keeps the vertical part.
     const Vec3 run = inputs_ * Speed;
-    body->setVelocity({run.x, body->velocity().y, run.z});
+    float rise = body->velocity().y;
+    if (riseLimit > 0) {
+        const float h = time().fixedDeltaTime;
+        jumpRise_ = hasPhysics() ? std::max(0.f, jumpRise_ + physics().gravity().y * h) : 0;
+        rise = std::min(rise, std::max(riseLimit, jumpRise_));
+    }
+    body->setVelocity({run.x, rise, run.z});
 }
 
 }  // namespace qf

@@ -163,6 +163,20 @@ TEST_F(CharacterReplayTest, AGentlePushClimbsEveryStepOfEveryCourseAndAWallStays
     EXPECT_NEAR(at(pressed, "/Runner", 1), 0.7f, 0.02f) << "and not up it";
 }
 
+TEST_F(CharacterReplayTest, AFlickUpOfTheSteeringFingerJumpsAndASteadyPushDoesNot) {
+    const json before = replay("runner", "runner_flick.txt", 59);
+    const json up = replay("runner", "runner_flick.txt", 80);
+    EXPECT_EQ(fields(up, "/StickCanvas/Stick", "FloatingJoystick")["flicks"], 1);
+    EXPECT_GT(at(up, "/Runner", 1) - at(before, "/Runner", 1), 1) << "in the air";
+    const json landed = replay("runner", "runner_flick.txt", 160);
+    EXPECT_NEAR(at(landed, "/Runner", 1), at(before, "/Runner", 1), 0.1f) << "and down again";
+    EXPECT_NEAR(fields(landed, "/StickCanvas/Stick", "FloatingJoystick")["Vertical"].get<float>(), 0.2f, 1e-4) << "still steering";
+
+    const json ahead = replay("runner", "runner_ahead.txt", 120);
+    EXPECT_EQ(fields(ahead, "/StickCanvas/Stick", "FloatingJoystick")["flicks"], 0) << "a full push over a tenth of a second";
+    EXPECT_NEAR(at(ahead, "/Runner", 1), 0.7f, 0.05f);
+}
+
 TEST_F(CharacterReplayTest, ASidewaysDeathsRagdollStartsInTheRunnersPoseAndMotion) {
     // Run off the right side: the level ends in the fail zone below, with Retry on offer.
     const json fallen = replay("runner", "runner_side.txt", 400);
