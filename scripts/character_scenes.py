@@ -141,7 +141,8 @@ def mode_hint(line):
     return {"name": "ModeHint", "parent": "/Base/Canvas/TapToPlay", "layer": "UI", "components": [
         {"type": "RectArea", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
                                         "anchoredPosition": [0, 540], "sizeDelta": [960, 100]}},
-        {"type": "Image", "fields": {"colour": [0.06, 0.05, 0.16, 0.72], "receivesPointer": False}}], "children": [
+        # Darker than the start's plate: its smaller letters need it over the pale grounds.
+        {"type": "Image", "fields": {"colour": [0.06, 0.05, 0.16, 0.88], "receivesPointer": False}}], "children": [
         {"name": "Label", "layer": "UI", "components": [
             {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
             {"type": "Text", "fields": {"text": line, "fontSize": 42, "bold": True, "colour": [1, 1, 1, 1]}}]}]}
@@ -322,7 +323,7 @@ def yard(i, layout):
     return {"comment": f"Yard {i + 1}: shove every box onto the green pad before the clock runs out; off the edge loses.",
             "name": f"Yard{i + 1}", "components": [{"type": "LevelHandler"}, {"type": "YardGoal", "fields": {
                 "zone": "Pad", "boxes": [f"Box{j}" for j in range(len(layout["boxes"]))], "timeLimit": layout["time"],
-                "scoreText": "Hud/Boxes/Label:Text", "clockText": "Hud/Clock/Label:Text"}}],
+                "scoreText": "Hud/Boxes/Label:Text", "clockText": "Hud/Clock/Label:Text", "hud": "Hud"}}],
             "children": objects}
 
 
@@ -364,7 +365,7 @@ def keyboard_scene():
                 {"name": "Base", "template": "scenes/templates/base_ui.json"},
                 camera([0, 10, -6], [46, 0, 0], follow=("/Walker", [0, 9, -7])), sun(),
                 levels([f"scenes/levels/yard_{i}.json" for i in (1, 2, 3)]), splash, walker,
-                mode_hint("ARROWS: SHOVE EVERY BOX ONTO THE PAD"),
+                mode_hint("SHOVE EVERY BOX ONTO THE PAD"),
                 {"name": "Input", "components": [{"type": "TouchMovement"}]}]}
 
 
