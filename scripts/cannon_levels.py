@@ -6,7 +6,7 @@ targets stand on that circle, bars swing across the flight path and fail the lev
 """
 import math
 
-from scene_files import mesh, write
+from scene_files import look_part, mesh, write
 RANGE = 14.0  # where a shot lands, measured from the pivot
 
 
@@ -151,7 +151,7 @@ def scene(name, order, comment):
              "children": [
                  {"name": "Gun", "position": [0, -PIVOT_Y, 0], "children": [
                      {"name": "Base", "position": [0, 0.35, 0], "scale": [1.6, 0.7, 1.6],
-                      "components": [mesh("cylinder", "drone_dark")]},
+                      "components": [mesh("cylinder", "drone_dark"), look_part("Cannon", "Body")]},
                      {"name": "WheelL", "position": [-0.85, 0.45, 0.1], "euler": [0, 0, 90], "scale": [0.9, 0.12, 0.9],
                       "components": [mesh("cylinder", "hoop_rim")]},
                      {"name": "WheelR", "position": [0.85, 0.45, 0.1], "euler": [0, 0, 90], "scale": [0.9, 0.12, 0.9],
@@ -159,7 +159,8 @@ def scene(name, order, comment):
                      # The barrel's blend shape shortens and widens it: the recoil.
                      {"name": "Barrel", "position": [0, 0.95, 0.55], "euler": [62, 0, 0], "scale": [0.55, 0.75, 0.55],
                       "components": [{"type": "SkinnedMesh", "fields": {
-                          "mesh": "cylinder", "materials": ["scenes/materials/drone_body.json"]}}]},
+                          "mesh": "cylinder", "materials": ["scenes/materials/drone_body.json"]}},
+                          look_part("Cannon", "Accent")]},
                  ]},
                  {"name": "Projectile", "active": False, "layer": "Projectile", "position": [0, 1.2 - PIVOT_Y, 1.4],
                   "components": [

@@ -3,7 +3,7 @@
 courses, the figure and its ragdoll, the snake-arm level and the keyboard character."""
 import json
 
-from scene_files import mesh, write
+from scene_files import hat, look_part, mesh, write
 
 
 def shape(name, position, size, material, kind="box"):
@@ -37,11 +37,23 @@ def colour_of(bone):
     return "dancer_skin" if bone in ("Head", "ArmL", "ArmR") else "dancer_shirt"
 
 
+def dressed(bone, shape_entry):
+    """A bone's shape marked for the shop's runner looks: the shirt, the legs, a hat on the head."""
+    piece = {"Hips": "Body", "Chest": "Body", "LegL": "Accent", "LegR": "Accent"}.get(bone)
+    if piece:
+        shape_entry["components"].append(look_part("Runner", piece))
+    children = [shape_entry]
+    if bone == "Head":
+        children.append(hat([0, 0.4, 0], [0.2, 0.12, 0.2]))
+        shape_entry["components"].append(look_part("Runner", "Hat", "Head/Hat"))
+    return children
+
+
 def figure():
     return {"comment": "The runner's figure: seven bones of simple shapes, each turning about its own origin.",
             "name": "Figure",
             "children": [{"name": n, "position": o, "euler": POSE.get(n, [0, 0, 0]),
-                          "children": [shape("Shape", c, s, colour_of(n))]} for n, o, c, s in BONES]}
+                          "children": dressed(n, shape("Shape", c, s, colour_of(n)))} for n, o, c, s in BONES]}
 
 
 def ragdoll():
@@ -55,7 +67,7 @@ def ragdoll():
             joint.setdefault("fields", {})["connectedBody"] = f"{parent}:RigidBody"
             comps.append(joint)
         bones.append({"name": n, "position": o, "components": comps,
-                      "children": [shape("Shape", c, s, colour_of(n))]})
+                      "children": dressed(n, shape("Shape", c, s, colour_of(n)))})
     return {"comment": "The figure as a ragdoll: the same bones on their own bodies, held by ball and cone-twist joints.",
             "name": "Ragdoll", "active": False,
             "components": [{"type": "RagdollBones", "fields": {"bones": [n for n, *_ in BONES]}}],
@@ -108,7 +120,7 @@ def mover(name, z, half_width, speed, material="obstacle_red"):
 
 COURSES = [
     # (steps (z, height), walls (z, x), boxes (x, z), movers (z, half width, speed), coins (x, z))
-    dict(steps=[(6, 0.3)], walls=[(12, 3)], boxes=[(-2, 9), (0, 9.9)], movers=[(17, 3.5, 0.45)],
+    dict(steps=[(6, 0.3)], walls=[(12, 3)], boxes=[(-2, 9), (0.6, 9.9)], movers=[(17, 3.5, 0.45)],
          coins=[(0, 3), (0, 4.5), (-3, 12), (-3, 13.5), (0, 20), (0, 22)]),
     dict(steps=[(5, 0.25), (11, 0.3)], walls=[(8, -3)], boxes=[(2, 14), (-2, 15)], movers=[(18, 4, 0.5), (23, 3, 0.7)],
          coins=[(2, 3), (-2, 8), (0, 13), (3, 20), (-3, 25)]),
@@ -200,8 +212,10 @@ def runner_scene():
     finish = {"name": "Finish", "tag": "Meta", "position": [0, 0.5, 30], "components": [
         mesh("box", "block_green"),
         {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [10, 3, 1]}},
+        # The glide carries the figure past the whole runway in 4.5 s: the closing block takes a timed
+        # release, and one soon after the line still reaches the first block.
         {"type": "Meta", "fields": {"carrier": "/Runner", "body": "/Runner", "runway": "/Runway:LevelEnding",
-                                    "glideSpeed": 7, "glideHeight": 3, "landHeight": 1.2, "glideTime": 3}},
+                                    "glideSpeed": 8, "glideHeight": 3, "landHeight": 1.0, "glideTime": 4.5, "dropAfter": 0.3}},
         {"type": "ContactActions", "fields": {"layers": ["Player"], "whenTriggerEntered": [{"target": "/Finish:Meta", "call": "WinAnimation"}]}}]}
     finish["components"].pop(0)
     finish["children"] = [shape("Line", [0, -0.48, 0], [10, 0.05, 1], "block_green")]
@@ -214,10 +228,12 @@ def runner_scene():
                 mode_hint("DRAG TO RUN, FLICK UP TO JUMP"),
                 levels([f"scenes/levels/runner_{i}.json" for i in (1, 2, 3)]),
                 canvas_stick(), runner, finish,
-                {"name": "Runway", "position": [0, 0, 34], "components": [{"type": "LevelEnding", "fields": {
+                # Its first block comes soon after the line: blocks start 20 and a gap from the origin.
+                {"name": "Runway", "position": [0, 0.3, 12], "components": [{"type": "LevelEnding", "fields": {
                     "colors": [[0.95, 0.45, 0.45, 1], [0.45, 0.8, 0.95, 1], [0.6, 0.9, 0.5, 1], [0.95, 0.8, 0.3, 1], [0.8, 0.5, 0.95, 1], [0.4, 0.9, 0.8, 1], [0.95, 0.6, 0.3, 1], [0.5, 0.6, 0.95, 1], [0.9, 0.4, 0.7, 1], [0.7, 0.9, 0.3, 1], [0.3, 0.7, 0.5, 1], [0.9, 0.9, 0.6, 1], [0.6, 0.4, 0.4, 1], [0.4, 0.4, 0.7, 1], [0.7, 0.7, 0.7, 1], [1, 0.5, 0.5, 1]],
                     "levelEndingMultipl": {"template": "scenes/templates/runner_block.json"},
-                    "diamond": {"template": "scenes/templates/runner_gem.json"}, "maxX": 3, "minDz": 1, "maxDz": 2, "maxZ": 30}}]},
+                    "diamond": {"template": "scenes/templates/runner_gem.json"}, "maxX": 3.5, "minDz": 5, "maxDz": 6, "maxZ": 36,
+                    "ladder": [2, 3, 5]}}]},
                 {"name": "Ragdolls", "components": [{"type": "RagdollActivator", "fields": {
                     "Ragdoll": "/Ragdolls/Ragdoll", "sittingCharacter": "/Runner", "normalBones": bones}}],
                  "children": [{"name": "Ragdoll", "template": "scenes/templates/figure_ragdoll.json"}]},
@@ -374,12 +390,17 @@ def main():
     write("scenes/templates/figure.json", figure())
     write("scenes/templates/figure_ragdoll.json", ragdoll())
     write("scenes/templates/runner_block.json", {
-        "comment": "A block of the multiplier runway: a box on its own body, its label and its confetti.",
-        "name": "Block", "active": False, "components": [
-            mesh("box", "block_pink"), {"type": "BoxCollider"}, {"type": "RigidBody", "fields": {"useGravity": False, "mass": 50}},
+        "comment": "A block of the multiplier runway: a box on its own body, its label and its confetti. On the Runway layer it "
+                   "touches neither the ground nor the other blocks, so it stays where it is laid until the figure lands on it; "
+                   "the block is scaled about (6, 0.1, 6) and its label undoes most of that.",
+        "name": "Block", "active": False, "layer": "Runway", "components": [
+            mesh("box", "runway_block"), {"type": "BoxCollider"},
+            {"type": "RigidBody", "fields": {"useGravity": False, "mass": 50, "freezeRotationX": True, "freezeRotationY": True,
+                                              "freezeRotationZ": True}},
             {"type": "LevelEndingMultipl", "fields": {"text": "Label:WorldText", "playerLayer": ["Player"], "rb": ".:RigidBody",
                                                       "lvlEndConfetti": "Confetti"}}],
-        "children": [{"name": "Label", "position": [0, 0.8, 0], "components": [{"type": "WorldText"}]},
+        "children": [{"name": "Label", "position": [0, 12, 0], "scale": [0.17, 10, 0.17], "components": [
+                         {"type": "WorldText", "fields": {"text": "x1", "fontSize": 1.2, "bold": True, "colour": [1, 1, 1, 1]}}]},
                      {"name": "Confetti", "active": False}]})
     write("scenes/templates/runner_gem.json", {"name": "Gem", "scale": [0.3, 0.3, 0.3], "components": [mesh("sphere", "hoop_rim")]})
     for name, material, length in (("runner_ground", "grass", 90), ("yard_ground", "street_sand", 30), ("snake_ground", "dune", 40)):

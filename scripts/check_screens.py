@@ -213,7 +213,10 @@ def shots():
         ("keyboard", "win", (1,), (os.path.join(data, "yard_win.txt"), None), 900),
         ("keyboard", "gameover", (1,), (os.path.join(data, "yard_off.txt"), None), 300),
     ]
-    return hoops + cannon + characters
+    # The shop over the menu, with a balance that affords some looks and not others.
+    shop = [(scene, "shop", (1,), (["10 touch-down @/Base/Canvas/MenuUI/ShopButton", "12 touch-up"], None), 30)
+            for scene in ("hoops", "runner", "cannon")]
+    return hoops + cannon + characters + shop
 
 
 def scaled(lines, recorded, size):
@@ -237,7 +240,7 @@ def take(job):
     own = os.path.join(work, name)
     os.makedirs(own, exist_ok=True)
     prefs = os.path.join(own, "prefs.txt")
-    write_prefs(prefs, {"level": level, "coins": 0, "highscore": 0, "amountOfShots": 3})
+    write_prefs(prefs, {"level": level, "coins": 500 if page == "shop" else 0, "highscore": 0, "amountOfShots": 3})
     png, dump = os.path.join(out, name + ".png"), os.path.join(own, "dump.json")
     command = [game, "--headless", "--scene", scene, "--data", ROOT, "--frames", str(frames), "--screen",
                "%dx%d" % (w, h), "--prefs", prefs, "--analytics", os.path.join(own, "analytics.jsonl"),
@@ -257,7 +260,7 @@ def take(job):
         state = json.load(f)
     game_page = next(c["fields"] for o in state["objects"] if o["path"] == "/Base/Game"
                      for c in o["components"] if c["type"] == "GameManager")["page"]
-    expected = {"menu": "MainMenu", "play": "Play", "gameover": "GameOver", "win": "LevelWin"}[page]
+    expected = {"menu": "MainMenu", "shop": "MainMenu", "play": "Play", "gameover": "GameOver", "win": "LevelWin"}[page]
     if game_page != expected:
         return name, png, {}, ["%s: on the %s page, not %s" % (name, game_page, expected)]
     rows = read_png(png)

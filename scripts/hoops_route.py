@@ -7,7 +7,7 @@ route is re-tuned: run `scripts/hoops_route.py` from the repository and commit t
 import math
 import random
 
-from scene_files import write
+from scene_files import hat, look_part, write
 
 COUNT = 188           # route points; every second one is a path point
 STEP = 1.5            # distance between route points along Z: rings every 6 to 28.5 units
@@ -217,6 +217,7 @@ RUNWAY_LENGTH = 50              # side blocks are laid up to this far past the r
 RUNWAY_GAP = (7, 11)            # distance between consecutive blocks
 RUNWAY_SETBACK = 14           # the runway's origin lies this far before the finish
 RUNWAY_Y = 0.3                # blocks float clear of the floor, which would push them
+RUNWAY_LADDER = [2, 3, 5, 6, 8, 9]  # the side blocks' multipliers along the runway, before the closing x10
 COIN_EVERY = points_for(13.5)   # route points between coins
 
 
@@ -265,7 +266,7 @@ def runway(points):
     return {"name": "Runway", "position": [round(x, 3), RUNWAY_Y, round(z - RUNWAY_SETBACK, 3)], "components": [{"type": "LevelEnding", "fields": {
         "colors": colours, "levelEndingMultipl": {"template": "scenes/templates/runway_block.json"},
         "diamond": {"template": "scenes/templates/runway_diamond.json"}, "maxX": 6,
-        "minDz": RUNWAY_GAP[0], "maxDz": RUNWAY_GAP[1], "maxZ": RUNWAY_LENGTH}}]}
+        "minDz": RUNWAY_GAP[0], "maxDz": RUNWAY_GAP[1], "maxZ": RUNWAY_LENGTH, "ladder": RUNWAY_LADDER}}]}
 
 
 # The drone throbs from the moment it flies over the first pit until the level ends, so the
@@ -365,10 +366,13 @@ def drone(with_switch):
                        "components": [{"type": "MeshRenderer", "fields": {"materials": [mat("drone_dark")]}}]})
         rotors.append({"name": "Rotor%d" % n, "position": [x, 0.1, z],
                        "components": [{"type": "MeshRenderer", "fields": {"mesh": "cylinder", "meshParams": [0.3, 0.05, 0, 0],
-                                                                           "materials": [mat("rotor")]}}]})
-    model = {"name": "Model", "children": [
+                                                                           "materials": [mat("rotor")]}},
+                                      look_part("Drone", "Accent")]})
+    model = {"name": "Model", "components": [look_part("Drone", "Hat", "/Carrier/Drone/Model/Hat")], "children": [
         {"name": "Body", "scale": [0.7, 0.28, 0.9],
-         "components": [{"type": "MeshRenderer", "fields": {"mesh": "sphere", "materials": [mat("drone_body")]}}]},
+         "components": [{"type": "MeshRenderer", "fields": {"mesh": "sphere", "materials": [mat("drone_body")]}},
+                        look_part("Drone", "Body")]},
+        hat([0, 0.32, 0], [0.22, 0.2, 0.22]),
         {"name": "Eye", "position": [0, 0.02, 0.4], "scale": [0.3, 0.14, 0.1],
          "components": [{"type": "MeshRenderer", "fields": {"materials": [mat("drone_dark")]}}]}] + rotors}
     comps = [

@@ -17,3 +17,20 @@ def mesh(name, material, **extra):
     fields = {"mesh": name, "materials": [f"scenes/materials/{material}.json"]}
     fields.update(extra)
     return {"type": "MeshRenderer", "fields": fields}
+
+
+def look_part(slot, piece, hat=None):
+    """Marks a piece that the shop's looks restyle: `slot` Drone, Runner or Cannon; `piece` Body or
+    Accent (a renderer on the same object), or Hat with the path of the hat object it shows."""
+    fields = {"slot": slot, "piece": piece}
+    if hat:
+        fields["hat"] = hat
+    return {"type": "LookPart", "fields": fields}
+
+
+def hat(position, scale, euler=(0, 0, 0)):
+    """A hat for a look that has one: hidden until a look puts it on."""
+    return {"name": "Hat", "active": False, "position": list(position), "euler": list(euler), "children": [
+        {"name": "Crown", "scale": list(scale), "components": [mesh("cylinder", "block_pink")]},
+        {"name": "Brim", "position": [0, -scale[1] * 0.9, 0], "scale": [scale[0] * 1.5, scale[1] * 0.15, scale[2] * 1.5],
+         "components": [mesh("cylinder", "block_pink")]}]}

@@ -39,8 +39,15 @@ void RigidbodyCharacter::checkLoaded() const {
 
 void RigidbodyCharacter::whenEnabled() {
     listen<&RigidbodyCharacter::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel);
+    listen<&RigidbodyCharacter::Won>(world().events<GameManagerEvents>().OnLevelWin);
     // Hidden during a level (the ragdoll took its place), it missed the preparation that shows it again.
     Prepare();
+}
+
+void RigidbodyCharacter::Won() {
+    // The finish carries it from here: the run it was given must not carry it on through the steps.
+    inputs_ = {};
+    if (RigidBody* body = body_.get()) body->setVelocity({});
 }
 
 void RigidbodyCharacter::beforeFirstFrame() {

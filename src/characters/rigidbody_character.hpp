@@ -30,6 +30,8 @@ public:
 
     /// Back to where the scene placed it, at rest, for a new attempt.
     void Prepare();
+    /// Stops the run where the level was won.
+    void Won();
 
 private:
     Handle<RigidBody> body_;

@@ -17,6 +17,7 @@ void AnimateToCorner::describe(Fields<AnimateToCorner>& f) {
     f.state("spread", &AnimateToCorner::spread_);
     f.state("speed", &AnimateToCorner::speed_);
     f.state("step", &AnimateToCorner::step_);
+    f.state("pending", &AnimateToCorner::pending_);
     f.operation("DiamondAnimation", &AnimateToCorner::DiamondAnimation);
 }
 
@@ -25,10 +26,19 @@ void AnimateToCorner::checkLoaded() const { requireSet(meter, "meter"); }
 void AnimateToCorner::whenEnabled() {
     object().setLocalScale({0, 0, 0});
     object().setLocalPosition({0, 0, 0});
+    pending_ = true;
+    listen<&AnimateToCorner::Settle>(world().events<GameManagerEvents>().OnSettleRewards);
     startRoutine(DiamondAnimation());
 }
 
+void AnimateToCorner::Settle() {
+    if (!pending_) return;
+    stopAllRoutines();
+    arrive();
+}
+
 void AnimateToCorner::arrive() {
+    pending_ = false;
     object().setActive(false);
     if (GameManager* game = world().instance<GameManager>()) game->OnCoinCollect(1);
 }

@@ -16,10 +16,13 @@ public:
     void whenEnabled() override;
 
     Routine DiamondAnimation();
+    /// Leaving the page: a diamond still on its way pays at once.
+    void Settle();
 
 private:
     void arrive();
 
+    bool pending_ = false;  // shown and not yet paid
     Vec2 spread_;
     int speed_ = 0;
     int step_ = 0;

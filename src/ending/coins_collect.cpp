@@ -37,9 +37,12 @@ void CoinsCollect::beforeFirstFrame() {
 void CoinsCollect::triggerEntered(const Contact& contact) {
     SceneObject* coin = contact.otherObject.get();
     if (!coin || !coinsLayer.contains(coin->layer())) return;
+    GameManager* game = game_.get();
+    // A coin touched after the finish (a runway diamond) still pays; after a loss, or while a
+    // crash plays out, nothing is picked up.
+    if (game && game->lost()) return;
     coin->setActive(false);
-    // Not held back by the level's end: a coin touched after the finish still pays.
-    if (GameManager* game = game_.get()) game->OnCoinCollect(1);
+    if (game) game->OnCoinCollect(1);
     if (collectPool.empty()) return;
     ParticleEmitter* burst = collectPool[static_cast<std::size_t>(collectNext_)].get();
     collectNext_ = (collectNext_ + 1) % static_cast<int>(collectPool.size());

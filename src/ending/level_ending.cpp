@@ -1,6 +1,7 @@
 #include "ending/level_ending.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ending/level_ending_multipl.hpp"
 #include "flow/game_manager.hpp"
@@ -25,7 +26,9 @@ void LevelEnding::describe(Fields<LevelEnding>& f) {
     // A gap of 0 would never advance the runway.
     f.set("minDz", &LevelEnding::minDz).positive();
     f.set("maxDz", &LevelEnding::maxDz).positive();
-    f.set("maxZ", &LevelEnding::maxZ);
+    f.set("maxZ", &LevelEnding::maxZ).atMost(kMaxRunwayLength);
+    f.set("ladder", &LevelEnding::ladder);
+    f.set("blockClearance", &LevelEnding::blockClearance).atLeast(0);
     f.state("minScale", &LevelEnding::minScale_);
     f.state("maxScale", &LevelEnding::maxScale_);
     f.state("minMultipl", &LevelEnding::minMultipl_);
@@ -41,6 +44,11 @@ void LevelEnding::describe(Fields<LevelEnding>& f) {
 
 void LevelEnding::checkLoaded() const {
     if (maxDz < minDz) throw DataError("fields.maxDz: must be at least minDz");
+    // Blocks are laid at least minDz apart up to maxZ, each made at the level's end.
+    const double blocks = std::ceil((static_cast<double>(maxZ) - 20) / minDz);
+    if (blocks > kMaxRunwayBlocks)
+        throw DataError("fields.minDz: the runway up to maxZ would lay " + detail::numberText(blocks) +
+                        " blocks, more than " + std::to_string(kMaxRunwayBlocks));
     const int n = static_cast<int>(colors.size());
     // The tint is entry (multiplier AND count): every multiplier a block can draw needs one.
     for (int m = minMultipl_; m < maxMultipl_; ++m)
@@ -48,6 +56,10 @@ void LevelEnding::checkLoaded() const {
             throw DataError("fields.colors: " + std::to_string(n) + " entries leave multiplier " + std::to_string(m) +
                             " without a colour (" + std::to_string(m) + " AND " + std::to_string(n) + " = " +
                             std::to_string(m & n) + ")");
+    for (std::size_t i = 0; i < ladder.size(); ++i)
+        if (ladder[i] < 1 || ladder[i] > maxMultipl_)
+            throw DataError("fields.ladder[" + std::to_string(i) + "]: " + std::to_string(ladder[i]) +
+                            " is outside 1 to " + std::to_string(maxMultipl_));
     requireSet(diamond, "diamond");
     requireSet(levelEndingMultipl, "levelEndingMultipl");
     const SceneObject& block = *levelEndingMultipl;
@@ -90,6 +102,19 @@ SceneObject* LevelEnding::layBlock(Vec3 position, Vec3 scale, int multiplier, co
     return &block;
 }
 
+float LevelEnding::clearDistance(float x, float size, float d, std::size_t from) const {
+    for (std::size_t i = from; i < blocks_.size(); ++i) {
+        const SceneObject* block = blocks_[i].get();
+        if (!block) continue;
+        const Vec3 at = block->localPosition();
+        const float reach = (block->localScale().x + size) * 0.5f + blockClearance;
+        // Side by side with room between them, the blocks need no room along the runway.
+        if (std::abs(at.x - x) >= reach) continue;
+        d = std::max(d, at.z + reach);
+    }
+    return d;
+}
+
 void LevelEnding::SpawnLevelEnding() {
     // Checked by the loader; a runway assembled in code without them lays nothing.
     if (colors.empty() || !(minDz > 0) || !levelEndingMultipl.isLive()) return;
@@ -99,30 +124,43 @@ void LevelEnding::SpawnLevelEnding() {
     float d = 20;
     int e = 1;
     int k = 0;
+    // Only this runway's blocks keep clear of each other: laid again, it lies over the last one.
+    const std::size_t first = blocks_.size();
+    // Where the last block went. A block set on past d to clear the one before moves no later
+    // block's draw: the runway draws what it always drew, and only grows longer.
+    float last = d;
     if (maxZ > 20) {
         do {
             const float gap = random.range(minDz, maxDz);
             if ((k + 1) % c == 0) ++e;
             const float x = k % 2 == 0 ? random.range(-maxX, -minX_) : random.range(minX_, maxX);
             d += gap;
-            const int m = random.range(minMultipl_, std::min(e, maxMultipl_));
+            const bool laddered = !ladder.empty();
+            const int m = laddered ? ladder[std::min(static_cast<std::size_t>(k), ladder.size() - 1)]
+                                   : random.range(minMultipl_, std::min(e, maxMultipl_));
             const float s = maxScale_ - ((maxScale_ - minScale_) / static_cast<float>(maxMultipl_)) * static_cast<float>(m);
-            // A multiplier outside the list's reach keeps the template's own colour.
-            const int tint = m & n;
+            const Vec3 scale = scaleVector_ * s + yScale_;
+            const float z = clearDistance(x, scale.x, std::max(d, last + gap), first);
+            // A ladder's steps each take the next colour, the closing block's excepted; a drawn
+            // multiplier picks its entry by AND, and one outside the list's reach keeps the
+            // template's own colour.
+            const int tint = laddered ? k % std::max(1, n - 1) : m & n;
             const Color colour = tint >= 0 && tint < n ? colors[static_cast<std::size_t>(tint)] : Color::white();
-            layBlock({x, 0, d}, scaleVector_ * s + yScale_, m, colour);
+            layBlock({x, 0, z}, scale, m, colour);
             const float dx = random.range(-minX_, minX_);
             if (const SceneObject* gem = diamond.get())
-                for (float z = d - gap * 0.5f; z < d - 2; z += 2) {
+                for (float at = z - (z - last) * 0.5f; at < z - 2; at += 2) {
                     SceneObject& copy = world().copy(*gem, &object());
-                    copy.setLocalPosition({dx, 0, z});
+                    copy.setLocalPosition({dx, 0, at});
                     ++diamonds_;
                 }
+            last = z;
             ++k;
         } while (d < maxZ);
     }
     const float gap = random.range(minDz, maxDz);
-    layBlock({0, 0, d + gap}, scaleVector_ * 15.0f + yScale_, maxMultipl_, colors.back());
+    const Vec3 scale = scaleVector_ * 15.0f + yScale_;
+    layBlock({0, 0, clearDistance(0, scale.x, last + gap, first)}, scale, maxMultipl_, colors.back());
 }
 
 }  // namespace qf

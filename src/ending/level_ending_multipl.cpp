@@ -1,6 +1,7 @@
 #include "ending/level_ending_multipl.hpp"
 
 #include "platform/scene/required.hpp"
+#include "feedback/sound_manager.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/math/numeric.hpp"
 #include "platform/math/random.hpp"
@@ -32,17 +33,22 @@ void LevelEndingMultipl::checkLoaded() const {
 void LevelEndingMultipl::collisionEntered(const Contact& contact) {
     const SceneObject* other = contact.otherObject.get();
     if (!other || !playerLayer.contains(other->layer()) || hit_) return;
+    // Frozen at the touch, paid or not, so that the body does not push it about.
+    if (RigidBody* own = rb.get()) {
+        own->setKinematic(true);
+        own->setUseGravity(false);
+    }
+    // Only the level's landing pays: a block touched after it stays as it is.
+    GameManager* game = world().instance<GameManager>();
+    if (game && !game->LevelEndingCoins(multiPl)) return;
+    hit_ = true;
     if (SceneObject* confetti = lvlEndConfetti.get()) {
         const auto* body = dynamic_cast<const RigidBody*>(contact.otherBody.get());
         confetti->setPosition(body ? body->object().position() : other->position());
         confetti->setActive(true);
     }
-    hit_ = true;
-    if (RigidBody* own = rb.get()) {
-        own->setKinematic(true);
-        own->setUseGravity(false);
-    }
-    if (GameManager* game = world().instance<GameManager>()) game->LevelEndingCoins(multiPl);
+    // The landing is heard and felt: the chime and the success pulse.
+    if (SoundManager* sound = world().instance<SoundManager>()) sound->MultiplySound();
 }
 
 }  // namespace qf

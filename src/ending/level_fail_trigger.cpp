@@ -1,6 +1,7 @@
 #include "ending/level_fail_trigger.hpp"
 
 #include "feedback/btn_pulse.hpp"
+#include "flow/crashable.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/world.hpp"
@@ -22,7 +23,11 @@ void LevelFailTrigger::triggerEntered(const Contact& contact) {
     GameManager* game = game_.get();
     if (!game || game->gameOver) return;
     ++reacted_;
-    if (fail) return game->LevelFinish(false);
+    if (fail) {
+        // A body that plays out its crash loses when that ends, as on the ground.
+        if (Crashable* body = other->component<Crashable>(); body && body->Crash()) return;
+        return game->LevelFinish(false);
+    }
     // An object of these layers without a pulse is left as it is.
     if (BtnPulse* pulse = other->component<BtnPulse>()) pulse->setEnabled(true);
 }

@@ -32,6 +32,8 @@ void Meta::describe(Fields<Meta>& f) {
     f.set("fallGravity", &Meta::fallGravity).positive();
     f.set("landHeight", &Meta::landHeight);
     f.set("steerRate", &Meta::steerRate).atLeast(0);
+    f.set("landWait", &Meta::landWait).atLeast(0);
+    f.set("pageDelay", &Meta::pageDelay).atLeast(0);
     f.state("glide", &Meta::glide_);
     f.state("glideClock", &Meta::glideClock_);
     f.operation("WinAnimation", &Meta::WinAnimation);
@@ -42,16 +44,28 @@ void Meta::whenEnabled() { listen<&Meta::Prepare>(world().events<GameManagerEven
 
 void Meta::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 
+void Meta::Prepare() {
+    stopAllRoutines();
+    glide_ = Glide::None;
+}
+
 void Meta::WinAnimation() {
-    // Only one glide at a time; a second win request plays the effects again and nothing else.
-    if (glide_ == Glide::None) {
+    GameManager* game = game_.get();
+    // Only a level still to be won glides, once: a crashed body, a lost or won level and a
+    // second request play the effects and nothing else.
+    if (glide_ == Glide::None && game && game->winnable()) {
         // Marked at once: a second request before the routine's first step must not start another.
         glide_ = Glide::Gliding;
+        game->HoldWinPage();
         startRoutine(PlayerMovement());
     }
     for (const auto& p : particles)
         if (ParticleEmitter* e = p.get()) e->play();
-    if (GameManager* game = game_.get()) game->LevelFinish(true);
+    if (game) game->LevelFinish(true);
+}
+
+void Meta::showPage() {
+    if (GameManager* game = game_.get()) game->ShowWinPage();
 }
 
 float Meta::blockAheadX(float z, float fallback) const {
@@ -69,8 +83,10 @@ Routine Meta::PlayerMovement() {
     SceneObject* move = carrier.get();
     if (!move) {
         glide_ = Glide::None;
+        showPage();
         co_return;
     }
+    if (GameManager* game = game_.get()) game->ShowGlidePrompt(true);
     glideClock_ = 0;
     fallSpeed_ = 0;
     const float carrierHeight = move->position().y;
@@ -92,13 +108,17 @@ Routine Meta::PlayerMovement() {
             height = moveTowards(height, glideHeight, climbRate * dt);
             // A finger lifted before dropAfter drops the body then: an early release is not lost.
             const bool released = !world().input().pointerHeld() && glideClock_ >= dropAfter;
-            if (released || glideClock_ >= glideTime) glide_ = Glide::Falling;
+            if (released || glideClock_ >= glideTime) {
+                glide_ = Glide::Falling;
+                if (GameManager* manager = game_.get()) manager->ShowGlidePrompt(false);
+            }
         } else if (glide_ == Glide::Falling) {
             fallSpeed_ += fallGravity * dt;
             height -= fallSpeed_ * dt;
             if (height <= landHeight) {
                 height = landHeight;
                 glide_ = Glide::Landed;
+                startRoutine(landing());
             }
         }
         move->setPosition({at.x, carrierHeight, at.z});
@@ -107,6 +127,18 @@ Routine Meta::PlayerMovement() {
         co_await nextFrame();
     }
     glide_ = Glide::None;
+}
+
+Routine Meta::landing() {
+    // The block under the body pays through its own contact; none within landWait: x1.
+    for (float waited = 0; waited < landWait; waited += time().deltaTime) {
+        const GameManager* game = game_.get();
+        if (!game || game->landed()) break;
+        co_await nextFrame();
+    }
+    if (GameManager* game = game_.get(); game && !game->landed()) game->LevelEndingCoins(1);
+    co_await seconds(pageDelay);
+    showPage();
 }
 
 }  // namespace qf

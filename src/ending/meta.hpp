@@ -35,6 +35,11 @@ public:
     float fallGravity = 18;       ///< downward acceleration of the drop
     float landHeight = 0.3f;      ///< world height of the body's centre at rest on a block
     float steerRate = 6;          ///< sideways units per second towards the block ahead
+    // After the landing: a body resting off every block pays x1 once landWait has passed
+    // without a block's payout; the win page follows the landing by pageDelay seconds, so the
+    // multiplier and the counting coins are seen first.
+    float landWait = 0.25f;
+    float pageDelay = 1.6f;
 
     static void describe(Fields<Meta>& f);
 
@@ -43,16 +48,15 @@ public:
 
     void WinAnimation();
     Routine PlayerMovement();
-    void Prepare() {
-        stopAllRoutines();
-        glide_ = Glide::None;
-    }
+    void Prepare();
 
     enum class Glide : int { None, Gliding, Falling, Landed };
     Glide glide() const { return glide_; }
 
 private:
     float blockAheadX(float z, float fallback) const;
+    Routine landing();
+    void showPage();
 
     Handle<GameManager> game_;
     Glide glide_ = Glide::None;

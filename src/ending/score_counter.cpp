@@ -39,7 +39,7 @@ void ScoreCounter::show() {
 
 void ScoreCounter::AddScore(int m) {
     const GameManager* game = game_.get();
-    if (!game || game->gameOver) return;
+    if (!game || game->gameOver || game->lost()) return;
     score = wrappingAdd(score, m);
     show();
 }

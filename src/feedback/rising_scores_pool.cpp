@@ -22,6 +22,17 @@ void RisingScoresPool::whenCreated() {
     serving_ = true;
 }
 
+// Texts still rising when the level ends would float over the page's figures.
+void RisingScoresPool::whenEnabled() {
+    if (serving_) listen<&RisingScoresPool::HideAll>(world().events<GameManagerEvents>().OnLevelEnd);
+}
+
+void RisingScoresPool::HideAll() {
+    for (auto* pool : {&scorePool_, &wordsPool_})
+        for (const auto& t : *pool)
+            if (RisingText* text = t.get()) text->object().setActive(false);
+}
+
 void RisingScoresPool::fill(std::vector<Handle<RisingText>>& pool, const Handle<SceneObject>& original) {
     SceneObject* source = original.get();
     if (!source) return;

@@ -22,9 +22,12 @@ public:
     static void describe(Fields<RisingScoresPool>& f);
 
     void whenCreated() override;
+    void whenEnabled() override;
     void beforeFirstFrame() override;
 
     void Score(int points);
+    /// Hides every text still rising.
+    void HideAll();
 
     const std::vector<Handle<RisingText>>& scorePool() const { return scorePool_; }
     const std::vector<Handle<RisingText>>& wordsPool() const { return wordsPool_; }

@@ -9,6 +9,7 @@
 #include "platform/kits/haptics.hpp"
 #include "platform/math/numeric.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/time.hpp"
 #include "platform/scene/world.hpp"
 #include "platform/ui/text.hpp"
 
@@ -32,11 +33,21 @@ void GameManager::describe(Fields<GameManager>& f) {
     f.set("coinsText", &GameManager::coinsText);
     f.set("soundLabel", &GameManager::soundLabel);
     f.set("hapticsLabel", &GameManager::hapticsLabel);
+    f.set("landing", &GameManager::landing);
+    f.set("glidePrompt", &GameManager::glidePrompt);
+    f.set("landingPaid", &GameManager::landingPaid);
+    f.set("landingMultiplier", &GameManager::landingMultiplier);
+    f.set("countTime", &GameManager::countTime).atLeast(0);
     f.state("gameOver", &GameManager::gameOver);
     f.state("vibration", &GameManager::vibration_);
     f.state("currentLevelCoins", &GameManager::currentLevelCoins_);
     f.state("score", &GameManager::score_);
     f.state("page", &GameManager::page_);
+    f.state("losing", &GameManager::losing_);
+    f.state("holdWinPage", &GameManager::holdWinPage_);
+    f.state("landingPaid", &GameManager::paid_);
+    f.state("landed", &GameManager::landed_);
+    f.state("shownCoins", &GameManager::shownCoins_);
     f.operation("StartGame", &GameManager::StartGame);
     f.operation("PlayAgain", &GameManager::PlayAgain);
     f.operation("PrepareLevel", &GameManager::PrepareLevel);
@@ -71,6 +82,13 @@ void GameManager::showSettings() const {
     if (SettingLabel* l = hapticsLabel.get()) l->Show(vibration_);
 }
 
+void GameManager::showCoins(int value) {
+    shownCoins_ = value;
+    countRate_ = 0;
+    countCarry_ = 0;
+    setInt(coinsText, value);
+}
+
 void GameManager::whenCreated() {
     world().time().targetFrameRate = 60;
     world().publish(*this, InstancePolicy::NewestWins);
@@ -78,7 +96,7 @@ void GameManager::whenCreated() {
     if (p) {
         p->LoadPlayer();
         setInt(highscore, p->highscore);
-        setInt(coinsText, p->coins);
+        showCoins(p->coins);
         // The stored choices win over whatever the kits kept from the scene before, so the
         // manager's view and the kits always agree and the first press of a setting flips it.
         haptics().setEnabled(p->vibration);
@@ -91,7 +109,28 @@ void GameManager::whenCreated() {
 // Every component present at load is enabled by now, so all hear the first preparation.
 void GameManager::beforeFirstFrame() { SetPageState(PageState::MainMenu); }
 
+// The counter counts a landing's coins up, so the player sees the balance grow; the balance
+// itself was credited and saved at once.
+void GameManager::everyFrame() {
+    if (!(countRate_ > 0)) return;
+    const Player* p = player.get();
+    if (!p || shownCoins_ >= p->coins) return showCoins(p ? p->coins : shownCoins_);
+    countCarry_ += countRate_ * time().deltaTime;
+    const int step = static_cast<int>(countCarry_);
+    countCarry_ -= static_cast<float>(step);
+    shownCoins_ = p->coins - shownCoins_ <= step ? p->coins : shownCoins_ + step;
+    setInt(coinsText, shownCoins_);
+    if (shownCoins_ == p->coins) countRate_ = 0;
+}
+
+void GameManager::settleRewards() {
+    world().events<GameManagerEvents>().OnSettleRewards.raise();
+    if (const Player* p = player.get()) showCoins(p->coins);
+}
+
 void GameManager::SetPageState(PageState state) {
+    // Leaving the win page: what is still on its way to the counter is paid, not lost.
+    if (page_ == PageState::LevelWin && state != PageState::LevelWin) settleRewards();
     show(MainMenuCanvas, false);
     show(MenuUI, true);
     show(progressCanvas, false);
@@ -99,6 +138,7 @@ void GameManager::SetPageState(PageState state) {
     show(GameOverCanvas, false);
     show(TapToPlay, false);
     show(NewHighScore, false);
+    show(landing, false);
     if (ConfigButton* config = configBtn.get()) config->CloseConfig();
     Player* p = player.get();
     // From the second failure in a row, not the first.
@@ -111,6 +151,8 @@ void GameManager::SetPageState(PageState state) {
         show(title, true);
         // Set before the raise, so preparation handlers already see the level as not playing.
         gameOver = true;
+        losing_ = false;
+        holdWinPage_ = false;
         show(MainMenuCanvas, true);
         world().events<GameManagerEvents>().OnPrepareLevel.raise();
         show(TapToPlay, true);
@@ -121,7 +163,14 @@ void GameManager::SetPageState(PageState state) {
         break;
     case PageState::LevelWin:
         show(title, false);
-        show(LevelwinCanvas, true);
+        // A held page leaves the runway in view until the landing is paid.
+        if (holdWinPage_ && landing.isLive()) {
+            show(landing, true);
+            show(landingPaid, false);
+        } else {
+            holdWinPage_ = false;
+            show(LevelwinCanvas, true);
+        }
         break;
     case PageState::GameOver:
         show(progressCanvas, true);
@@ -134,6 +183,10 @@ void GameManager::SetPageState(PageState state) {
 void GameManager::StartGame() {
     // Reset first: coins credited on the main menu do not count for this level's runway.
     currentLevelCoins_ = 0;
+    losing_ = false;
+    holdWinPage_ = false;
+    paid_ = false;
+    landed_ = 0;
     world().events<GameManagerEvents>().OnNextLevel.raise();
     SetPageState(PageState::Play);
     const Player* p = player.get();
@@ -141,8 +194,9 @@ void GameManager::StartGame() {
 }
 
 void GameManager::LevelFinish(bool win) {
-    // A level finishes at most once; finishes outside play are ignored.
-    if (gameOver) return;
+    // A level finishes at most once; finishes outside play are ignored, and a crash that has
+    // begun is a loss whatever the body passes while it plays out.
+    if (gameOver || (win && losing_)) return;
     gameOver = true;
     world().events<GameManagerEvents>().OnLevelEnd.raise();
 
@@ -155,7 +209,7 @@ void GameManager::LevelFinish(bool win) {
         haptics().play(HapticPattern::Success);
         if (p) {
             p->failCounter = 0;
-            if (p->tutorialPlayed) ++p->level;
+            if (p->tutorialPlayed) p->advanceLevel();
             p->tutorialPlayed = true;
         }
         world().events<GameManagerEvents>().OnLevelWin.raise();
@@ -168,7 +222,8 @@ void GameManager::LevelFinish(bool win) {
         SetPageState(PageState::GameOver);
     }
 
-    if (p && p->highscore < score_) {
+    // A best is a finished level's: a failed attempt neither sets nor announces one.
+    if (win && p && p->highscore < score_) {
         show(NewHighScore, true);
         p->highscore = score_;
         setInt(highscore, score_);
@@ -178,10 +233,11 @@ void GameManager::LevelFinish(bool win) {
 
 void GameManager::OnCoinCollect(int amount) {
     // No gameOver guard: coins still count after the finish, and a later multiplier counts them too.
-    currentLevelCoins_ = wrappingAdd(currentLevelCoins_, amount);
+    currentLevelCoins_ = saturatingAdd(currentLevelCoins_, amount);
     if (Player* p = player.get()) {
-        p->coins = wrappingAdd(p->coins, amount);
-        setInt(coinsText, p->coins);
+        p->addCoins(amount);
+        // A count under way reaches the new balance by itself.
+        if (!(countRate_ > 0)) showCoins(p->coins);
         // Outside play no later finish would save this credit (diamonds on the win page, a
         // pick-up after the finish), and Continue would load the next scene without it.
         if (gameOver) p->SavePlayer();
@@ -190,14 +246,49 @@ void GameManager::OnCoinCollect(int amount) {
     haptics().play(HapticPattern::RigidImpact);
 }
 
-void GameManager::LevelEndingCoins(int multipl) {
-    setInt(levelEndingCoins, wrappingMul(multipl, currentLevelCoins_));
+bool GameManager::LevelEndingCoins(int multipl) {
+    // One landing pays: a body resting across two blocks, or touching a second one later, does
+    // not multiply the coins again, and the screen shows what was paid.
+    if (paid_) return false;
+    paid_ = true;
+    landed_ = multipl;
+    setInt(levelEndingCoins, saturatingMul(multipl, currentLevelCoins_));
+    if (Text* t = landingMultiplier.get()) t->setText("x" + formatInt(multipl));
+    ShowGlidePrompt(false);
+    show(landingPaid, true);
     Player* p = player.get();
-    if (!p) return;
+    if (!p) return true;
+    const int before = shownCoins_;
     // The level's coins were credited once already, one by one.
-    p->coins = wrappingAdd(p->coins, wrappingMul(wrappingAdd(multipl, -1), currentLevelCoins_));
+    p->addCoins((static_cast<long long>(multipl) - 1) * currentLevelCoins_);
     p->SavePlayer();
-    setInt(coinsText, p->coins);
+    if (p->coins > before && countTime > 0) {
+        shownCoins_ = before;
+        countCarry_ = 0;
+        countRate_ = static_cast<float>(p->coins - before) / countTime;
+    } else {
+        showCoins(p->coins);
+    }
+    return true;
+}
+
+void GameManager::BeginLoss() {
+    if (!gameOver) losing_ = true;
+}
+
+void GameManager::HoldWinPage() {
+    if (!gameOver) holdWinPage_ = true;
+}
+
+void GameManager::ShowGlidePrompt(bool shown) {
+    show(glidePrompt, shown && holdWinPage_ && !paid_);
+}
+
+void GameManager::ShowWinPage() {
+    if (page_ != PageState::LevelWin || !holdWinPage_) return;
+    holdWinPage_ = false;
+    show(landing, false);
+    show(LevelwinCanvas, true);
 }
 
 void GameManager::PlayAgain() {
@@ -216,6 +307,8 @@ void GameManager::Prepare() { world().events<GameManagerEvents>().OnPrepareLevel
 void GameManager::NextLevel() {
     // Once: a second press while the curtain closes would start a second change.
     if (leavingScene()) return;
+    // The next scene starts from the saved progress: pay what is still on its way first.
+    if (page_ == PageState::LevelWin) settleRewards();
     if (ChangeScene* changer = world().instance<ChangeScene>()) changer->NextScene();
 }
 
@@ -223,7 +316,7 @@ void GameManager::DEBUGlevel() {
     if (leavingScene()) return;
     if (Player* p = player.get()) {
         p->failCounter = 0;
-        ++p->level;
+        p->advanceLevel();
         // Saved at once: a skipped level must not come back when the game is closed before
         // the next finish.
         p->SavePlayer();

@@ -1,6 +1,7 @@
 #include "flow/player.hpp"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/scene/world.hpp"
 #include "platform/store/preference_store.hpp"
@@ -32,23 +33,48 @@ void Player::whenLoaded() {
     PreferenceStore& store = world().store();
     for (std::string_view key : {levelKey, highscoreKey, coinsKey, tutorialPlayedKey, amountOfShotsKey, soundKey, hapticsKey})
         store.reserveKey(key);
+    using Rule = PreferenceStore::KeyRule;
+    // Progress only moves forward, and coins earned by either of two running copies all count.
+    store.declareKey(levelKey, {Rule::Merge::Larger, 1, maxLevel});
+    store.declareKey(highscoreKey, {Rule::Merge::Larger, 0, INT_MAX});
+    store.declareKey(coinsKey, {Rule::Merge::Add, 0, INT_MAX});
+    store.declareKey(amountOfShotsKey, {Rule::Merge::Latest, 1, maxShots});
+    store.declareKey(tutorialPlayedKey, {Rule::Merge::Latest, 0, 1});
+    store.declareKey(soundKey, {Rule::Merge::Latest, 0, 1});
+    store.declareKey(hapticsKey, {Rule::Merge::Latest, 0, 1});
+}
+
+void Player::clampValues() {
+    level = std::clamp(level, 1, maxLevel);
+    highscore = std::max(highscore, 0);
+    coins = std::max(coins, 0);
+    amountOfShots = std::clamp(amountOfShots, 1, maxShots);
+}
+
+void Player::advanceLevel() { level = std::min(level, maxLevel - 1) + 1; }
+
+void Player::addCoins(long long amount) {
+    coins = static_cast<int>(std::clamp<long long>(static_cast<long long>(coins) + amount, 0, INT_MAX));
 }
 
 void Player::SavePlayer() {
+    clampValues();
     PreferenceStore& store = world().store();
     store.setInt(levelKey, level);
     store.setInt(highscoreKey, highscore);
     store.setInt(coinsKey, coins);
     store.setInt(tutorialPlayedKey, tut_);
-    store.setInt(amountOfShotsKey, std::max(1, amountOfShots));
+    store.setInt(amountOfShotsKey, amountOfShots);
 }
 
 void Player::LoadPlayer() {
     tutorialPlayed = true;
-    level = std::clamp(GetIntPlayerPref(levelKey, level), 1, maxLevel);
+    clampValues();
+    level = GetIntPlayerPref(levelKey, level);
     coins = GetIntPlayerPref(coinsKey, coins);
     highscore = GetIntPlayerPref(highscoreKey, highscore);
-    amountOfShots = GetIntPlayerPref(amountOfShotsKey, std::max(1, amountOfShots));
+    amountOfShots = GetIntPlayerPref(amountOfShotsKey, amountOfShots);
+    clampValues();
     // Read without writing a first-run value: the store only learns a choice the player made.
     const PreferenceStore& store = world().store();
     if (store.hasKey(soundKey)) sound = store.getInt(soundKey) != 0;

@@ -30,10 +30,18 @@ public:
     /// damage or tampering; holding it in range keeps every level sum (the catalogue's level - 1,
     /// a win's level + 1) far from overflow.
     static constexpr int maxLevel = 1'000'000;
+    /// The most shots a level can give; more would make a volley that never ends.
+    static constexpr int maxShots = 100;
+
+    /// One level on, never past maxLevel.
+    void advanceLevel();
+    /// Credits (or with a negative amount, takes) coins, the balance held in 0..INT_MAX.
+    void addCoins(long long amount);
 
     static void describe(Fields<Player>& f);
 
-    // Room in the store for every key this writes, so that a level's end allocates nothing.
+    // Room in the store for every key this writes, so that a level's end allocates nothing,
+    // and each key's range and how it meets another running copy's saves.
     void whenLoaded() override;
 
     void SavePlayer();
@@ -52,6 +60,8 @@ private:
     static constexpr std::string_view hapticsKey = "haptics";
 
     int GetIntPlayerPref(std::string_view key, int value);
+    // Every value in its meaningful range, whatever the scene or the store held.
+    void clampValues();
 
     int tut_ = 0;  // what is written under "tutorialPlayed"; nothing changes it
 };

@@ -14,6 +14,9 @@
 #include "flow/remove_on_trigger_enter.hpp"
 #include "flow/scriptable_level_prefabs.hpp"
 #include "flow/setting_label.hpp"
+#include "flow/look_part.hpp"
+#include "flow/shop.hpp"
+#include "flow/shop_item.hpp"
 #include "flow/tap_to_play.hpp"
 #include "platform/render/render_components.hpp"
 
@@ -37,6 +40,9 @@ void registerFlowTypes() {
     registerType<DisableOnLevelEnd>("DisableOnLevelEnd");
     registerType<DisableOnPrepareLevel>("DisableOnPrepareLevel");
     registerType<RemoveOnTriggerEnter>("RemoveOnTriggerEnter");
+    registerType<Shop>("Shop");
+    registerType<ShopItem>("ShopItem");
+    registerType<LookPart>("LookPart");
 }
 
 }  // namespace qf

@@ -30,6 +30,7 @@ void DroneControl::describe(Fields<DroneControl>& f) {
     f.set("crashPause", &DroneControl::crashPause);
     f.set("crashTimeScale", &DroneControl::crashTimeScale);
     f.state("crashLeft", &DroneControl::crashLeft_);
+    f.state("crashes", &DroneControl::crashes_);
 }
 
 void DroneControl::whenEnabled() {
@@ -94,12 +95,23 @@ void DroneControl::collisionEntered(const Contact& contact) {
     if (!other || !failLayer.contains(other->layer())) return;
     GameManager* game = game_.get();
     if (!game || game->gameOver || crashed()) return;
-    if (crashPause > 0) crash();
-    else game->LevelFinish(false);
+    if (!Crash()) game->LevelFinish(false);
+}
+
+bool DroneControl::Crash() {
+    if (crashed()) return true;
+    const GameManager* game = game_.get();
+    if (!game || game->gameOver || !(crashPause > 0)) return false;
+    crash();
+    return true;
 }
 
 void DroneControl::crash() {
     crashLeft_ = crashPause;
+    ++crashes_;
+    // From the contact on the level is lost, though the carrier may still take the drone over
+    // the finish while the crash plays out.
+    if (GameManager* game = game_.get()) game->BeginLoss();
     world().time().timeScale = crashTimeScale;
     if (RigidBody* body = rb.get()) body->setKinematic(true);
     if (ParticleEmitter* burst = crashParticle.get()) burst->play();
@@ -115,6 +127,7 @@ void DroneControl::endCrash() {
 void DroneControl::Prepare() { object().setLocalPosition({0, 0, 0}); }
 
 void DroneControl::NextLevel() {
+    crashes_ = 0;
     if (RigidBody* body = rb.get()) {
         body->setKinematic(false);
         body->setUseGravity(true);

@@ -1,7 +1,7 @@
 #pragma once
 // The player's drone: lifted while the pointer is held during play, hovering between runs.
 // Passing a hoop counts it and plays the feedback; touching a fail layer loses the level.
-#include "platform/scene/component.hpp"
+#include "flow/crashable.hpp"
 #include "platform/scene/event.hpp"
 #include "platform/scene/types.hpp"
 
@@ -22,7 +22,7 @@ struct DroneControlEvents {
     OwnedEvent<DroneControl> OnHoopChecked;
 };
 
-class DroneControl : public Component {
+class DroneControl : public Crashable {
 public:
     /// The shape of OnHoopChecked's handlers.
     using DroneDelegate = void();
@@ -54,6 +54,7 @@ public:
     void Prepare();
     void NextLevel();
     void LevelEnd();
+    bool Crash() override;
 
     bool crashed() const { return crashLeft_ > 0; }
 
@@ -66,6 +67,7 @@ private:
     Handle<GameManager> game_;
     Handle<ParticlePool> particlePool_;
     float crashLeft_ = 0;  // real seconds of the crash still to play; 0 when not crashing
+    int crashes_ = 0;      // crashes begun in this level, for dumps
 };
 
 }  // namespace qf

@@ -7,6 +7,7 @@
 #include "platform/physics/physics_heap.hpp"
 #include <execinfo.h>
 #include <link.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +22,8 @@ namespace {
 std::atomic<long> g_allocations{0};
 std::atomic<bool> g_trace{false};
 thread_local bool t_inTrace = false;
+std::atomic<pthread_t> g_countedThread{0};  // 0: every thread
+std::atomic<long> g_otherThreads{0};
 
 // Code ranges of the loaded GL driver, whose own allocations inside a GL call are not the frame's.
 struct Range {
@@ -47,6 +50,10 @@ bool madeByDriver() {
 
 void counted() {
     if (t_inTrace) return;  // the unwinder's own work while a stack is looked at
+    if (const pthread_t only = g_countedThread.load(std::memory_order_relaxed); only != 0 && !pthread_equal(only, pthread_self())) {
+        g_otherThreads.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     t_inTrace = true;
     if (madeByDriver()) {
         g_driverAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -91,6 +98,8 @@ long allocations() { return g_allocations.load(); }
 long physicsAllocations() { return qf::physicsHeapAllocations(); }
 void setTrace(bool on) { g_trace.store(on); }
 long driverAllocations() { return g_driverAllocations.load(); }
+void countOnlyThisThread() { g_countedThread.store(pthread_self()); }
+long otherThreadAllocations() { return g_otherThreads.load(); }
 void setDriverLoaded() {
     if (g_driverRanges.load() == 0) dl_iterate_phdr(addDriverRanges, nullptr);
 }

@@ -10,6 +10,10 @@ long physicsAllocations();
 // as the frame's own code cannot avoid them.
 void setDriverLoaded();
 long driverAllocations();
+// From now on only the calling thread's allocations are counted (the frame's); those of other
+// threads, such as the writers of the preference and analytics files, are counted apart.
+void countOnlyThisThread();
+long otherThreadAllocations();
 // While on, each allocation prints the stack that made it (QF_ALLOC_TRACE=1 turns it on for a count).
 void setTrace(bool on);
 

@@ -15,6 +15,7 @@
 #include "platform/backend/backend.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/tools/dev_tools.hpp"
+#include "../support/temp_folder.hpp"
 
 namespace qf {
 namespace {
@@ -286,6 +287,71 @@ TEST(SteadyPlay, AFrameOfEachCharacterModeAllocatesNothing) {
     for (int f = 21; f <= 32; ++f) aside += std::to_string(f) + " touch-move " + std::to_string(300 + 40 * (f - 20)) + " 700\n";
     EXPECT_EQ(characterModeAllocations("snake", aside.c_str()), 0);
     EXPECT_EQ(characterModeAllocations("keyboard", ""), 0);
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// A whole level as the player's binary plays it: the preference file and the analytics lines on
+// disk, written by their own threads. Counted from the frame after the press that starts the
+// level through its end and the page after it, with a press on that page.
+struct WholeLevel {
+    const char* scene;
+    const char* timeline;  // under tests/
+    int startFrame;        // the first frame of play
+    int frames;
+    bool ends = true;      // the keyboard yard has no end
+};
+
+std::string wholeLevelAllocations(const WholeLevel& level) {
+    registerEngineTypes();
+    registerGameTypes();
+    testing_support::TempFolder folder("qf-alloc-files");
+    SessionOptions so;
+    so.dataDir = QF_SOURCE_DIR;
+    so.scene = level.scene;
+    so.prefs = folder.path() / "prefs.txt";
+    so.analytics = folder.path() / "analytics.jsonl";
+    so.writeBehind = true;
+    TimelineResult played = InputTimeline::loadFile(std::string(QF_SOURCE_DIR "/tests/") + level.timeline);
+    if (!played.ok()) return played.error;
+    so.timeline = std::move(played.timeline);
+    std::string report;
+    {
+        GameSession session(std::move(so));
+        session.runFrames(level.startFrame);
+        heap::countOnlyThisThread();
+        for (int frame = level.startFrame; frame < level.frames; ++frame) {
+            const Allocations made = allocationsOver(session, 1);
+            if (made.all != 0) report += "frame " + std::to_string(frame) + ": " + std::to_string(made.all) + "; ";
+        }
+        if (!session.inputError().empty()) report += session.inputError();
+        if (level.ends && stillPlaying(session)) report += "the level did not end";
+        if (!session.flushStore()) report += "the store was not written";
+    }
+    if (!std::filesystem::exists(folder.path() / "prefs.txt")) report += "no preference file";
+    if (level.ends && !std::filesystem::exists(folder.path() / "analytics.jsonl")) report += "no analytics file";
+    return report;
+}
+
+TEST(SteadyPlay, AWholeLevelWithTheRealFilesAllocatesNothingInAnyMode) {
+    const WholeLevel levels[] = {
+        // The careful flight, the runway's drop onto the x10 block, the win page's diamonds and
+        // a press on the page.
+        {"hoops", "hoops/data/runway.txt", 20, 2300},
+        {"runner", "characters/data/runner_win.txt", 20, 900},
+        {"snake", "characters/data/snake_win.txt", 20, 400},
+        {"water", "feedback/data/fountain_win.txt", 20, 520},
+        {"cannon", "shooting/data/win.txt", 20, 900},
+        {"keyboard", "characters/data/keyboard.txt", 20, 600, false},
+    };
+    for (const WholeLevel& level : levels) {
+        SCOPED_TRACE(level.scene);
+        EXPECT_EQ(wholeLevelAllocations(level), "") << "(QF_ALLOC_TRACE=1 shows where)";
+    }
 }
 
 }  // namespace

@@ -139,6 +139,31 @@ TEST_F(CharacterReplayTest, TheRunnerPushesFailsIntoARagdollAndRetryBringsItBack
     EXPECT_NEAR(at(retried, "/Runner", 2), 0, 1e-3) << "back at the start";
 }
 
+TEST_F(CharacterReplayTest, TheRunnersLandingOnTheRunwayMultipliesTheSavedCoins) {
+    const auto shown = [](const json& dump, const std::string& path) { return object(dump, path)["activeInHierarchy"] == true; };
+    // Gliding over the runway: the blocks lie where they were laid, in view, the page held back.
+    const json gliding = replay("runner", "runner_land.txt", 600);
+    EXPECT_EQ(fields(gliding, "/Finish", "Meta")["glide"], "Gliding");
+    EXPECT_FALSE(shown(gliding, "/Base/Canvas/WinPage"));
+    EXPECT_TRUE(shown(gliding, "/Base/Canvas/Landing/GlidePrompt"));
+    for (int i = 0; exists(gliding, "/Runway/Block" + std::to_string(i)); ++i) {
+        const json& block = object(gliding, "/Runway/Block" + std::to_string(i));
+        EXPECT_NEAR(block["position"][1].get<float>(), 0.3f, 1e-3) << "block " << i << " stays where it was laid";
+        EXPECT_EQ(block["euler"], json::array({0.0, 0.0, 0.0})) << "block " << i;
+    }
+
+    // Landed on the closing block: the level's coins times 10, shown and saved; then the page.
+    const json landed = replay("runner", "runner_land.txt", 900);
+    const json game = fields(landed, "/Base/Game", "GameManager");
+    EXPECT_EQ(game["landed"], 10);
+    const int levelCoins = game["currentLevelCoins"];
+    ASSERT_GT(levelCoins, 0);
+    EXPECT_EQ(fields(landed, "/Base/Game", "Player")["coins"], levelCoins * 10);
+    EXPECT_EQ(landed["store"]["coins"], levelCoins * 10) << "saved";
+    EXPECT_EQ(fields(landed, "/Base/Canvas/Landing/Paid/Multiplier", "Text")["text"], "x10");
+    EXPECT_TRUE(shown(landed, "/Base/Canvas/WinPage"));
+}
+
 TEST_F(CharacterReplayTest, AGentlePushClimbsEveryStepOfEveryCourseAndAWallStaysOutside) {
     // The far edge of each course's last step, a capsule's radius on; at a fifth of full speed.
     struct Course {

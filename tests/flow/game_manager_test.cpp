@@ -1,7 +1,10 @@
 // The level flow on the real base interface: pages, start, finish, saves, reports, buttons.
 #include "flow_fixture.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "../support/temp_folder.hpp"
 #include "flow/change_scene.hpp"
@@ -257,11 +260,52 @@ TEST_F(GameManagerTest, StoredLevelsOutsideThePlayableRangeAreHeldToIt) {
         EXPECT_EQ(player().level, held);
         EXPECT_EQ(text("Canvas/MainMenu/LevelBadge/LevelText"), "Level " + std::to_string(held));
         playAndFinish(true);
-        EXPECT_EQ(store.getInt("level"), held + 1);
+        // A win at the top of the range stays there.
+        const int next = std::min(held + 1, Player::maxLevel);
+        EXPECT_EQ(store.getInt("level"), next);
         game().PlayAgain();
         frame();
-        EXPECT_EQ(text("Canvas/MainMenu/LevelBadge/LevelText"), "Level " + std::to_string(held + 1));
+        EXPECT_EQ(text("Canvas/MainMenu/LevelBadge/LevelText"), "Level " + std::to_string(next));
     }
+}
+
+// Whatever a sound file holds, every stored value is used and saved again within its range.
+TEST_F(GameManagerTest, StoredValuesOutsideTheirRangeAreHeldToIt) {
+    struct Case {
+        const char* key;
+        int32_t stored, held;
+        int Player::*field;
+    };
+    const Case cases[] = {
+        {"amountOfShots", INT32_MIN, 1, &Player::amountOfShots},
+        {"amountOfShots", 0, 1, &Player::amountOfShots},
+        {"amountOfShots", INT32_MAX, Player::maxShots, &Player::amountOfShots},
+        {"coins", -5, 0, &Player::coins},
+        {"coins", INT32_MAX, INT32_MAX, &Player::coins},
+        {"highscore", INT32_MIN, 0, &Player::highscore},
+    };
+    testing_support::TempFolder folder("qf-values");
+    const std::filesystem::path file = folder.path() / "prefs.txt";
+    FileStorage files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        PreferenceStore writer = PreferenceStore::openFile(files, file);
+        writer.setInt(c.key, c.stored);
+        ASSERT_TRUE(writer.save());
+        std::string warning;
+        ASSERT_TRUE(store.load(files, file, warning)) << warning;
+
+        restart();
+        EXPECT_EQ(player().*c.field, c.held);
+        EXPECT_EQ(store.getInt(c.key), c.held);
+        playAndFinish(true);
+        ASSERT_TRUE(store.save());
+        EXPECT_EQ(PreferenceStore::openFile(files, file).getInt(c.key), c.held);
+    }
+    // A win with the balance at the top keeps it there, rather than turning it negative.
+    EXPECT_EQ(store.getInt("coins"), INT32_MAX);
+    game().OnCoinCollect(1);
+    EXPECT_EQ(player().coins, INT32_MAX);
 }
 
 TEST_F(GameManagerTest, CoinsAndTheRunwayMultiplier) {
@@ -272,7 +316,7 @@ TEST_F(GameManagerTest, CoinsAndTheRunwayMultiplier) {
         {3, 30, 35},  // ten level coins shown threefold, twenty more in the balance
         {1, 10, 15},
         {0, 0, 5},
-        {1 << 30, INT32_MIN, -2147483643},  // wraps around instead of overflowing
+        {1 << 30, INT32_MAX, INT32_MAX},  // held at the top instead of wrapping round
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.multiplier);
@@ -283,12 +327,49 @@ TEST_F(GameManagerTest, CoinsAndTheRunwayMultiplier) {
         for (int i = 0; i < 10; ++i) game().OnCoinCollect(1);
         EXPECT_EQ(game().currentLevelCoins(), 10);
         EXPECT_EQ(player().coins, 15);
-        game().LevelEndingCoins(c.multiplier);
-        EXPECT_EQ(text("Canvas/ProgressCanvas/LevelEndingCoins"), std::to_string(c.shown));
+        EXPECT_TRUE(game().LevelEndingCoins(c.multiplier));
+        EXPECT_EQ(text("Canvas/Landing/Paid/LevelEndingCoins"), std::to_string(c.shown));
+        EXPECT_EQ(text("Canvas/Landing/Paid/Multiplier"), "x" + std::to_string(c.multiplier));
         EXPECT_EQ(player().coins, c.balance);
-        EXPECT_EQ(store.getInt("coins"), c.balance);
+        EXPECT_EQ(store.getInt("coins"), c.balance) << "saved at once";
+        // A second landing in the same level pays nothing and leaves the screen as it is.
+        EXPECT_FALSE(game().LevelEndingCoins(7));
+        EXPECT_EQ(text("Canvas/Landing/Paid/LevelEndingCoins"), std::to_string(c.shown));
+        EXPECT_EQ(player().coins, c.balance);
+        frames(90);
         EXPECT_EQ(text("Canvas/MenuUI/CoinCounter/CoinsText"), std::to_string(c.balance));
     }
+}
+
+TEST_F(GameManagerTest, TheCounterCountsALandingUpAndLeavingThePageShowsItAll) {
+    start();
+    startLevel();
+    for (int i = 0; i < 20; ++i) game().OnCoinCollect(1);
+    game().LevelFinish(true);
+    game().LevelEndingCoins(10);
+    EXPECT_EQ(player().coins, 200);
+    std::vector<int> shown;
+    for (int i = 0; i < 10; ++i) {
+        shown.push_back(std::stoi(text("Canvas/MenuUI/CoinCounter/CoinsText")));
+        frames(10);
+    }
+    EXPECT_EQ(shown.front(), 20) << "from the balance before the landing";
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GT(shown[3], 20);
+    EXPECT_LT(shown[3], 200) << "counted, not jumped";
+    EXPECT_EQ(shown.back(), 200) << "within the count time";
+
+    // Leaving the page in the middle of a count shows the whole balance at once.
+    game().PlayAgain();
+    frame();
+    startLevel();
+    for (int i = 0; i < 10; ++i) game().OnCoinCollect(1);
+    game().LevelFinish(true);
+    game().LevelEndingCoins(5);
+    frames(5);
+    EXPECT_LT(std::stoi(text("Canvas/MenuUI/CoinCounter/CoinsText")), 250);
+    game().PlayAgain();
+    EXPECT_EQ(text("Canvas/MenuUI/CoinCounter/CoinsText"), "250");
 }
 
 TEST_F(GameManagerTest, SoundAndHapticsSwitches) {

@@ -155,8 +155,8 @@ TEST_F(GameRunTest, OnePressOfHapticsAfterContinueTurnsThemBackOnWithAPulse) {
     EXPECT_EQ(fieldsOf(dump, "/Base/Game", "GameManager")["vibration"], true);
     EXPECT_EQ(textAt(dump, "/Base/Canvas/MenuUI/Settings/HapticsButton/Label"), "HAPTICS ON");
     EXPECT_EQ(dump["store"]["haptics"], 1);
-    // The win's pulse, then the confirmation of the press in the new scene.
-    EXPECT_EQ(countOf(dump["haptics"], "success"), 2);
+    // The win's pulse and the landing's, then the confirmation of the press in the new scene.
+    EXPECT_EQ(countOf(dump["haptics"], "success"), 3);
     ASSERT_FALSE(dump["haptics"].empty());
     EXPECT_EQ(dump["haptics"].back(), "success");
 }

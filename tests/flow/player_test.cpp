@@ -24,11 +24,11 @@ TEST_F(PlayerTest, FirstLoadWritesTheScenesValuesAndLaterLoadsReadTheStore) {
     EXPECT_EQ(p.amountOfShots, 1);
 
     store.setInt("level", 12);
-    store.setInt("amountOfShots", -2);  // a stored value is used without the lower bound
+    store.setInt("amountOfShots", -2);  // held to at least one shot
     p.level = 1;
     p.LoadPlayer();
     EXPECT_EQ(p.level, 12);
-    EXPECT_EQ(p.amountOfShots, -2);
+    EXPECT_EQ(p.amountOfShots, 1);
     EXPECT_EQ(p.failCounter, 3);  // never stored, never loaded
 }
 

@@ -1,8 +1,10 @@
 // The level's end through the built game: a recorded flight picks up coins, crosses the finish,
 // glides over the runway with the finger down and drops onto a block; the dump shows the
-// pick-ups, the bar, the finish's effects, the multiplied and saved coins, the win page and the
-// reward diamonds, and Continue and a restart show the balance kept. The same flight cut short
-// sinks into a fail zone.
+// pick-ups, the bar, the finish's effects, the runway in view with the glide's prompt, the
+// landing paid as shown and saved, the win page and the reward diamonds after it, and Continue
+// and a restart show the balance kept. Sweeps of the same flight lift the finger at every moment
+// of the last seconds before the finish (a crash loses) and of the glide (each landing pays what
+// it shows). The same flight cut short sinks into a fail zone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <utility>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,24 +49,51 @@ int count(const json& dump, const std::string& prefix, bool active) {
 
 class LevelEndReplay : public ::testing::Test {
 protected:
-    // Runs the first scene with a timeline (a name under tests/hoops/data, or a path) and reads the dump.
-    json run(const std::string& timeline, int frames) {
-        const std::string input = timeline.find('/') == std::string::npos
-                                      ? std::string(QF_SOURCE_DIR) + "/tests/hoops/data/" + timeline
-                                      : timeline;
-        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene 0 --data " +
-                                    QF_SOURCE_DIR + " --input " + input + " --frames " + std::to_string(frames) +
-                                    " --dump - --prefs " + prefs().string() + " --analytics " +
-                                    (folder.path() / "analytics.jsonl").string() + " 2>" + (folder.path() / "stderr.txt").string();
-        std::string out;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[65536];
-            for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-            EXPECT_EQ(pclose(pipe), 0);
+    // One run of the first scene: a timeline (a name under tests/hoops/data, or a path), the
+    // frames to run and the preference file it plays on.
+    struct Run {
+        std::string timeline;
+        int frames = 0;
+        std::filesystem::path prefs;
+        json dump;
+    };
+
+    std::string command(const Run& r) {
+        const std::string input = r.timeline.find('/') == std::string::npos
+                                      ? std::string(QF_SOURCE_DIR) + "/tests/hoops/data/" + r.timeline
+                                      : r.timeline;
+        return std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene 0 --data " + QF_SOURCE_DIR +
+               " --input " + input + " --frames " + std::to_string(r.frames) + " --dump - --prefs " + r.prefs.string() +
+               " --analytics " + r.prefs.string() + ".analytics 2>>" + (folder.path() / "stderr.txt").string();
+    }
+
+    // Runs them a few at a time, each on its own process.
+    void runAll(std::vector<Run>& runs) {
+        constexpr std::size_t kAtOnce = 4;
+        for (std::size_t first = 0; first < runs.size(); first += kAtOnce) {
+            std::vector<FILE*> pipes;
+            for (std::size_t i = first; i < std::min(runs.size(), first + kAtOnce); ++i)
+                pipes.push_back(popen(command(runs[i]).c_str(), "r"));
+            for (std::size_t i = 0; i < pipes.size(); ++i) {
+                std::string out;
+                if (FILE* pipe = pipes[i]) {
+                    char buffer[65536];
+                    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+                    EXPECT_EQ(pclose(pipe), 0) << runs[first + i].timeline;
+                }
+                runs[first + i].dump = json::parse(out, nullptr, false);
+            }
         }
-        return json::parse(out, nullptr, false);
+    }
+
+    // Runs the first scene with a timeline on the test's own preference file and reads the dump.
+    json run(const std::string& timeline, int frames) {
+        std::vector<Run> one{{timeline, frames, prefs(), {}}};
+        runAll(one);
+        return one[0].dump;
     }
     std::filesystem::path prefs() const { return folder.path() / "prefs.txt"; }
+    std::filesystem::path freshPrefs() { return folder.path() / ("prefs-" + std::to_string(variants++) + ".txt"); }
 
     // A recorded timeline up to and including `until`, then the given lines: the same flight
     // with another ending.
@@ -76,9 +107,9 @@ protected:
         return path.string();
     }
 
-    // The balance in the preference file, as the next run reads it.
-    int savedCoins() {
-        std::ifstream in(prefs());
+    // The balance in a preference file, as the next run reads it.
+    static int savedCoins(const std::filesystem::path& file) {
+        std::ifstream in(file);
         for (std::string key; in >> key;) {
             if (key == "coins") {
                 int v = -1;
@@ -88,6 +119,7 @@ protected:
         }
         return -1;
     }
+    int savedCoins() { return savedCoins(prefs()); }
 
     // A preference file at the given level, as a player who got there would have it.
     void startAtLevel(int level) {
@@ -105,12 +137,36 @@ protected:
 
 constexpr const char* kEnd = "/Ground/LevelEnd";
 
+constexpr const char* kLanding = "/Base/Canvas/Landing";
+
+// The multiplier the runway's blocks paid, and how many of them did.
+std::pair<int, int> blocksPaid(const json& dump) {
+    int paid = 0, blocks = 0;
+    for (int i = 0; objectAt(dump, std::string(kEnd) + "/Runway/Block" + std::to_string(i)); ++i) {
+        const json b = fieldsOf(dump, std::string(kEnd) + "/Runway/Block" + std::to_string(i), "LevelEndingMultipl");
+        if (b["hit"] == true) {
+            paid = b["multiPl"];
+            ++blocks;
+        }
+    }
+    return {paid, blocks};
+}
+
+bool shownAt(const json& dump, const std::string& path) {
+    const json* o = objectAt(dump, path);
+    return o && (*o)["activeInHierarchy"] == true;
+}
+
 TEST_F(LevelEndReplay, CoinsTheFinishTheRunwayAndTheDiamondsPay) {
-    // Just after the finish: won, the sparks playing, the bar full, coins taken on the way.
+    // Just after the finish: won, the sparks playing, the bar full, coins taken on the way; the
+    // runway in clear view, the page held back and the glide's prompt shown.
     const json finish = run("runway.txt", 1880);
     ASSERT_TRUE(finish.is_object());
     const json game = fieldsOf(finish, "/Base/Game", "GameManager");
     EXPECT_EQ(game["page"], "LevelWin");
+    EXPECT_FALSE(shownAt(finish, "/Base/Canvas/WinPage")) << "nothing covers the runway";
+    EXPECT_TRUE(shownAt(finish, std::string(kLanding) + "/GlidePrompt"));
+    EXPECT_FALSE(shownAt(finish, std::string(kLanding) + "/Paid"));
     const json sparks = fieldsOf(finish, std::string(kEnd) + "/Finish/SparksL", "ParticleEmitter");
     EXPECT_EQ(sparks["playing"], true);
     EXPECT_GT(sparks["particleCount"].get<int>(), 0);
@@ -121,34 +177,46 @@ TEST_F(LevelEndReplay, CoinsTheFinishTheRunwayAndTheDiamondsPay) {
     EXPECT_EQ(collect["collectPool"].size(), 3u) << "three bursts, reused in turn";
     EXPECT_EQ(fieldsOf(finish, "/Base/Sounds/Win", "AudioSource")["plays"], 1);
 
-    // The glide over, the drone on the closing block: the level's coins times 10, saved.
+    // Just after the drop onto the closing block: x10 shown large with the level's coins times
+    // ten, the chime, the page still held; the counter counting up to the saved balance.
     std::filesystem::remove(prefs());
-    const json landed = run("runway.txt", 2420);
+    const json landing = run("runway.txt", 2215);
+    ASSERT_TRUE(landing.is_object());
+    EXPECT_EQ(blocksPaid(landing), std::make_pair(10, 1));
+    EXPECT_FALSE(shownAt(landing, "/Base/Canvas/WinPage"));
+    EXPECT_FALSE(shownAt(landing, std::string(kLanding) + "/GlidePrompt"));
+    EXPECT_TRUE(shownAt(landing, std::string(kLanding) + "/Paid"));
+    EXPECT_EQ(fieldsOf(landing, std::string(kLanding) + "/Paid/Multiplier", "Text")["text"], "x10");
+    const int atLanding = fieldsOf(landing, "/Base/Game", "GameManager")["currentLevelCoins"];
+    EXPECT_EQ(fieldsOf(landing, std::string(kLanding) + "/Paid/LevelEndingCoins", "Text")["text"], std::to_string(atLanding * 10));
+    EXPECT_EQ(fieldsOf(landing, "/Base/Sounds/Multiply1", "AudioSource")["plays"], 1) << "the chime";
+    EXPECT_EQ(landing["haptics"].back(), "success") << "the landing's pulse";
+    EXPECT_EQ(savedCoins(), atLanding * 10) << "saved at the landing";
+    const int counting = std::stoi(fieldsOf(landing, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"].get<std::string>());
+    EXPECT_GT(counting, atLanding);
+    EXPECT_LT(counting, atLanding * 10) << "counted up, not jumped";
+
+    // The page after the landing, its diamonds all arrived, one coin each.
+    std::filesystem::remove(prefs());
+    const json landed = run("runway.txt", 2750);
     ASSERT_TRUE(landed.is_object());
-    const json after = fieldsOf(landed, "/Base/Game", "GameManager");
-    const int levelCoins = after["currentLevelCoins"];
-    EXPECT_GE(levelCoins, taken + 8) << "the coins and the eight reward diamonds";
-    EXPECT_EQ(count(landed, "/Base/Canvas/WinPage/Reward/Diamond", false), 8) << "every diamond arrived";
+    EXPECT_TRUE(shownAt(landed, "/Base/Canvas/WinPage"));
+    EXPECT_FALSE(shownAt(landed, kLanding));
     EXPECT_EQ(fieldsOf(landed, std::string(kEnd) + "/Finish", "Meta")["glide"], "Landed");
-    int paid = 0;
-    for (int i = 0; i < 12; ++i) {
-        const std::string block = std::string(kEnd) + "/Runway/Block" + std::to_string(i);
-        if (!objectAt(landed, block)) break;
-        const json b = fieldsOf(landed, block, "LevelEndingMultipl");
-        if (b["hit"] == true) paid = b["multiPl"];
-    }
-    EXPECT_EQ(paid, 10);
-    EXPECT_EQ(fieldsOf(landed, "/Base/Game", "Player")["coins"], levelCoins * 10);
-    EXPECT_EQ(fieldsOf(landed, "/Base/Canvas/ProgressCanvas/LevelEndingCoins", "Text")["text"], std::to_string(levelCoins * 10));
+    EXPECT_EQ(count(landed, "/Base/Canvas/WinPage/Reward/Diamond", false), 8) << "every diamond arrived";
+    EXPECT_EQ(blocksPaid(landed), std::make_pair(10, 1));
+    EXPECT_EQ(fieldsOf(landed, "/Base/Game", "GameManager")["currentLevelCoins"], atLanding + 8);
+    EXPECT_EQ(fieldsOf(landed, "/Base/Game", "Player")["coins"], atLanding * 10 + 8);
+    EXPECT_EQ(savedCoins(), atLanding * 10 + 8);
+    EXPECT_EQ(fieldsOf(landed, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], std::to_string(atLanding * 10 + 8));
     EXPECT_EQ(fieldsOf(landed, "/Base/Sounds/Win", "AudioSource")["plays"], 1) << "the jingle once";
     EXPECT_GT(fieldsOf(landed, "/Base/Game", "Player")["highscore"].get<int>(), 0) << "the level's score became the best";
 
     // A restart on the same preference file shows the grown balance.
     const json restarted = run("runway.txt", 5);
     EXPECT_EQ(fieldsOf(restarted, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"],
-              std::to_string(levelCoins * 10));
+              std::to_string(atLanding * 10 + 8));
 }
-
 
 TEST_F(LevelEndReplay, CoinsOnTheRouteAreTakenOneByOneAndTheBarFollowsTheDrone) {
     const json menu = run("win.txt", 5);
@@ -191,48 +259,134 @@ TEST_F(LevelEndReplay, CoinsOnTheRouteAreTakenOneByOneAndTheBarFollowsTheDrone) 
     }
 }
 
-TEST_F(LevelEndReplay, AFlightThatSinksOverTheGlowingPitsFails) {
+TEST_F(LevelEndReplay, AFlightThatSinksIntoAGlowingPitCrashesAsOnTheGroundAndTheFailurePageCollectsNothing) {
     // The careful flight, with the finger left up from just before the pits.
-    const json d = run(variant("win.txt", 1415, ""), 1700);
-    ASSERT_TRUE(d.is_object());
-    EXPECT_EQ(fieldsOf(d, "/Base/Game", "GameManager")["page"], "GameOver");
-    EXPECT_EQ(fieldsOf(d, std::string(kEnd) + "/Zones/Pit0", "LevelFailTrigger")["reacted"], 1) << "the pit, not the ground";
-    EXPECT_EQ(fieldsOf(d, "/Base/Game", "Player")["level"], 1);
-    EXPECT_EQ(fieldsOf(d, "/Base/Sounds/Win", "AudioSource")["plays"], 0);
+    const std::string sink = variant("win.txt", 1415, "");
+    std::vector<Run> runs;
+    for (const int frames : {1520, 1700}) runs.push_back({sink, frames, freshPrefs(), {}});
+    runAll(runs);
+    const json crashing = runs[0].dump;
+    const json failed = runs[1].dump;
+    ASSERT_TRUE(crashing.is_object() && failed.is_object());
+    // In the pit: the crash plays out (the burst, slow motion) before the page, as on the ground.
+    EXPECT_EQ(fieldsOf(crashing, std::string(kEnd) + "/Zones/Pit0", "LevelFailTrigger")["reacted"], 1) << "the pit, not the ground";
+    const json drone = fieldsOf(crashing, "/Carrier/Drone", "DroneControl");
+    EXPECT_EQ(drone["crashes"], 1);
+    EXPECT_GT(drone["crashLeft"].get<float>(), 0) << "still playing out";
+    EXPECT_EQ(fieldsOf(crashing, "/Base/Game", "GameManager")["page"], "Play");
+    EXPECT_GT(fieldsOf(crashing, "/Carrier/Drone/Crash", "ParticleEmitter")["particleCount"].get<int>(), 0);
+
+    // The failure page: lost, no best for a failed level, no score texts over its figures.
+    EXPECT_EQ(fieldsOf(failed, "/Base/Game", "GameManager")["page"], "GameOver");
+    EXPECT_EQ(fieldsOf(failed, "/Base/Game", "Player")["level"], 1);
+    EXPECT_EQ(fieldsOf(failed, "/Base/Sounds/Win", "AudioSource")["plays"], 0);
+    EXPECT_GT(fieldsOf(failed, "/Base/Game", "GameManager")["score"].get<int>(), 0);
+    EXPECT_FALSE(shownAt(failed, "/Base/Canvas/MenuUI/NewHighScore"));
+    EXPECT_EQ(fieldsOf(failed, "/Base/Game", "Player")["highscore"], 0);
+    EXPECT_EQ(fieldsOf(failed, "/Base/Canvas/MenuUI/HighScore/HighScoreText", "Text")["text"], "0");
+    for (const json& o : failed["objects"])
+        if (o["path"].get<std::string>().rfind("/Base/Canvas/Scores/", 0) == 0) {
+            EXPECT_FALSE(o["active"]) << "a text over the page";
+        }
+    // Nothing is picked up on the page, however long the drone hovers there: here, nor after a
+    // crash on the ground whose drone hovers back up to a coin on the flight line.
+    const std::string ground = variant("win.txt", 1100, "1101 touch-up\n");
+    runs = {{sink, 1700, freshPrefs(), {}}, {sink, 2100, freshPrefs(), {}}, {ground, 1250, freshPrefs(), {}},
+            {ground, 1700, freshPrefs(), {}}};
+    runAll(runs);
+    for (std::size_t i = 0; i < runs.size(); i += 2) {
+        const json& onPage = runs[i].dump;
+        const json& hovered = runs[i + 1].dump;
+        SCOPED_TRACE(runs[i].timeline);
+        ASSERT_EQ(fieldsOf(onPage, "/Base/Game", "GameManager")["page"], "GameOver");
+        EXPECT_EQ(fieldsOf(hovered, "/Base/Game", "GameManager")["currentLevelCoins"],
+                  fieldsOf(onPage, "/Base/Game", "GameManager")["currentLevelCoins"]);
+        EXPECT_EQ(count(hovered, std::string(kEnd) + "/Coins/Coin", false), count(onPage, std::string(kEnd) + "/Coins/Coin", false));
+        EXPECT_EQ(savedCoins(runs[i + 1].prefs), fieldsOf(onPage, "/Base/Game", "Player")["coins"]);
+    }
 }
 
-TEST_F(LevelEndReplay, AnEarlyDropPaysItsBlockAndDiamondsLandingLaterAreKept) {
-    // Released early in the glide: the drone drops onto a side block of the runway.
-    const std::string early = variant("runway.txt", 1826, "1940 touch-up\n2300 touch-down @/Base/Canvas/WinPage/ContinueButton\n"
-                                                          "2302 touch-up\n");
-    const json landed = run(early, 2290);
-    ASSERT_TRUE(landed.is_object());
-    int paid = 0;
-    for (int i = 0; objectAt(landed, std::string(kEnd) + "/Runway/Block" + std::to_string(i)); ++i) {
-        const json b = fieldsOf(landed, std::string(kEnd) + "/Runway/Block" + std::to_string(i), "LevelEndingMultipl");
-        if (b["hit"] == true) {
-            EXPECT_EQ(paid, 0) << "one block pays";
-            paid = b["multiPl"];
+TEST_F(LevelEndReplay, ACrashInTheLastSecondsBeforeTheFinishLosesWhateverTheCarrierPassesAfter) {
+    // runway.txt holds the finger from frame 1826 and crosses the finish at about 1845; a lift
+    // up to about 1730 sinks the drone onto the ground before the line.
+    std::vector<Run> runs;
+    for (int moment = 1690; moment <= 1770; moment += 2)
+        runs.push_back({variant("runway.txt", moment - 1, std::to_string(moment) + " touch-up\n"), moment + 240, freshPrefs(), {}});
+    runAll(runs);
+    int crashes = 0, wins = 0;
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.timeline);
+        ASSERT_TRUE(r.dump.is_object());
+        const bool crashed = fieldsOf(r.dump, "/Carrier/Drone", "DroneControl")["crashes"] > 0;
+        const std::string page = fieldsOf(r.dump, "/Base/Game", "GameManager")["page"];
+        EXPECT_EQ(page, crashed ? "GameOver" : "LevelWin");
+        crashes += crashed;
+        wins += page == "LevelWin";
+        if (crashed) {
+            EXPECT_EQ(fieldsOf(r.dump, std::string(kEnd) + "/Finish", "Meta")["glide"], "None") << "no glide after a crash";
         }
     }
-    ASSERT_GT(paid, 1);
-    EXPECT_LT(paid, 10) << "a side block, not the closing one";
-    // The level's coins at the landing times the block, shown; the diamonds that arrived after it
-    // added one each to the level and the balance.
-    const int shown = std::stoi(fieldsOf(landed, "/Base/Canvas/ProgressCanvas/LevelEndingCoins", "Text")["text"].get<std::string>());
-    ASSERT_EQ(shown % paid, 0);
-    const int atLanding = shown / paid;
-    const int levelCoins = fieldsOf(landed, "/Base/Game", "GameManager")["currentLevelCoins"];
-    EXPECT_GT(levelCoins, atLanding) << "some diamonds land after the drone";
-    const int balance = fieldsOf(landed, "/Base/Game", "Player")["coins"];
-    EXPECT_EQ(balance, levelCoins + (paid - 1) * atLanding);
-    EXPECT_EQ(count(landed, "/Base/Canvas/WinPage/Reward/Diamond", false), 8) << "every diamond arrived";
-    EXPECT_EQ(savedCoins(), balance) << "saved, late diamonds too";
-    EXPECT_EQ(fieldsOf(landed, "/Base/Sounds/Win", "AudioSource")["plays"], 1) << "the jingle once";
+    EXPECT_GT(crashes, 5);
+    EXPECT_GT(wins, 5) << "the sweep reaches past the last lift that crashes";
+}
 
-    // Continue: the next scene of the rotation opens with the grown balance; so does a restart.
+TEST_F(LevelEndReplay, EveryReleaseOfTheGlidePaysExactlyTheMultiplierShownAndSaved) {
+    // runway.txt holds from frame 1826 through the finish; the glide runs 6.5 s.
+    std::vector<Run> runs;
+    for (int release = 1830; release <= 2250; release += 12)
+        runs.push_back({variant("runway.txt", 1826, std::to_string(release) + " touch-up\n"), release + 700, freshPrefs(), {}});
+    runAll(runs);
+    std::set<int> seen;
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.timeline);
+        ASSERT_TRUE(r.dump.is_object());
+        const json game = fieldsOf(r.dump, "/Base/Game", "GameManager");
+        ASSERT_EQ(game["landingPaid"], true);
+        const int paid = game["landed"];
+        seen.insert(paid);
+        // One block paid it, or none for a landing beside the blocks, which pays x1.
+        EXPECT_EQ(blocksPaid(r.dump), paid == 1 ? std::make_pair(0, 0) : std::make_pair(paid, 1));
+        EXPECT_EQ(fieldsOf(r.dump, std::string(kLanding) + "/Paid/Multiplier", "Text")["text"], "x" + std::to_string(paid));
+        const int shown = std::stoi(fieldsOf(r.dump, std::string(kLanding) + "/Paid/LevelEndingCoins", "Text")["text"].get<std::string>());
+        ASSERT_EQ(shown % paid, 0);
+        const int atLanding = shown / paid;
+        const int levelCoins = game["currentLevelCoins"];
+        EXPECT_EQ(levelCoins, atLanding + 8) << "the eight reward diamonds after the landing";
+        const int balance = fieldsOf(r.dump, "/Base/Game", "Player")["coins"];
+        EXPECT_EQ(balance, levelCoins + (paid - 1) * atLanding);
+        EXPECT_EQ(savedCoins(r.prefs), balance);
+        EXPECT_EQ(fieldsOf(r.dump, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], std::to_string(balance));
+    }
+    // The ladder rises along the runway: every step is reached by some release.
+    EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 5, 6, 10}));
+}
+
+TEST_F(LevelEndReplay, ContinueAtTheFirstFrameOfTheWinPageStillSavesEveryCoin) {
+    // The reference: the same landing left to play out, every diamond arrived.
+    const json full = run("runway.txt", 2750);
+    ASSERT_TRUE(full.is_object());
+    const int balance = fieldsOf(full, "/Base/Game", "Player")["coins"];
+    // The first frame the page shows, searched between the landing and the end of the reference.
+    int hidden = 2160, shown = 2750;
+    while (shown - hidden > 1) {
+        const int mid = (hidden + shown) / 2;
+        std::filesystem::remove(prefs());
+        const json d = run("runway.txt", mid);
+        (shownAt(d, "/Base/Canvas/WinPage") ? shown : hidden) = mid;
+    }
+    const int shownFrom = shown;
     std::filesystem::remove(prefs());
-    const json next = run(early, 2600);
+    const std::string early = variant("runway.txt", 99999, std::to_string(shownFrom) + " touch-down @/Base/Canvas/WinPage/ContinueButton\n" +
+                                                                 std::to_string(shownFrom + 1) + " touch-up\n");
+    const json leaving = run(early, shownFrom + 3);
+    ASSERT_TRUE(leaving.is_object());
+    EXPECT_EQ(savedCoins(), balance) << "the level's coins, the landing and the diamonds";
+    EXPECT_EQ(fieldsOf(leaving, "/Base/Game", "GameManager")["currentLevelCoins"], fieldsOf(full, "/Base/Game", "GameManager")["currentLevelCoins"]);
+    EXPECT_EQ(fieldsOf(leaving, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], std::to_string(balance)) << "shown at once";
+
+    // The next scene of the rotation opens with that balance; so does a restart.
+    std::filesystem::remove(prefs());
+    const json next = run(early, shownFrom + 300);
     ASSERT_TRUE(next.is_object());
     EXPECT_EQ(next["scene"], "cannon") << "Continue follows the scene rotation";
     EXPECT_EQ(fieldsOf(next, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], std::to_string(balance));
@@ -251,7 +405,7 @@ TEST_F(LevelEndReplay, TheWinPageShowsThePlayersPlaceInItsGroup) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         startAtLevel(c.level);
-        const json d = run(c.flight, 1950);
+        const json d = run(c.flight, 2400);
         ASSERT_TRUE(d.is_object());
         ASSERT_EQ(fieldsOf(d, "/Base/Game", "GameManager")["page"], "LevelWin");
         const std::string page = "/Base/Canvas/WinPage/Progress";

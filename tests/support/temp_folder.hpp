@@ -42,4 +42,10 @@ inline std::string readText(const std::filesystem::path& file) {
     return text.str();
 }
 
+// Writes a file, making the folders on its way.
+inline void writeText(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
 }  // namespace qf::testing_support

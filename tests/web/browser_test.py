@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """The page in headless Chromium, driven over the DevTools protocol on a pipe (fds 3 and 4):
-touch, a recorded flight, browser storage and a reload, vibration, sound after a gesture,
-failed storage, screenshots against the native build, load time, frame rate and the note an
-old browser shows.
+the first tap's sound and vibration, touch, a recorded flight, browser storage and reloads,
+failed and damaged storage, screenshots against the native build, load time, frame rate, the
+pages an old browser and one without WebGL2 show, ?scene=, and the installable app offline.
 
-browser_test.py --page build/web/quillfen.html --native build/release/quillfen [--shots DIR]"""
+browser_test.py --page build/web/quillfen.html --native build/release/quillfen [--shots DIR]
+                [--only CHECK,...] [--reloads N]"""
 import argparse
 import base64
+import functools
+import http.server
 import io
 import json
 import os
@@ -14,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from PIL import Image, ImageChops, ImageStat
@@ -26,7 +30,7 @@ WIDTH, HEIGHT = 540, 960
 class Browser:
     """One headless Chromium and one page in it."""
 
-    def __init__(self, profile):
+    def __init__(self, profile, cpus=None):
         to_browser_r, self.to_browser = os.pipe()
         self.from_browser, from_browser_w = os.pipe()
         command = ["chromium", "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
@@ -34,6 +38,8 @@ class Browser:
                    "--no-first-run", "--no-default-browser-check", "--allow-file-access-from-files", "about:blank"]
         if os.geteuid() == 0:
             command.insert(1, "--no-sandbox")  # Chromium refuses to run as root otherwise
+        if cpus:
+            command = ["taskset", "-c", cpus] + command  # the browser and every process it starts
         # The protocol reads commands on fd 3 and answers on fd 4; the shell puts the pipes there.
         shell = 'exec "$@" 3<&%d 4>&%d' % (to_browser_r, from_browser_w)
         self.process = subprocess.Popen(["sh", "-c", shell, "sh"] + command, pass_fds=(to_browser_r, from_browser_w),
@@ -97,8 +103,11 @@ class Browser:
         for identifier in self.scripts:
             self.call("Page.removeScriptToEvaluateOnNewDocument", identifier=identifier)
         self.scripts = []
-        # navigator.vibrate is wrapped so the patterns the game sends can be read back.
-        watch = "window.vibrations = []; navigator.vibrate = function(p) { vibrations.push(p); return true; };"
+        # navigator.vibrate is watched, not replaced: the real one answers, and its answers (false
+        # without a user's gesture) are kept beside the patterns.
+        watch = ("window.vibrations = []; window.vibrated = []; var vibrate = navigator.vibrate.bind(navigator);"
+                 " navigator.vibrate = function(p) { var ok = vibrate(p); vibrations.push(p); vibrated.push(ok);"
+                 " return ok; };")
         self.scripts.append(self.call("Page.addScriptToEvaluateOnNewDocument", source=watch + before)["identifier"])
         self.call("Page.navigate", url=url)
 
@@ -113,6 +122,13 @@ class Browser:
                 return value
             time.sleep(0.02)
         raise AssertionError("timed out waiting for " + expression)
+
+    def tap_to_play(self):
+        """The first tap a touch screen asks for, which lets the page sound and vibrate."""
+        self.wait_for("document.getElementById('tap').style.display === 'flex'")
+        self.touch("touchStart", WIDTH / 2, HEIGHT / 2)
+        self.touch("touchEnd")
+        self.wait_for("document.getElementById('tap').style.display === 'none'", 5)
 
     def touch(self, kind, x=0, y=0):
         points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
@@ -130,12 +146,46 @@ class Browser:
         return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
 
 
+def prefs_text(entries):
+    """A preference file as the game writes it: sorted entries, then the count and an FNV-1a hash."""
+    body = "quillfen-preferences 1\n" + "".join("%s %d\n" % kv for kv in sorted(entries.items()))
+    h = 0xcbf29ce484222325
+    for c in body.encode():
+        h = ((h ^ c) * 0x100000001b3) & 0xffffffffffffffff
+    return body + "end %d %016x\n" % (len(entries), h)
+
+
+def stored_as(entries, pointer="a", slot="a"):
+    """A script that leaves these preferences in browser storage, the pointer as given."""
+    return ("localStorage.clear(); localStorage.setItem('quillfen:preferences:%s', %s);%s" %
+            (slot, json.dumps(prefs_text(entries)),
+             "" if pointer is None else " localStorage.setItem('quillfen:preferences', %s);" % json.dumps(pointer)))
+
+
+class AppServer:
+    """The app folder over HTTP on the loopback, as a service worker needs."""
+
+    def __init__(self, folder):
+        handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
+        handler.log_message = lambda *args: None
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
 def game_arguments(arguments, files=None):
-    """A script that gives the game a command line and writes files for it before it starts."""
+    """A script that gives the game a command line and writes files for it before it starts. The
+    world is drawn at the screen's full size, so pictures compare with the native build's."""
     writes = "".join("FS.mkdirTree(%s); FS.writeFile(%s, %s);" % (json.dumps(os.path.dirname(path)), json.dumps(path),
                                                                     json.dumps(text))
                      for path, text in (files or {}).items())
-    return "window.Module = {arguments: %s, preRun: [function() { %s }]};" % (json.dumps(arguments), writes)
+    return "window.Module = {arguments: %s, sceneScale: 1, preRun: [function() { %s }]};" % (json.dumps(arguments),
+                                                                                              writes)
 
 
 def read_dump(browser, path="/tmp/dump.json", seconds=60):
@@ -178,9 +228,11 @@ def compare(web, native, name, shots):
 
 
 class Checks:
-    def __init__(self, browser, page, native, shots, tmp):
+    def __init__(self, browser, page, native, shots, tmp, reloads=3):
         self.b = browser
         self.url = "file://" + os.path.abspath(page)
+        self.app = os.path.join(os.path.dirname(os.path.abspath(page)), "app")
+        self.reloads = reloads
         self.native = native
         self.shots = shots
         self.tmp = tmp
@@ -194,38 +246,61 @@ class Checks:
         """The menu is drawn soon after load, and looks like the native menu at the same frame."""
         self.fresh(game_arguments(["--fixed-step", "--frames", "30"]))
         first = self.b.wait_for("Module.firstFrameAt")
+        loaded = self.b.wait_for("performance.getEntriesByType('navigation')[0].loadEventEnd")
         self.b.wait_for("Module.frames >= 30")
+        self.b.tap_to_play()
         time.sleep(0.2)
         # A fresh browser: the first context starts the GPU process, as on a player's first visit.
-        print("  page load to the first drawn menu: %.0f ms (goal 1000)" % first)
+        print("  the first drawn menu: %.0f ms after the load event (goal 300), %.0f ms after navigation" %
+              (first - loaded, first))
         # The goal is read off the figure above; only a page that never gets going fails.
         assert first <= 10000, "the menu took %.0f ms to appear" % first
         compare(self.b.screenshot(), native_screenshot(self.native, os.path.join(self.tmp, "menu.png"), 30), "menu",
                 self.shots)
         return first
 
+    def first_touch(self):
+        """A touch screen's first tap starts the sound, with a click and a buzz (the real
+        navigator.vibrate says yes); then a touch held from its start starts the level, and its
+        sounds play and its vibrations go through while the finger is still down."""
+        self.fresh()
+        self.b.wait_for("Module.frames >= 5")
+        audio = "Module.qfAudio ? Module.qfAudio.ctx.state : 'none'"
+        before = self.b.eval(audio)
+        self.b.tap_to_play()
+        tapped = self.b.eval("vibrated.slice()")
+        self.b.wait_for("Module.qfAudio && Module.qfAudio.ctx.state === 'running'", 5)
+        self.b.eval("Module.qfAudio.peak = 0; vibrated.length = 0; vibrations.length = 0")
+        self.b.touch("touchStart", WIDTH / 2, HEIGHT - 350)
+        # Held until the drone has met its first ring (a sound and a buzz) or the roof.
+        try:
+            self.b.wait_for("Module.qfAudio.peak > 0.01 && vibrated.length > 0", 15)
+        except AssertionError:
+            pass
+        state, peak, answers, patterns = self.b.eval("[Module.qfAudio.ctx.state, Module.qfAudio.peak, vibrated.slice(),"
+                                                     " vibrations.slice()]")
+        self.b.touch("touchEnd")
+        print("  sound %s before the tap; the tap's vibration answered %s; with the finger still down: sound %s,"
+              " loudest sample %.2f, the game's vibrations %s answered %s" %
+              (before, tapped, state, peak, patterns[:3], answers[:3]))
+        assert before != "running", "the sound ran before any gesture"
+        assert tapped == [True], "the tap's vibration was refused: %s" % tapped
+        assert state == "running" and peak > 0.01, "nothing was heard with the finger down: %s %.4f" % (state, peak)
+        assert answers and all(answers), "the game's vibrations were refused: %s" % answers
+
     def held_touch_lifts(self):
-        """A held touch on the start area starts the level and lifts the drone above its route;
-        sound starts with the touch."""
-        # Fixed steps: on a busy machine slow frames would otherwise fly the drone into the roof.
+        """A held touch on the start area starts the level and lifts the drone above its route."""
         self.fresh(game_arguments(["--fixed-step", "--frames", "100", "--dump", "/tmp/dump.json"]))
+        self.b.tap_to_play()
         self.b.wait_for("Module.frames >= 20")
-        audio_before = self.b.eval("Module.qfAudio ? Module.qfAudio.ctx.state : 'none'")
         self.b.touch("touchStart", WIDTH / 2, HEIGHT - 350)
         dump = read_dump(self.b)
         self.b.touch("touchEnd")
         game = fields(dump, "/Base/Game", "GameManager")
         lift = position(dump, "/Carrier/Drone")[1] - position(dump, "/Carrier")[1]
-        try:  # the context resumes a moment after the gesture
-            self.b.wait_for("Module.qfAudio && Module.qfAudio.ctx.state === 'running'", 5)
-        except AssertionError:
-            pass
-        audio = self.b.eval("Module.qfAudio ? Module.qfAudio.ctx.state + ' @' + Module.qfAudio.ctx.sampleRate : 'none'")
-        print("  held touch: page %s, the drone %.2f above its route; sound %s before the touch, %s after" %
-              (game["page"], lift, audio_before, audio))
+        print("  held touch: page %s, the drone %.2f above its route" % (game["page"], lift))
         assert game["page"] == "Play" and not game["gameOver"], "the level did not start: %s" % game["page"]
         assert lift > 0.5, "the drone did not lift: %.2f" % lift
-        assert audio.startswith("running"), "sound did not start on the touch: " + audio
 
     def recorded_flight(self):
         """The recorded flight wins in the page; each ring sends a vibration; the progress lands
@@ -258,6 +333,7 @@ class Checks:
         self.fresh(game_arguments(["--fixed-step", "--frames", str(frames), "--input", "/tmp/win.txt"],
                                   {"/tmp/win.txt": self.win}))
         self.b.wait_for("Module.frames >= %d" % frames, 60)
+        self.b.tap_to_play()
         time.sleep(0.2)
         timeline = os.path.join(self.tmp, "win.txt")
         with open(timeline, "w") as f:
@@ -268,6 +344,7 @@ class Checks:
     def frame_rate(self):
         """Real-time play after a held touch, as a player would see it."""
         self.fresh()
+        self.b.tap_to_play()
         self.b.wait_for("Module.frames >= 10")
         self.b.touch("touchStart", WIDTH / 2, HEIGHT - 350)
         time.sleep(1.0)
@@ -336,6 +413,7 @@ class Checks:
         """The canvas follows rotation, resizes and the pixel density; the portrait layout holds,
         so a touch on the start area still starts the level in a landscape window."""
         self.fresh(game_arguments(["--frames", "600", "--dump", "/tmp/dump.json"]))
+        self.b.tap_to_play()
         self.b.wait_for("Module.frames >= 10")
         size = "(function() { var c = document.getElementById('canvas'), r = c.getBoundingClientRect();" \
                " return [c.width, c.height, r.left, r.top, r.width, r.height]; })()"
@@ -345,9 +423,11 @@ class Checks:
                 frames = self.b.eval("Module.frames")
                 self.b.wait_for("Module.frames >= %d" % (frames + 3))
                 w, h, left, top, css_w, css_h = self.b.eval(size)
+                # Capped: at 2, and at 1 where the browser draws in software.
+                drawn = min(ratio, 1 if self.b.eval("Module.softwareGL") else 2)
                 print("  %dx%d at %g: canvas %dx%d pixels over %gx%g CSS pixels at %g,%g" %
                       (width, height, ratio, w, h, css_w, css_h, left, top))
-                assert (w, h) == (round(css_w * ratio), round(css_h * ratio)), "the canvas did not follow"
+                assert (w, h) == (round(css_w * drawn), round(css_h * drawn)), "the canvas did not follow"
                 assert css_h == height and css_w <= width and abs(css_w - min(width, height * 9 / 16)) <= 1, \
                     "the page is not a portrait column: %gx%g" % (css_w, css_h)
             # Landscape: the start area sits where it does in portrait, within the column.
@@ -371,6 +451,7 @@ class Checks:
         count = ("addEventListener('touchend', function(e) { window.lifted = [e.changedTouches[0].identifier,"
                  " e.touches.length]; }, true);")
         self.fresh(count + game_arguments(["--fixed-step", "--frames", "140", "--dump", "/tmp/dump.json"]))
+        self.b.tap_to_play()
         self.b.wait_for("Module.frames >= 20")
         first, second = (1, WIDTH / 2, HEIGHT - 350), (2, WIDTH - 60, 80)
         self.b.fingers("touchStart", first)
@@ -405,11 +486,123 @@ class Checks:
         assert note.startswith("block") and "not being saved" in note, note
         assert dump["frame"] >= 89, dump["frame"]
 
+    def damaged_pointer(self):
+        """A save pointer that does not name a slot holding data never costs the save: the slots
+        are kept aside, the intact save is read, and the next save keeps it."""
+        with open(os.path.join(ROOT, "tests/flow/data/start_and_settings.txt")) as f:
+            settings = f.read()
+        saved = {"level": 7, "coins": 40, "highscore": 90, "amountOfShots": 3}
+        for name, pointer, slot in [("garbled", "x", "a"), ("naming the empty slot", "a", "b"), ("gone", None, "b")]:
+            self.b.open(self.url, stored_as(saved, pointer, slot) + game_arguments(
+                ["--fixed-step", "--scene", "flow_a", "--frames", "90", "--input", "/tmp/settings.txt", "--dump",
+                 "/tmp/dump.json"], {"/tmp/settings.txt": settings}))
+            store = read_dump(self.b)["store"]
+            stored = self.b.eval(self.STORED) or ""
+            aside = self.b.eval("(function() { var s = localStorage.getItem('quillfen:preferences.damaged-1');"
+                                " return s && localStorage.getItem('quillfen:preferences.damaged-1:' + s); })()")
+            print("  pointer %s: the game read level %s; stored now %r; kept aside: %s" %
+                  (name, store.get("level"), [l for l in stored.splitlines() if l[:5] in ("level", "hapti")],
+                   aside == prefs_text(saved)))
+            assert store.get("level") == 7 and store.get("coins") == 40, "the intact save was not read: %s" % store
+            assert "\nlevel 7\n" in stored and "haptics 0" in stored, "the next save lost the progress: %r" % stored
+            assert aside == prefs_text(saved), "no copy was kept aside: %r" % aside
+
+    def reload_loop(self):
+        """Win, reload at once, and the win is there: as many times as --reloads asks. Each run
+        starts at level 1 with its own number stored beside it, so a reload that finds anything
+        but that run's win shows."""
+        with open(os.path.join(ROOT, "tests/characters/data/snake_win.txt")) as f:
+            win = f.read()
+        # The page reads what the page before it left, before the game starts.
+        remember = ("window.leftBefore = (function() { var s = localStorage.getItem('quillfen:preferences');"
+                    " return s && localStorage.getItem('quillfen:preferences:' + s); })();")
+        lost, started = [], time.time()
+        for run in range(self.reloads + 1):
+            start = {"level": 1, "coins": 0, "highscore": 0, "amountOfShots": 3, "reloadRun": run}
+            self.b.open(self.url, remember + stored_as(start) + game_arguments(
+                ["--fixed-step", "--scene", "snake", "--frames", "120", "--input", "/tmp/win.txt", "--dump",
+                 "/tmp/dump.json"], {"/tmp/win.txt": win}))
+            self.b.wait_for("document.readyState !== 'loading'")
+            if run > 0:
+                left = self.b.eval("window.leftBefore") or ""
+                if "\nlevel 2\n" not in left or "\nreloadRun %d\n" % (run - 1) not in left:
+                    lost.append((run - 1, left))
+            if run == self.reloads:
+                break
+            page = fields(read_dump(self.b), "/Base/Game", "GameManager")["page"]
+            assert page == "LevelWin", "run %d did not win: %s" % (run, page)
+        print("  %d wins, each reloaded at once: %d lost (%.0f s)" % (self.reloads, len(lost), time.time() - started))
+        assert not lost, "wins lost across a reload: %s" % lost[:3]
+
+    def no_webgl2(self):
+        """A browser without WebGL2 gets a page saying so, not a black screen."""
+        self.fresh("var getContext = HTMLCanvasElement.prototype.getContext;"
+                   " HTMLCanvasElement.prototype.getContext = function(kind, options) {"
+                   " return kind === 'webgl2' ? null : getContext.call(this, kind, options); };")
+        text = self.b.wait_for("document.getElementById('problem').style.display === 'flex'"
+                               " && document.getElementById('problem').innerText")
+        shot = self.b.screenshot()
+        if self.shots:
+            shot.save(os.path.join(self.shots, "no-webgl2.png"))
+        # The panel's white words on its dark blue, in the middle of the screen.
+        middle = shot.crop((0, HEIGHT // 3, WIDTH, 2 * HEIGHT // 3)).convert("L")
+        bright = sum(middle.histogram()[200:]) / float(middle.size[0] * middle.size[1])
+        print("  without WebGL2: %r; %.1f%% of the middle of the screen is text" % (text.replace("\n", " / "), bright * 100))
+        assert "cannot show the game" in text and "WebGL 2" in text, text
+        assert 0.005 < bright < 0.5, "the page does not show its text: %.3f bright" % bright
+
+    def scene_query(self):
+        """?scene=NAME&seed=S opens that scene with that seed."""
+        self.b.open(self.url + "?scene=snake&seed=5", game_arguments(["--fixed-step", "--frames", "10", "--dump",
+                                                                       "/tmp/dump.json"]))
+        dump = read_dump(self.b)
+        arguments = self.b.eval("Module.arguments")
+        print("  ?scene=snake&seed=5: the scene %s; the command line %s" % (dump["scene"], arguments))
+        assert dump["scene"] in ("snake", "scenes/snake.json") or "snake" in str(dump["scene"]), dump["scene"]
+        assert arguments[-4:] == ["--scene", "snake", "--seed", "5"], arguments
+
+    def installable_app(self):
+        """The app folder passes the browser's installability check, and opens and plays offline
+        after one visit; full screen, portrait, and its canvas keeps within the safe area."""
+        server = AppServer(self.app)
+        try:
+            self.b.open(server.url)
+            self.b.wait_for("Module.frames >= 5", 30)
+            self.b.wait_for("navigator.serviceWorker.controller !== null || "
+                            "navigator.serviceWorker.ready.then(function() { return true; })", 30)
+            errors = self.b.call("Page.getInstallabilityErrors")["installabilityErrors"]
+            manifest = json.loads(self.b.eval("fetch('manifest.webmanifest').then(function(r) { return r.text(); })"))
+        finally:
+            server.stop()
+        print("  installability errors: %s; manifest display %s, orientation %s" %
+              (errors, manifest["display"], manifest["orientation"]))
+        assert errors == [], "the app does not install: %s" % errors
+        assert manifest["display"] == "fullscreen" and manifest["orientation"] == "portrait", manifest
+        # Offline: the server is gone, the page comes from the worker's copy.
+        self.b.open(server.url + "?scene=snake")
+        frames = self.b.wait_for("window.Module && Module.frames >= 10 && Module.frames", 30)
+        from_worker = self.b.eval("navigator.serviceWorker.controller !== null")
+        inset = "(function() { var r = document.getElementById('canvas').getBoundingClientRect();" \
+                " return [r.top, innerHeight - r.bottom]; })()"
+        try:
+            self.b.call("Emulation.setSafeAreaInsetsOverride", insets={"top": 40, "bottom": 24})
+            frames = self.b.eval("Module.frames")
+            self.b.wait_for("Module.frames >= %d" % (frames + 3))
+            top, bottom = self.b.eval(inset)
+            self.b.call("Emulation.setSafeAreaInsetsOverride", insets={})
+        except RuntimeError as e:  # an older browser without the override
+            top, bottom = None, str(e)
+        print("  offline: the page drew %d frames, served by the worker: %s; with insets 40/24 the canvas"
+              " keeps %s/%s clear" % (frames, from_worker, top, bottom))
+        assert from_worker, "the page did not come from the service worker"
+        if top is not None:
+            assert top >= 40 and bottom >= 24, "the canvas runs under the safe-area insets: %s %s" % (top, bottom)
+
     def old_browser(self):
         """A browser that cannot inflate the packed game says what it needs instead of staying blank."""
         self.fresh("delete window.DecompressionStream;")
-        note = self.b.wait_for("document.getElementById('note').style.display === 'block'"
-                               " && document.getElementById('note').textContent")
+        note = self.b.wait_for("document.getElementById('problem').style.display === 'flex'"
+                               " && document.getElementById('problem').textContent")
         print("  without DecompressionStream: %s" % note)
         assert "too old" in note and "Safari 16.4" in note, note
         assert not self.b.eval("!!window.FS"), "the game started without its unpacked code"
@@ -421,19 +614,21 @@ def main():
     parser.add_argument("--native", required=True)
     parser.add_argument("--shots", help="keep the screenshots in this folder")
     parser.add_argument("--only", help="run only these checks (names, comma-separated)")
+    parser.add_argument("--reloads", type=int, default=3, help="wins reloaded at once in reload_loop (default 3)")
     opts = parser.parse_args()
     if opts.shots:
         os.makedirs(opts.shots, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="quillfen-browser-")
     browser = Browser(os.path.join(tmp, "profile"))
-    checks = Checks(browser, opts.page, os.path.abspath(opts.native), opts.shots, tmp)
+    checks = Checks(browser, opts.page, os.path.abspath(opts.native), opts.shots, tmp, opts.reloads)
     failures = 0
     results = {}
     started = time.time()
     try:
-        chosen = [checks.load_time_and_menu, checks.held_touch_lifts, checks.recorded_flight, checks.play_screenshot,
-                  checks.failed_storage, checks.saves_when_left, checks.rotation_and_resize, checks.second_finger,
-                  checks.frame_rate, checks.old_browser]
+        chosen = [checks.load_time_and_menu, checks.first_touch, checks.held_touch_lifts, checks.recorded_flight,
+                  checks.play_screenshot, checks.failed_storage, checks.saves_when_left, checks.damaged_pointer,
+                  checks.reload_loop, checks.rotation_and_resize, checks.second_finger, checks.frame_rate,
+                  checks.scene_query, checks.installable_app, checks.no_webgl2, checks.old_browser]
         if opts.only:
             chosen = [c for c in chosen if c.__name__ in opts.only.split(",")]
         for check in chosen:

@@ -27,16 +27,20 @@ EM_JS(int, qf_audio_start, (int rate, int channels, int frames, float* buffer, v
         var out = e.outputBuffer;
         var n = Math.min(out.length, frames);
         _qf_web_audio_fill(stream, n);
-        var base = buffer >> 2;
+        var base = buffer >> 2, peak = audio.peak;
         for (var c = 0; c < channels; ++c) {
             var data = out.getChannelData(c);
             for (var i = 0; i < n; ++i) data[i] = HEAPF32[base + i * channels + c];
         }
+        // How loud the game has been, for the page's tests: the first channel's highest sample.
+        for (var j = 0; j < n; ++j) peak = Math.max(peak, Math.abs(HEAPF32[base + j * channels]));
+        audio.peak = peak;
+        audio.pulls++;
     };
     node.connect(ctx.destination);
     var gesture = function() { if (ctx.state === 'suspended' && !document.hidden) ctx.resume(); };
     var visibility = function() { if (document.hidden) ctx.suspend(); else if (audio.heard) ctx.resume(); };
-    var audio = {ctx: ctx, node: node, gesture: gesture, visibility: visibility, heard: false};
+    var audio = {ctx: ctx, node: node, gesture: gesture, visibility: visibility, heard: false, peak: 0, pulls: 0};
     audio.gesture = function() { audio.heard = true; gesture(); };
     ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown'].forEach(function(t) {
         window.addEventListener(t, audio.gesture, {capture: true, passive: true});

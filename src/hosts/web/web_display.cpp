@@ -4,7 +4,9 @@
 #include <emscripten/html5.h>
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -13,9 +15,13 @@
 
 // The canvas fills the page (see shell.html); its backing store follows its CSS size times the
 // device pixel ratio, checked every frame, so resizes and rotation need no event of their own.
+// The ratio is capped at 2: finer pixels than that are not seen on a phone, and a 3x phone has
+// 2.25 times the pixels of a 2x one to fill. Where the browser draws in software every pixel
+// is the CPU's, twice over (the page's compositor copies the canvas too): there the canvas
+// keeps to CSS pixels.
 EM_JS(void, qf_fit_canvas, (), {
     var c = document.getElementById('canvas');
-    var ratio = window.devicePixelRatio || 1;
+    var ratio = Math.min(window.devicePixelRatio || 1, Module['softwareGL'] ? 1 : 2);
     var w = Math.max(1, Math.round(c.clientWidth * ratio));
     var h = Math.max(1, Math.round(c.clientHeight * ratio));
     if (c.width !== w || c.height !== h) {
@@ -24,19 +30,38 @@ EM_JS(void, qf_fit_canvas, (), {
     }
 });
 
-// Whether the browser draws WebGL in software (no GPU, or a blocked one): there multisampling
-// costs about a third of each frame, which on a phone's GPU it does not. Asked of a throwaway
-// context, since a canvas keeps the attributes of its first one.
+// Whether the current context is drawn in software (no GPU, or a blocked one): there
+// multisampling costs about a third of each frame, which on a phone's GPU it does not.
 EM_JS(int, qf_software_gl, (), {
-    var gl = document.createElement('canvas').getContext('webgl2');
-    if (!gl) return 0;
+    var gl = GL.currentContext.GLctx;
     var info = gl.getExtension('WEBGL_debug_renderer_info');
     var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
-    var lose = gl.getExtension('WEBGL_lose_context');
-    if (lose) lose.loseContext();
     Module['glRenderer'] = name;
-    return /SwiftShader|llvmpipe|softpipe|software/i.test(name) ? 1 : 0;
+    Module['softwareGL'] = /SwiftShader|llvmpipe|softpipe|software/i.test(name);
+    return Module['softwareGL'] ? 1 : 0;
 });
+
+// A canvas keeps the attributes of its first context: a context with other ones needs a new
+// canvas in the old one's place.
+EM_JS(void, qf_replace_canvas, (), {
+    var old = document.getElementById('canvas');
+    var fresh = old.cloneNode(false);
+    old.parentNode.replaceChild(fresh, old);
+    Module['canvas'] = fresh;
+});
+
+EM_JS(void, qf_no_webgl2, (), {
+    if (Module['pageProblem'])
+        Module['pageProblem']('This browser cannot show the game',
+                              'The game draws with WebGL 2, which is missing or turned off here. Turn on ' +
+                              'hardware acceleration in the browser settings, or open the game in a recent ' +
+                              'Chrome, Safari or Firefox.');
+});
+
+// A page may fix the world's scale (Module.sceneScale, 0.25 to 1: tests comparing pictures do);
+// the scale in use is shown as Module.sceneScaleNow.
+EM_JS(double, qf_fixed_scene_scale, (), { return +Module['sceneScale'] || 0; });
+EM_JS(void, qf_show_scene_scale, (double scale), { Module['sceneScaleNow'] = scale; });
 
 EM_JS(int, qf_canvas_width, (), { return document.getElementById('canvas').width; });
 EM_JS(int, qf_canvas_height, (), { return document.getElementById('canvas').height; });
@@ -77,6 +102,65 @@ std::optional<Key> keyFromCode(std::string_view code) {
         if (name == code) return key;
     return std::nullopt;
 }
+
+// The share of the canvas the world is drawn at, from how far apart the frames come: lowered
+// at once when they come late (the pixels the world costs go with the square of it), raised a
+// step at a time after a while on time, but not back to a scale that ran late until some time
+// has passed. The interface is drawn at the canvas's own size whatever this says.
+class DynamicResolution {
+public:
+    DynamicResolution() {
+        const double fixed = qf_fixed_scene_scale();
+        if (fixed > 0) {
+            scale_ = float(std::clamp(fixed, 0.25, 1.0));
+            fixed_ = true;
+        }
+        qf_show_scene_scale(scale_);
+    }
+    float scale() const { return scale_; }
+
+    void frame(double nowMs) {
+        if (fixed_) return;
+        const float before = scale_;
+        adjust(nowMs);
+        if (scale_ != before) qf_show_scene_scale(scale_);
+    }
+
+private:
+    void adjust(double nowMs) {
+        const double gap = nowMs - lastMs_;
+        lastMs_ = nowMs;
+        // A pause (a hidden page, a scene loading) says nothing about the drawing.
+        if (gap <= 0 || gap > 250) return;
+        sumMs_ += gap;
+        if (++frames_ < kWindow) return;
+        const double average = sumMs_ / frames_;
+        sumMs_ = 0;
+        frames_ = 0;
+        if (average > kLateMs) {
+            lateScale_ = scale_;
+            lateAtMs_ = nowMs;
+            const double wanted = scale_ * std::sqrt(kFrameMs / average) * 0.95;
+            scale_ = std::max(kMinScale, float(std::floor(wanted / kStep) * kStep));
+            onTime_ = 0;
+        } else if (average < kOnTimeMs && scale_ < 1 && ++onTime_ >= kWindowsBeforeRaise) {
+            const float next = std::min(1.0f, scale_ + kStep);
+            onTime_ = 0;
+            if (next < lateScale_ - kStep / 2 || nowMs - lateAtMs_ > kRetryMs) scale_ = next;
+        }
+    }
+
+    static constexpr int kWindow = 30;               // frames averaged, half a second
+    static constexpr int kWindowsBeforeRaise = 4;    // two seconds on time before a step up
+    static constexpr double kFrameMs = 1000.0 / 60;
+    static constexpr double kLateMs = 18.5, kOnTimeMs = 17.4, kRetryMs = 15000;
+    static constexpr float kStep = 0.05f, kMinScale = 0.4f;
+    float scale_ = 1;
+    bool fixed_ = false;
+    float lateScale_ = 2;  // no scale has run late yet
+    double lateAtMs_ = 0, lastMs_ = 0, sumMs_ = 0;
+    int frames_ = 0, onTime_ = 0;
+};
 
 // Browser events arrive between frames; they wait here, in order, for the next pump. The queue
 // has a fixed room so that play allocates nothing; moves of the same pointer in a row collapse
@@ -124,6 +208,7 @@ public:
 
     DisplayEvents pumpEvents(InputFeed& input) override {
         qf_fit_canvas();
+        if (!hidden_) resolution_.frame(emscripten_get_now());
         double frame[4];
         qf_canvas_frame(frame);
         const int height = qf_canvas_height();
@@ -163,6 +248,7 @@ public:
         return readFramebuffer(0, w, h);
     }
     std::string_view kind() const override { return "webgl2"; }
+    float sceneScale() const override { return resolution_.scale(); }
 
 private:
     void push(PendingEvent e) {
@@ -244,6 +330,7 @@ private:
     }
 
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_;
+    DynamicResolution resolution_;
     std::array<PendingEvent, 256> pending_{};
     std::size_t count_ = 0;
     long finger_ = -1;
@@ -257,7 +344,6 @@ void requestWebSuspend() { suspendRequested = true; }
 
 std::unique_ptr<Display> openWebDisplay(const DisplayDesc& desc, std::string& error) {
     // An offscreen display in the page is the canvas itself; its size is the page's, not asked.
-    (void)desc;
     qf_fit_canvas();
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -265,17 +351,34 @@ std::unique_ptr<Display> openWebDisplay(const DisplayDesc& desc, std::string& er
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
-    attributes.antialias = desc.samples > 1 && !qf_software_gl();
+    attributes.antialias = EM_FALSE;
     // The picture is read back (readPixels) within the frame that drew it, so the browser may
     // discard it afterwards, which is faster.
     attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
+    // The first context is made without multisampling, and only a GPU's is made again with
+    // it: a context just to ask would cost a software renderer's first visit a quarter second.
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
     if (context <= 0) {
+        qf_no_webgl2();
         error = "this browser gives no WebGL2 context";
         return nullptr;
     }
     emscripten_webgl_make_context_current(context);
+    const bool software = qf_software_gl() != 0;
+    if (desc.samples > 1 && !software) {
+        emscripten_webgl_destroy_context(context);
+        qf_replace_canvas();
+        qf_fit_canvas();
+        attributes.antialias = EM_TRUE;
+        context = emscripten_webgl_create_context("#canvas", &attributes);
+        if (context <= 0) {
+            qf_no_webgl2();
+            error = "this browser gives no WebGL2 context";
+            return nullptr;
+        }
+        emscripten_webgl_make_context_current(context);
+    }
     return std::make_unique<WebDisplay>(context);
 }
 

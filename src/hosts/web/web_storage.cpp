@@ -5,12 +5,45 @@
 #include <cstdlib>
 #include <string>
 
+// The slot a name's current contents live in. The pointer normally names a slot that exists;
+// anything else (a pointer gone, garbled, or naming an empty slot while a slot holds data) is
+// damage: every slot present is first copied aside (NAME.damaged-N), as a damaged file is on
+// the desktop, and the pointer is set to a slot that holds data, so the next write fills the
+// other one instead of replacing the only save there is.
+EM_JS(void, qf_storage_setup, (), {
+    var store = {};
+    store.get = function(key) { return localStorage.getItem(key); };
+    store.free = function(base) {
+        for (var n = 1;; ++n)
+            if (localStorage.getItem(base + '.damaged-' + n) === null) return base + '.damaged-' + n;
+    };
+    store.current = function(key) {
+        var pointer = localStorage.getItem(key);
+        var a = localStorage.getItem(key + ':a'), b = localStorage.getItem(key + ':b');
+        if ((pointer === 'a' && a !== null) || (pointer === 'b' && b !== null)) return pointer;
+        if (a === null && b === null) return null;
+        var base = key.substring('quillfen:'.length);
+        [['a', a], ['b', b]].forEach(function(slot) {
+            if (slot[1] === null) return;
+            var aside = store.free(key);
+            localStorage.setItem(aside + ':a', slot[1]);
+            localStorage.setItem(aside, 'a');
+        });
+        var kept = a !== null ? 'a' : 'b';
+        localStorage.setItem(key, kept);
+        console.warn('quillfen: the save pointer of ' + base + ' was damaged (' + JSON.stringify(pointer) +
+                     '); its slots are kept aside and slot ' + kept + ' is read');
+        return kept;
+    };
+    Module['qfStorage'] = store;
+});
+
 // Bytes travel as one character per byte, so any file (not only UTF-8) survives.
 EM_JS(char*, qf_storage_read, (const char* name, int* size, int* status), {
     var key = 'quillfen:' + UTF8ToString(name);
     var text;
     try {
-        var slot = localStorage.getItem(key);
+        var slot = Module['qfStorage'].current(key);
         text = slot === null ? null : localStorage.getItem(key + ':' + slot);
     } catch (e) {
         HEAP32[status >> 2] = 3;
@@ -27,21 +60,24 @@ EM_JS(char*, qf_storage_read, (const char* name, int* size, int* status), {
     return out;
 });
 
-// Returns 0 on success, else an error text (malloc'ed).
+// Returns 0 on success, else an error text (malloc'ed). The new contents go to the slot that
+// is not current, and only then does the pointer move: a page ended at any moment between
+// keeps one whole save.
 EM_JS(char*, qf_storage_write, (const char* name, const char* bytes, int size), {
     var key = 'quillfen:' + UTF8ToString(name);
     var parts = [];
     for (var i = 0; i < size; i += 8192)
         parts.push(String.fromCharCode.apply(null, HEAPU8.subarray(bytes + i, bytes + Math.min(size, i + 8192))));
+    var next;
     try {
-        var old = localStorage.getItem(key);
-        var next = old === 'a' ? 'b' : 'a';
+        var old = Module['qfStorage'].current(key);
+        next = old === 'a' ? 'b' : 'a';
         localStorage.setItem(key + ':' + next, parts.join(""));
         localStorage.setItem(key, next);
         if (old !== null) localStorage.removeItem(key + ':' + old);
         return 0;
     } catch (e) {
-        try { localStorage.removeItem(key + ':' + next); } catch (e2) {}
+        try { if (next) localStorage.removeItem(key + ':' + next); } catch (e2) {}
         return allocateUTF8('cannot save to browser storage: ' + e.message);
     }
 });
@@ -75,6 +111,8 @@ std::string takeText(char* text) {
 }
 
 }  // namespace
+
+BrowserStorage::BrowserStorage() { qf_storage_setup(); }
 
 // The whole stored value, whatever its size.
 StoredFile BrowserStorage::readWhole(std::string_view name) {

@@ -64,6 +64,7 @@ int runGame(int argc, const char* const* argv) {
     so.sound = !opt.headless;
     so.realTime = !opt.headless && !opt.fixedStep;
     so.tools = opt.tools;
+    so.writeBehind = true;
     if (!opt.input.empty()) {
         TimelineResult r = InputTimeline::loadFile(opt.input);
         if (!r.ok()) {

@@ -88,31 +88,36 @@ public:
     std::string error_;
 };
 
-// The store writes itself at the end of every frame in which it changed.
+// The store hands its changes to its writer at the end of every frame in which it changed; the
+// frame never waits for the disk.
 class GameSession::StoreSystem final : public WorldSystem {
 public:
     explicit StoreSystem(PreferenceStore& store) : store_(store) {}
-    void endFrame(World&) override {
+    void endFrame(World& world) override {
+        // A leaving scene's progress is written at once rather than after the gathering moment.
+        const bool sceneChanged = world.activeSceneIndex() != scene_;
+        scene_ = world.activeSceneIndex();
         // A save that failed is tried again only once there is something new to save.
-        if (store_.revision() != failedAt_) save();
+        if (store_.revision() == handedAt_) return;
+        handedAt_ = store_.revision();
+        store_.saveSoon(sceneChanged);
     }
-    // True when nothing is left unsaved.
-    bool save() {
-        if (!store_.changed() || store_.path().empty()) return true;
-        if (store_.save()) return true;
-        failedAt_ = store_.revision();
-        return false;
+    // Waits for everything to be written; true when nothing is left unsaved.
+    bool flush() {
+        if (store_.path().empty()) return true;
+        return store_.flush();
     }
     // The closing save, once per revision: an explicit one spares the one at destruction.
     bool closingSave() {
         closedAt_ = store_.revision();
-        return save();
+        return flush();
     }
-    bool closed() const { return closedAt_ == store_.revision(); }
+    bool closed() const { return closedAt_ == store_.revision() && !store_.changed(); }
 
 private:
     PreferenceStore& store_;
-    uint64_t failedAt_ = ~uint64_t{0};
+    int scene_ = -1;
+    uint64_t handedAt_ = 0;
     uint64_t closedAt_ = ~uint64_t{0};
 };
 
@@ -139,8 +144,21 @@ private:
 
 GameSession::GameSession(SessionOptions options)
     : engine_(options.platform, options.seed), options_(options), world_(engine_.services()) {
+    // Bad data in the first scene ends the constructor: the world must let go of the systems
+    // before they are freed, as the destructor would, or its teardown calls into them.
+    struct Undo {
+        GameSession& session;
+        bool done = false;
+        ~Undo() {
+            if (!done) session.detachSystems();
+        }
+    } undo{*this};
     engine_.writeAnalyticsTo(options.analytics);
     if (!options.prefs.empty()) store_ = PreferenceStore::openFile(engine_.storage(), options.prefs);
+    if (options.writeBehind) {
+        store_.writeInBackground();
+        engine_.analytics().writeInBackground();
+    }
     world_.setInput(&input_);
     world_.setStore(&store_);
     const std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
@@ -189,13 +207,18 @@ GameSession::GameSession(SessionOptions options)
         facts.timelineLastFrame = options.timeline ? options.timeline->lastFrame() : -1;
         facts.recording = options.recordInput;
     }
+    undo.done = true;
 }
 
 GameSession::~GameSession() {
     if (!storeSystem_->closed()) storeSystem_->closingSave();
+    detachSystems();
+}
+
+void GameSession::detachSystems() {
     if (drawingSystem_) world_.removeSystem(drawingSystem_.get());
-    world_.removeSystem(storeSystem_.get());
-    world_.removeSystem(inputSystem_.get());
+    if (storeSystem_) world_.removeSystem(storeSystem_.get());
+    if (inputSystem_) world_.removeSystem(inputSystem_.get());
     systems_.reset();
 }
 
@@ -226,7 +249,7 @@ FrameResult GameSession::step() {
         world_.runFrame(seconds);
     }
     // The platform may end the process without warning: keep the progress.
-    if (inputSystem_->suspending_) storeSystem_->save();
+    if (inputSystem_->suspending_) storeSystem_->flush();
 
     FrameResult r;
     r.keepGoing = !quitRequested() && inputError().empty();
@@ -262,6 +285,10 @@ const std::string& GameSession::inputError() const { return inputSystem_->error_
 bool GameSession::quitRequested() const { return inputSystem_->quit_; }
 const InputTimeline& GameSession::recordedInput() const { return inputSystem_->recorder_.timeline(); }
 bool GameSession::saveStore() { return storeSystem_->closingSave(); }
+bool GameSession::flushStore() {
+    engine_.analytics().flush();
+    return storeSystem_->flush();
+}
 
 std::string GameSession::dump() const {
     DumpExtras extras;

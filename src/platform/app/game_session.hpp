@@ -41,6 +41,9 @@ struct SessionOptions {
     bool realTime = false;
     // The level maker's tools: hot reload, time control, the inspector. Off for players.
     bool tools = false;
+    // The preference file and the analytics lines are written by a thread of their own, so that
+    // no frame waits for the disk (the app's choice; tests that read the files keep them inline).
+    bool writeBehind = false;
 };
 
 // The data folder the game was built with, or $QUILLFEN_DATA.
@@ -73,6 +76,9 @@ public:
     // Saves the store now if it holds unsaved changes, even after a failed save in play (the disk
     // may have room again). False when the changes could not be written; the error is logged.
     bool saveStore();
+    // Waits until every change handed to the store's writer is written (a browser calls this
+    // when the page is hidden or left). False when the changes could not be written.
+    bool flushStore();
     // The state dump: objects, store, haptic patterns and analytics events.
     std::string dump() const;
     // Null unless the session was made with tools.
@@ -80,6 +86,7 @@ public:
 
 private:
     bool toolsFrame(float& seconds);
+    void detachSystems();
     class InputSystem;
     class StoreSystem;
     class DrawingSystem;

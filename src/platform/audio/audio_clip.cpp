@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "platform/backend/backend.hpp"
+#include "platform/kits/regular_file.hpp"
 #include "platform/kits/quote.hpp"
 #include "platform/math/float_text.hpp"
 #include "platform/math/fmath.hpp"
@@ -244,6 +245,10 @@ std::optional<SynthSound> parseSynthSound(std::string_view text, std::string* er
     SynthSound sound;
     int step = 0;
     std::size_t start = 0;
+    // Bounds on the whole sound, as on each tone: every tone is rendered in full at load.
+    constexpr std::size_t maxTones = 64;
+    constexpr float maxSeconds = 10.0f;
+    float before = 0, longest = 0;  // the steps before this one; this step's longest tone
     // Tones are split at '+' and steps at ';'; neither appears inside one tone's words.
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != '+' && text[i] != ';') continue;
@@ -253,7 +258,18 @@ std::optional<SynthSound> parseSynthSound(std::string_view text, std::string* er
         auto desc = parseSynthDesc(tone, error);
         if (!desc) return std::nullopt;
         sound.tones.push_back({*desc, step});
-        if (i < text.size() && text[i] == ';') ++step;
+        longest = std::max(longest, desc->duration);
+        if (sound.tones.size() > maxTones || before + longest > maxSeconds) {
+            if (error)
+                *error = sound.tones.size() > maxTones ? "more than " + std::to_string(maxTones) + " tones"
+                                                       : "the tones last more than 10 s in all";
+            return std::nullopt;
+        }
+        if (i < text.size() && text[i] == ';') {
+            ++step;
+            before += longest;
+            longest = 0;
+        }
         start = i + 1;
     }
     return sound;
@@ -325,10 +341,11 @@ std::optional<AudioClip> AudioClip::loadWav(const std::string& path, std::string
             *error = path + ": " + what;
         return std::nullopt;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fail("cannot load WAV: cannot open the file");
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Far longer than any sound effect; a FIFO or a device is refused rather than waited on.
+    const RegularFileText read = readRegularFile(path, std::size_t{64} << 20, "a WAV file");
+    if (!read.ok())
+        return fail("cannot load WAV: " + read.error);
+    const std::vector<std::uint8_t> bytes(read.text.begin(), read.text.end());
     std::string why;
     auto samples = decoder ? decoder->decodeClip(bytes, kAudioSampleRate, why) : decodeWav(bytes, kAudioSampleRate, why);
     if (!samples)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/audio/audio_device.hpp"
+#include "platform/data/data_path.hpp"
 #include "platform/scene/services.hpp"
 
 namespace qf {
@@ -108,8 +109,12 @@ void Sound::whenLoaded() {
         clip_ = AudioClip::synthesize(*sound);
         return;
     }
-    const std::filesystem::path path = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file)
-                                                                                 : soundFolder() / file;
+    std::filesystem::path path;
+    try {
+        path = dataFilePath(soundFolder(), file);
+    } catch (const DataError& e) {
+        throw DataError(where + "fields.file: " + e.what());
+    }
     std::string error;
     auto loaded = AudioClip::loadWav(path.string(), &error, output().decoder);
     if (!loaded) throw DataError(where + "fields.file: " + error);

@@ -26,7 +26,7 @@ namespace qf {
 // of the two is set.
 class Sound : public Asset {
 public:
-    std::string file;   ///< e.g. "sounds/pop.wav", relative to soundFolder(), or absolute
+    std::string file;   ///< e.g. "sounds/pop.wav", relative to soundFolder() and inside it
     std::string synth;  ///< e.g. "sine 880->1320 0.15s vol 0.4", or tones joined by + and ;
     void whenLoaded() override;  // loads or synthesises; bad data throws DataError
     /// Null until loaded.

@@ -66,6 +66,10 @@ public:
     virtual Image readPixels() const = 0;
     /// How the context was made, for messages: "sdl-window", "egl-surfaceless", "webgl2", ...
     virtual std::string_view kind() const = 0;
+    /// The share of the screen's width and height the world is drawn at, scaled up to fill it;
+    /// the interface is drawn over it at full size, so it stays sharp. A platform whose frames
+    /// run late (a software rasteriser) lowers it.
+    virtual float sceneScale() const { return 1.0f; }
 };
 
 // ---- audio output -----------------------------------------------------------------------
@@ -118,6 +122,17 @@ struct StoredFile {
     Status status = Status::Missing;
     std::string bytes;  ///< the whole file, when Found
     std::string error;  ///< why, for NotAFile and Unreadable (e.g. "Permission denied")
+    bool viaLink = false;  ///< the name is a symbolic link, followed to this file
+};
+
+/// What a merged write puts in the file's place, given what the file holds at that moment.
+class FileMerge {
+public:
+    /// False refuses the write, with `error` saying why.
+    virtual bool bytesFor(const StoredFile& now, std::string& bytes, std::string& error) = 0;
+
+protected:
+    ~FileMerge() = default;
 };
 
 /// What setAside did.
@@ -151,6 +166,10 @@ public:
     /// and when something that is not a file holds the name (it is left alone). Callers keep
     /// `bytes` within kMaxFileBytes.
     virtual bool writeAtomically(std::string_view name, std::string_view bytes, std::string& error) = 0;
+    /// As writeAtomically, with the bytes made by `merge` from the file as it is now, with no
+    /// other copy's replacement between the read and the write. The default reads and then
+    /// writes, which is enough where one copy runs at a time.
+    virtual bool writeMerged(std::string_view name, FileMerge& merge, std::string& error);
     /// Appends `line` and a '\n' in one piece, so the lines of two writers never interleave.
     /// Not synced: a line of the last moment before a power loss may be lost.
     virtual bool appendLine(std::string_view name, std::string_view line, std::string& error) = 0;

@@ -41,6 +41,7 @@ StoredFile FileStorage::read(std::string_view name) {
         out.status = StoredFile::Status::Unreadable;
         return out;
     }
+    out.viaLink = *file != fs::path(name);
     storefile::ReadResult got = storefile::readFile(*file, kMaxFileBytes);
     switch (got.status) {
         case storefile::ReadStatus::Read:
@@ -61,7 +62,31 @@ StoredFile FileStorage::read(std::string_view name) {
     return out;
 }
 
+namespace {
+
+// Puts the given bytes in place whatever the file holds.
+class Replacement final : public FileMerge {
+public:
+    explicit Replacement(std::string_view bytes) : bytes_(bytes) {}
+    bool bytesFor(const StoredFile&, std::string& bytes, std::string&) override {
+        bytes.assign(bytes_);
+        return true;
+    }
+    std::string_view bytes_;
+};
+
+}  // namespace
+
 bool FileStorage::writeAtomically(std::string_view name, std::string_view bytes, std::string& error) {
+    Replacement replacement(bytes);
+    return writeMerged(name, replacement, error, false);
+}
+
+bool FileStorage::writeMerged(std::string_view name, FileMerge& merge, std::string& error) {
+    return writeMerged(name, merge, error, true);
+}
+
+bool FileStorage::writeMerged(std::string_view name, FileMerge& merge, std::string& error, bool readFirst) {
     const fs::path path(name);
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::error_code ec;
@@ -84,6 +109,14 @@ bool FileStorage::writeAtomically(std::string_view name, std::string_view bytes,
     }
     // Every writer holds the lock while its temporary exists, so any found now is a killed one's.
     storefile::removeLeftovers(*file);
+    // Under the lock no other copy replaces the file between this read and the write.
+    const StoredFile now = readFirst ? read(name) : StoredFile{};
+    if (now.status == StoredFile::Status::Unreadable) {
+        error = "cannot read it (" + now.error + "), so it is not written over";
+        return false;
+    }
+    std::string bytes;
+    if (!merge.bytesFor(now, bytes, error)) return false;
     if (const auto replaced = storefile::replaceFile(*file, bytes)) {
         error = failure(*replaced);
         return false;

@@ -17,9 +17,14 @@ public:
     /// a name of its own in the same folder, synced, renamed over the target, and the folder
     /// synced; missing folders are created.
     bool writeAtomically(std::string_view name, std::string_view bytes, std::string& error) override;
+    /// As writeAtomically, reading the file under the lock for the merge.
+    bool writeMerged(std::string_view name, FileMerge& merge, std::string& error) override;
     bool appendLine(std::string_view name, std::string_view line, std::string& error) override;
     /// Read again under the lock before anything moves.
     SetAsideResult setAside(std::string_view name, const StoredFile& seen) override;
+
+private:
+    bool writeMerged(std::string_view name, FileMerge& merge, std::string& error, bool readFirst);
 };
 
 }  // namespace qf

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -57,7 +58,8 @@ bool writeAll(int fd, std::string_view bytes) {
 // O_EXCL makes the name ours alone; a name left by a killed writer with the same process id is
 // skipped by the counter.
 int createTemporary(const fs::path& path, fs::path& temporary) {
-  static unsigned counter = 0;
+  // Shared by every store of the process, whose writer threads may save at once.
+  static std::atomic<unsigned> counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = withSuffix(path, std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
                                      std::to_string(counter++));

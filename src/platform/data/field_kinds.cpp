@@ -36,6 +36,7 @@ public:
         }
     }
     bool hasLength() const override { return std::is_same_v<T, std::string>; }
+    bool isText() const override { return std::is_same_v<T, std::string>; }
     std::size_t length(const void* f) const override {
         if constexpr (std::is_same_v<T, std::string>) return static_cast<const T*>(f)->size();
         else return 0;

@@ -1,26 +1,14 @@
 #include "platform/data/read_file.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/kits/quote.hpp"
+#include "platform/kits/regular_file.hpp"
 
 namespace qf {
 
 std::string readDataFile(const std::filesystem::path& file) {
-    // A folder opens as an empty stream and a pipe or device could block or never end:
-    // only regular files are read.
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (std::filesystem::is_directory(status)) throw DataError(file.string() + ": is a folder, not a data file");
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw DataError(file.string() + ": is not a regular file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError(file.string() + ": cannot open the file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw DataError(file.string() + ": cannot read the file");
-    return ss.str();
+    RegularFileText read = readRegularFile(file, kMaxDataFileBytes, "a data file");
+    if (!read.ok()) throw DataError(file.string() + ": " + read.error);
+    return std::move(read.text);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/data/data_path.hpp"
 #include "platform/data/read_file.hpp"
 #include "platform/kits/log.hpp"
 #include "platform/kits/quote.hpp"
@@ -15,12 +16,6 @@ namespace qf {
 using json = nlohmann::json;
 
 namespace {
-
-// A path that leaves the data folder: the fault of the file that names it.
-class OutsideDataFolder final : public DataError {
-public:
-    using DataError::DataError;
-};
 
 int depthOf(const SceneObject& o) {
     int d = 1;
@@ -101,6 +96,7 @@ public:
                             std::string(expectedType));
         return &a;
     }
+    void checkDataFile(std::string_view file) override { lib_.dataPath(file); }
     int layerByName(std::string_view name) override {
         if (auto i = lib_.settings_.layerIndex(name)) return *i;
         throw DataError("unknown layer " + quoteText(name) + " (layers are named in project settings)");
@@ -183,6 +179,11 @@ public:
                 throw DataError(file_ + ": " + o.path() + ":" + std::string(c.typeName()) + ": " + e.what());
             }
         });
+    }
+
+    void checkTemplate(const SceneObject& root) {
+        builtRoots_ = {&root};
+        checkComponents();
     }
 
     // Once every component has passed its checks.
@@ -309,6 +310,9 @@ public:
         if (auto cs = v.member("components")) {
             Place p(*this, "components");
             if (!cs->isArray()) fail("expected a list of components, got " + cs->kindName());
+            if (o.components().size() + cs->size() > kMaxComponentsPerObject)
+                fail("an object may have at most " + std::to_string(kMaxComponentsPerObject) + " components, this one " +
+                     std::to_string(o.components().size() + cs->size()));
             for (std::size_t i = 0; i < cs->size(); ++i) {
                 Place q(*this, "[" + std::to_string(i) + "]");
                 buildComponent((*cs)[i], o);
@@ -354,6 +358,7 @@ public:
                 void* slot = f->access(target);
                 f->kind->load(slot, value, *this);
                 f->limits.check(*f->kind, slot);
+                if (f->limits.dataFile) checkDataFile(*static_cast<const std::string*>(slot));
             } catch (const DataError& e) {
                 fail(e.what());
             }
@@ -413,6 +418,14 @@ private:
 SceneLibrary::SceneLibrary(World& world, ProjectSettings settings, std::filesystem::path dataRoot)
     : world_(world), settings_(std::move(settings)), root_(std::move(dataRoot)) {
     world_.time().fixedDeltaTime = settings_.fixedStep;
+    // Refused now rather than at the scene change that would reach it.
+    for (std::size_t i = 0; i < settings_.buildScenes.size(); ++i) {
+        try {
+            dataPath(settings_.buildScenes[i]);
+        } catch (const DataError& e) {
+            throw DataError("scenes/project.json: buildScenes[" + std::to_string(i) + "]: " + e.what());
+        }
+    }
 }
 
 SceneLibrary::~SceneLibrary() {
@@ -521,23 +534,7 @@ void SceneLibrary::loadSceneFile(std::string_view file) {
     sceneUses_ = std::move(used);
 }
 
-std::filesystem::path SceneLibrary::dataPath(std::string_view file) const {
-    namespace fs = std::filesystem;
-    const fs::path named(file);
-    if (named.is_absolute())
-        throw OutsideDataFolder("the path " + quoteText(file, 120) + " is absolute; data files are named inside the data folder");
-    // Resolved through every symbolic link that exists, then compared step by step.
-    std::error_code ec;
-    fs::path base = fs::weakly_canonical(root_, ec);
-    if (ec) throw DataError(root_.string() + ": cannot resolve the data folder: " + ec.message());
-    if (!base.has_filename()) base = base.parent_path();
-    const fs::path full = fs::weakly_canonical(base / named, ec);
-    if (ec) throw DataError("cannot resolve the path " + quoteText(file, 120) + ": " + ec.message());
-    auto [b, unused] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
-    if (b != base.end())
-        throw OutsideDataFolder("the path " + quoteText(file, 120) + " leads outside the data folder");
-    return full;
-}
+std::filesystem::path SceneLibrary::dataPath(std::string_view file) const { return dataFilePath(root_, file); }
 
 void SceneLibrary::loadSceneText(std::string_view text, std::string_view fileName) {
     const json root = parseDataText(text, fileName);
@@ -563,12 +560,13 @@ void SceneLibrary::loadSceneText(std::string_view text, std::string_view fileNam
         std::string name = std::filesystem::path(fileName).stem().string();
         if (auto n = v.member("name"); n && n->isString()) name = n->asString();
         world_.setSceneName(name);
+        // Starting is part of the load: a component's creation may still refuse its data.
+        if (!checkOnly_) world_.endBulkLoad();
     } catch (...) {
         world_.abandonBulkLoad(before);
         throw;
     }
     if (checkOnly_) world_.abandonBulkLoad(before);
-    else world_.endBulkLoad();
 }
 
 SceneObject& SceneLibrary::templateFile(std::string_view file) {
@@ -595,6 +593,9 @@ SceneObject& SceneLibrary::loadTemplate(const std::string& key) {
         FileContext ctx(*this, key, &tpl);
         ctx.buildObject(DataValue(&root), nullptr, &tpl);
         ctx.resolveAll();
+        // Checked here, so that every copy made later, in play too, is known to be sound and a
+        // fault is reported against this file.
+        ctx.checkTemplate(tpl);
     } catch (...) {
         loadingTemplates_.pop_back();
         world_.destroyTemplate(tpl);

@@ -19,6 +19,9 @@ namespace qf {
 // Levels of objects one hierarchy may have when built from data: the walks over a
 // hierarchy recurse, so data may not nest objects without bound.
 inline constexpr int kMaxObjectDepth = 100;
+// Components one object may have from data (the busiest shipped object has 11): each drawn
+// renderer on an object costs the frame, thousands of them seconds.
+inline constexpr std::size_t kMaxComponentsPerObject = 64;
 
 class SceneLibrary {
 public:

@@ -4,14 +4,11 @@
 #include <array>
 #include <cassert>
 #include <charconv>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/kits/quote.hpp"
+#include "platform/kits/regular_file.hpp"
 #include "platform/math/float_text.hpp"
 
 namespace qf {
@@ -156,26 +153,15 @@ TimelineResult InputTimeline::parse(std::string_view text, std::string_view file
 }
 
 TimelineResult InputTimeline::loadFile(const std::string& path) {
-    TimelineResult result;
-    // A folder opens as a stream that reads as empty: it would replay no input without a word.
-    if (std::error_code ec; std::filesystem::is_directory(path, ec)) {
-        result.error = path + ": is a folder, not an input timeline";
+    // Far above an hour of recorded play; a FIFO or a device is refused rather than waited on.
+    constexpr std::size_t maxBytes = std::size_t{64} << 20;
+    RegularFileText read = readRegularFile(path, maxBytes, "an input timeline");
+    if (!read.ok()) {
+        TimelineResult result;
+        result.error = path + ": " + read.error;
         return result;
     }
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        result.error = path + ": cannot open the input timeline";
-        if (errno != 0) result.error += std::string(": ") + std::strerror(errno);
-        return result;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        result.error = path + ": cannot read the input timeline";
-        return result;
-    }
-    return parse(text.str(), path);
+    return parse(read.text, path);
 }
 
 std::string InputTimeline::format() const {

@@ -9,6 +9,7 @@
 #include "platform/kits/data_folder.hpp"
 #include "platform/kits/log.hpp"
 #include "platform/math/float_text.hpp"
+#include "platform/kits/write_behind.hpp"
 
 namespace qf {
 
@@ -48,11 +49,24 @@ std::string analyticsJson(const AnalyticsEvent& event) {
 FileAnalytics::FileAnalytics() { events_.reserve(64); }
 
 FileAnalytics::FileAnalytics(Storage& storage, std::filesystem::path path)
-    : path_(std::move(path)), storage_(path_.empty() ? nullptr : &storage) {
+    : path_(std::move(path)), storage_(path_.empty() ? nullptr : &storage), writing_(storage_ != nullptr) {
   events_.reserve(64);
+  taking_.reserve(64);
 }
 
+FileAnalytics::~FileAnalytics() { writer_.reset(); }
+
 void FileAnalytics::setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+
+void FileAnalytics::writeInBackground() {
+  if (writer_ || !writing_.load() || WriteBehind::inline_()) return;
+  // Lines are not synced, so there is little to gather; the moment only keeps a burst in one go.
+  writer_ = std::make_unique<WriteBehind>([this] { writeWaiting(); }, std::chrono::milliseconds(20));
+}
+
+void FileAnalytics::flush() {
+  if (writer_) writer_->flush();
+}
 
 void FileAnalytics::levelStart(std::string_view levelNumber) {
   AnalyticsEvent event;
@@ -74,12 +88,30 @@ void FileAnalytics::levelEnd(bool completed, float score, std::string_view level
 
 void FileAnalytics::record(AnalyticsEvent event) {
   event.time = clock_ ? clock_() : 0.0;
-  events_.push_back(std::move(event));
-  if (storage_ == nullptr) return;
-  std::string error;
-  if (storage_->appendLine(path_.string(), analyticsJson(events_.back()), error)) return;
-  logWarning("analytics: " + path_.string() + ": " + error + "; events are kept in memory only");
-  storage_ = nullptr;
+  {
+    const std::lock_guard lock(recording_);
+    events_.push_back(std::move(event));
+  }
+  if (!writing_.load()) return;
+  if (writer_) writer_->request();
+  else writeWaiting();
+}
+
+void FileAnalytics::writeWaiting() {
+  taking_.clear();
+  {
+    const std::lock_guard lock(recording_);
+    taking_.insert(taking_.end(), events_.begin() + static_cast<std::ptrdiff_t>(written_), events_.end());
+    written_ = events_.size();
+  }
+  for (const AnalyticsEvent& event : taking_) {
+    if (!writing_.load()) return;
+    std::string error;
+    line_ = analyticsJson(event);
+    if (storage_->appendLine(path_.string(), line_, error)) continue;
+    logWarning("analytics: " + path_.string() + ": " + error + "; events are kept in memory only");
+    writing_.store(false);
+  }
 }
 
 std::filesystem::path defaultAnalyticsPath() { return userDataFolder() / "analytics.jsonl"; }

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,6 +53,8 @@ public:
   FileAnalytics();
   /// The storage must outlive the kit.
   FileAnalytics(Storage& storage, std::filesystem::path path);
+  /// Writes what is still waiting.
+  ~FileAnalytics() override;
   FileAnalytics(const FileAnalytics&) = delete;
   FileAnalytics& operator=(const FileAnalytics&) = delete;
 
@@ -62,18 +66,32 @@ public:
   /// exactly. The app passes its game time here.
   void setClock(std::function<double()> clock);
 
+  /// From now on the lines are written by a thread of their own, so that a level's start or
+  /// end never waits for the file (or formats its line). Without threads nothing changes.
+  void writeInBackground();
+  /// Returns once every event recorded so far is written (or failed).
+  void flush();
+
+  /// Main thread only.
   const std::vector<AnalyticsEvent>& events() const { return events_; }
   const std::filesystem::path& path() const { return path_; }
   /// False once the file failed (or when there is none).
-  bool writingFile() const { return storage_ != nullptr; }
+  bool writingFile() const { return writing_.load(); }
 
 private:
   void record(AnalyticsEvent event);
+  void writeWaiting();  // the writer's job: every recorded event not yet written
 
   std::filesystem::path path_;
-  Storage* storage_ = nullptr;  // null once writing failed
+  Storage* storage_ = nullptr;
+  std::atomic<bool> writing_{false};  // false once writing failed
   std::function<double()> clock_;
+  std::mutex recording_;  // the frame adds to events_ under it while the writer copies from it
   std::vector<AnalyticsEvent> events_;
+  std::size_t written_ = 0;  // the writer's own, as are the two below
+  std::vector<AnalyticsEvent> taking_;
+  std::string line_;
+  std::unique_ptr<class WriteBehind> writer_;  // last: stopped (its last write done) first
 };
 
 /// userDataFolder() / "analytics.jsonl".

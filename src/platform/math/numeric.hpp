@@ -65,6 +65,12 @@ int ceilToInt(float v);
 constexpr int wrapToInt(int64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); }
 constexpr int wrappingAdd(int a, int b) { return wrapToInt(int64_t(a) + b); }
 constexpr int wrappingMul(int a, int b) { return wrapToInt(int64_t(a) * b); }
+// Held at the int range's ends instead: for stored balances, which must never turn negative.
+constexpr int saturateToInt(int64_t v) {
+    return static_cast<int>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+constexpr int saturatingAdd(int a, int b) { return saturateToInt(int64_t(a) + b); }
+constexpr int saturatingMul(int a, int b) { return saturateToInt(int64_t(a) * b); }
 
 // Plain decimal digits with a leading '-' for negatives and no group separators.
 std::string formatInt(int64_t v);

@@ -175,12 +175,19 @@ Vec3 CapsuleCollider::shapeScale(Vec3 s) const {
 
 void CharacterMover::describe(Fields<CharacterMover>& f) {
     f.set("center", &CharacterMover::center);
-    f.set("radius", &CharacterMover::radius).positive();
-    f.set("height", &CharacterMover::height).atLeast(0);
+    f.set("radius", &CharacterMover::radius).positive().atMost(kMaxMoverSize);
+    f.set("height", &CharacterMover::height).positive().atMost(kMaxMoverSize);
     f.set("skinWidth", &CharacterMover::skinWidth).atLeast(0);
     f.set("stepOffset", &CharacterMover::stepOffset).atLeast(0);
     f.set("slopeLimit", &CharacterMover::slopeLimit).range(0, 90);
     f.state("velocity", &CharacterMover::velocity_);
+}
+
+void CharacterMover::checkLoaded() const {
+    if (skinWidth >= radius) throw DataError("fields.skinWidth: must be less than the radius, or the skin fills the capsule");
+    // The capsule is never shorter than its two end caps.
+    if (stepOffset > std::max(height, 2 * radius))
+        throw DataError("fields.stepOffset: must be at most the capsule's height");
 }
 
 void CharacterMover::whenEnabled() {

@@ -208,6 +208,9 @@ public:
 };
 
 // An upright capsule moved by game code with collide-and-slide; its object follows it.
+// Radius and height a character mover may have, in world units: far beyond any character.
+inline constexpr float kMaxMoverSize = 1000;
+
 class CharacterMover final : public Component {
 public:
     Vec3 center{0, 0, 0};
@@ -218,6 +221,7 @@ public:
     float slopeLimit = 45;  // degrees
     static void describe(Fields<CharacterMover>& f);
 
+    void checkLoaded() const override;  // the skin and the step fit the capsule
     void whenEnabled() override;
     void whenDisabled() override;
 

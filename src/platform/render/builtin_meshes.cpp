@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/kits/quote.hpp"
+#include "platform/scene/types.hpp"
 
 namespace qf {
 
@@ -33,6 +34,23 @@ bool isBuiltinMesh(std::string_view name) {
 
 std::string_view builtinMeshNames() { return "box, sphere, cylinder, capsule, plane, torus, quad"; }
 
+std::string builtinMeshParamsProblem(std::string_view name, Vec4 p) {
+    const float values[] = {p.x, p.y, p.z, p.w};
+    const bool plane = name == "plane";
+    for (int i = 0; i < 4; ++i) {
+        const float v = values[i];
+        if (plane && i == 2) {
+            if (!(v >= 0 && v <= kMaxPlaneSubdivisions) || v != std::floor(v))
+                return "a plane's subdivisions (z) must be a whole number from 0 to " + std::to_string(kMaxPlaneSubdivisions) +
+                       ", got " + detail::numberText(v);
+        } else if (!(v >= 0 && v <= kMaxMeshSize)) {
+            return std::string("xyzw").substr(static_cast<std::size_t>(i), 1) + ": must be from 0 to " +
+                   detail::numberText(kMaxMeshSize) + ", got " + detail::numberText(v);
+        }
+    }
+    return {};
+}
+
 MeshData builtinMesh(std::string_view name, Vec4 p) {
     MeshData m;
     if (name == "box") {
@@ -44,7 +62,9 @@ MeshData builtinMesh(std::string_view name, Vec4 p) {
     } else if (name == "capsule") {
         m = meshes::capsule(orDefault(p.x, 0.5f), orDefault(p.y, 2));
     } else if (name == "plane") {
-        m = meshes::plane(orDefault(p.x, 10), orDefault(p.y, 10), std::max(1, static_cast<int>(p.z)));
+        // Clamped before the conversion: code may pass what the loader would have refused.
+        const float subdivisions = std::clamp(p.z, 1.0f, static_cast<float>(kMaxPlaneSubdivisions));
+        m = meshes::plane(orDefault(p.x, 10), orDefault(p.y, 10), static_cast<int>(subdivisions));
     } else if (name == "torus") {
         m = meshes::torus(orDefault(p.x, 1), orDefault(p.y, 0.25f));
     } else if (name == "quad") {

@@ -1,6 +1,7 @@
 #pragma once
 // The meshes a mesh renderer names in scene data, built on the CPU so that headless runs
 // can check them too.
+#include <string>
 #include <string_view>
 
 #include "platform/math/vec.hpp"
@@ -19,5 +20,10 @@ std::string_view builtinMeshNames();
 /// Blend shape 0 squashes the mesh: half the height and 30% wider at full weight.
 /// Throws std::invalid_argument for an unknown name.
 MeshData builtinMesh(std::string_view name, Vec4 params);
+/// Why `params` cannot shape the named mesh ("" when they can): sizes are finite, from 0 to
+/// kMaxMeshSize, and a plane's subdivisions a whole number up to kMaxPlaneSubdivisions.
+std::string builtinMeshParamsProblem(std::string_view name, Vec4 params);
+inline constexpr float kMaxMeshSize = 10000;
+inline constexpr int kMaxPlaneSubdivisions = 256;
 
 }  // namespace qf

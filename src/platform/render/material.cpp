@@ -25,7 +25,7 @@ namespace {
 
 class ShaderPropertiesKind final : public detail::CopyKind<ShaderProperties> {
 public:
-    void load(void* field, const DataValue& v, LoadContext&) const override {
+    void load(void* field, const DataValue& v, LoadContext& ctx) const override {
         auto& props = *static_cast<ShaderProperties*>(field);
         if (!v.isObject()) throw DataError("expected an object of shader properties, got " + v.kindName());
         props.entries.clear();
@@ -33,6 +33,12 @@ public:
             ShaderProperties::Entry e{std::string(name), {}, {}};
             if (value.isString()) {
                 e.texture = value.asString();
+                // A global texture's name or an image file: either way, nothing outside.
+                try {
+                    ctx.checkDataFile(e.texture);
+                } catch (const DataError& error) {
+                    throw DataError("property '" + std::string(name) + "': " + error.what());
+                }
             } else if (value.isNumber()) {
                 e.value.x = number(name, value);
             } else if (value.isArray() && value.size() >= 1 && value.size() <= 4) {
@@ -79,8 +85,8 @@ const FieldKind& basicFieldKind<ShaderProperties>() {
 }
 
 void Shader::describe(Fields<Shader>& f) {
-    f.set("vertex", &Shader::vertex);
-    f.set("fragment", &Shader::fragment);
+    f.set("vertex", &Shader::vertex).dataFile();
+    f.set("fragment", &Shader::fragment).dataFile();
     f.set("renderType", &Shader::renderType);
     f.set("blend", &Shader::blend);
     f.set("depthWrite", &Shader::depthWrite);
@@ -102,7 +108,7 @@ void Material::describe(Fields<Material>& f) {
     f.set("transparent", &Material::transparent);
     f.set("flatShading", &Material::flatShading);
     f.set("doubleSided", &Material::doubleSided);
-    f.set("texture", &Material::texture);
+    f.set("texture", &Material::texture).dataFile();
     f.set("textureScale", &Material::textureScale);
     f.set("textureOffset", &Material::textureOffset);
     f.set("skyTop", &Material::skyTop);

@@ -30,8 +30,8 @@ void Camera::describe(Fields<Camera>& f) {
     f.set("cullingMask", &Camera::cullingMask);
     f.set("viewport", &Camera::viewport);
     f.set("targetTexture", &Camera::targetTexture);
-    f.set("targetWidth", &Camera::targetWidth).atLeast(0);
-    f.set("targetHeight", &Camera::targetHeight).atLeast(0);
+    f.set("targetWidth", &Camera::targetWidth).range(0, 8192);
+    f.set("targetHeight", &Camera::targetHeight).range(0, 8192);
     f.set("globalTextureName", &Camera::globalTextureName);
     f.set("depthTexture", &Camera::depthTexture);
     f.set("normalsTexture", &Camera::normalsTexture);
@@ -118,7 +118,7 @@ template <class T>
 void describeMeshFields(Fields<T>& f) {
     f.set("mesh", &MeshRenderer::mesh);
     f.set("meshParams", &MeshRenderer::meshParams);
-    f.set("materials", &MeshRenderer::materials);
+    f.set("materials", &MeshRenderer::materials).maxLength(64);
     f.set("castShadows", &MeshRenderer::castShadows);
     f.state("materialColour", &MeshRenderer::materialColour);
 }
@@ -127,10 +127,12 @@ void describeMeshFields(Fields<T>& f) {
 
 void MeshRenderer::describe(Fields<MeshRenderer>& f) { describeMeshFields(f); }
 
-void MeshRenderer::whenCreated() {
+void MeshRenderer::checkLoaded() const {
     if (!isBuiltinMesh(mesh))
-        throw DataError(object().path() + ": " + std::string(typeName()) + ": unknown mesh " + quoteText(mesh) +
-                        " (expected one of: " + std::string(builtinMeshNames()) + ")");
+        throw DataError("fields.mesh: unknown mesh " + quoteText(mesh) + " (expected one of: " +
+                        std::string(builtinMeshNames()) + ")");
+    if (const std::string why = builtinMeshParamsProblem(mesh, meshParams); !why.empty())
+        throw DataError("fields.meshParams: " + why);
 }
 
 Material& MeshRenderer::material() {
@@ -213,7 +215,7 @@ void SceneRenderSettings::whenCreated() {
 // ---- particles ----
 
 void ParticleEmitter::describe(Fields<ParticleEmitter>& f) {
-    f.set("count", &ParticleEmitter::count).atLeast(0);
+    f.set("count", &ParticleEmitter::count).range(0, 10000);
     f.set("lifetimeMin", &ParticleEmitter::lifetimeMin).positive();
     f.set("lifetimeMax", &ParticleEmitter::lifetimeMax).positive();
     f.set("speedMin", &ParticleEmitter::speedMin);
@@ -228,8 +230,8 @@ void ParticleEmitter::describe(Fields<ParticleEmitter>& f) {
     f.set("radius", &ParticleEmitter::radius).atLeast(0);
     f.set("duration", &ParticleEmitter::duration).positive();
     f.set("loop", &ParticleEmitter::loop);
-    f.set("rate", &ParticleEmitter::rate).atLeast(0);
-    f.set("maxParticles", &ParticleEmitter::maxParticles).atLeast(0);
+    f.set("rate", &ParticleEmitter::rate).range(0, 100000);
+    f.set("maxParticles", &ParticleEmitter::maxParticles).range(0, 10000);
     f.set("playOnStart", &ParticleEmitter::playOnStart);
     f.set("additive", &ParticleEmitter::additive);
     f.set("simulationSpace", &ParticleEmitter::simulationSpace);
@@ -268,6 +270,10 @@ void ParticleEmitter::configure() {
     def_ = d;
     if (sim_) sim_->reset(def_);
     else sim_ = std::make_unique<ParticleEmitterSim>(def_);
+}
+
+void ParticleEmitter::checkLoaded() const {
+    if (const std::string why = validateParticleBurst(burstOfFields()); !why.empty()) throw DataError(why);
 }
 
 // The particle store is made with the scene, so that an emitter first shown mid-play

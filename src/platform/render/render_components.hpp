@@ -99,7 +99,7 @@ public:
     bool castShadows = true;
     static void describe(Fields<MeshRenderer>& f);
 
-    void whenCreated() override;  // checks the mesh name
+    void checkLoaded() const override;  // the mesh is one of the built-in ones
 
     // The renderer's own material instance (made on first use from materials[0], or from a
     // plain white material when the list is empty).
@@ -256,6 +256,7 @@ public:
     void setParticles(std::span<const Particle> particles);
     std::span<const Particle> particles() const;
 
+    void checkLoaded() const override;  // ranges with min <= max, and the like
     void whenLoaded() override;
     void whenCreated() override;
     void beforeFirstFrame() override;

@@ -176,6 +176,8 @@ void Renderer::beginFrame(const Environment& environment) {
   clipping_ = false;
   worldGlyphs_.clear();
   worldTexts_.clear();
+  // Read once, so that a frame's cameras, depth textures and picture agree on it.
+  sceneScale_ = std::clamp(display_.sceneScale(), 0.25f, 1.0f);
 }
 
 void Renderer::setInterfaceClip(const ScreenRect* clip) {
@@ -413,7 +415,23 @@ void Renderer::endFrame(std::span<const CameraView> cameras) {
   std::sort(cameraOrder_.begin(), cameraOrder_.end(), [&](std::uint32_t a, std::uint32_t b) {
     return cameras[a].order != cameras[b].order ? cameras[a].order < cameras[b].order : a < b;
   });
-  for (std::uint32_t i : cameraOrder_) renderCamera(cameras[i], screenW, screenH);
+  sceneFramebuffer_ = display_.screenFramebuffer();
+  sceneWidth_ = screenW;
+  sceneHeight_ = screenH;
+  const bool scaled = sceneScale_ < 1 && screenW > 0 && screenH > 0;
+  if (scaled) {
+    sceneWidth_ = std::max(1, static_cast<int>(std::lround(screenW * sceneScale_)));
+    sceneHeight_ = std::max(1, static_cast<int>(std::lround(screenH * sceneScale_)));
+    if (!scenePicture_) scenePicture_ = std::make_unique<RenderTarget>(sceneWidth_, sceneHeight_);
+    else if (scenePicture_->width() != sceneWidth_ || scenePicture_->height() != sceneHeight_)
+      scenePicture_->resize(sceneWidth_, sceneHeight_);
+    sceneFramebuffer_ = scenePicture_->framebuffer();
+  } else {
+    scenePicture_.reset();
+  }
+  sceneDrawn_ = false;
+  for (std::uint32_t i : cameraOrder_) renderCamera(cameras[i]);
+  if (scaled && sceneDrawn_) drawScenePicture(screenW, screenH);
 
   drawInterface(screenW, screenH);
   glBindFramebuffer(GL_FRAMEBUFFER, display_.screenFramebuffer());
@@ -439,11 +457,12 @@ void Renderer::drawDepth(const CameraView& camera) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-void Renderer::renderCamera(const CameraView& camera, int screenWidth, int screenHeight) {
+void Renderer::renderCamera(const CameraView& camera) {
   if (camera.depthTarget && !camera.depthReady) drawDepth(camera);
-  const GLuint fbo = camera.target ? camera.target->framebuffer() : display_.screenFramebuffer();
-  const int tw = camera.target ? camera.target->width() : screenWidth;
-  const int th = camera.target ? camera.target->height() : screenHeight;
+  const GLuint fbo = camera.target ? camera.target->framebuffer() : sceneFramebuffer_;
+  const int tw = camera.target ? camera.target->width() : sceneWidth_;
+  const int th = camera.target ? camera.target->height() : sceneHeight_;
+  if (!camera.target) sceneDrawn_ = true;
   const int vx = static_cast<int>(std::lround(camera.viewport.x * tw));
   const int vy = static_cast<int>(std::lround(camera.viewport.y * th));
   const int vw = static_cast<int>(std::lround(camera.viewport.width * tw));
@@ -869,6 +888,34 @@ void Renderer::drawCameraWorldTexts(const CameraView& camera) {
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+}
+
+void Renderer::drawScenePicture(int screenWidth, int screenHeight) {
+  // A quad rather than a framebuffer blit: a blit may not write a multisampled screen.
+  const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+  const Color c{1, 1, 1, 1};
+  picture_.clear();
+  const float corners[6][2] = {{0, 0}, {w, 0}, {w, h}, {0, 0}, {w, h}, {0, h}};
+  for (const auto& [x, y] : corners) pushVertex(picture_, x, y, 0, x / w, y / h, c);
+  uploadStream(picture_);
+  const Mat4 proj = Mat4::ortho(0, w, 0, h, -1, 1);
+  glBindFramebuffer(GL_FRAMEBUFFER, display_.screenFramebuffer());
+  glViewport(0, 0, screenWidth, screenHeight);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glUseProgram(flatProgram_);
+  glUniformMatrix4fv(flat_.matrix, 1, GL_FALSE, proj.m);
+  glUniform1i(flat_.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scenePicture_->colourTexture());
+  glBindVertexArray(streamVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  ++drawCalls_;
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
 }
 
 void Renderer::drawInterface(int screenWidth, int screenHeight) {

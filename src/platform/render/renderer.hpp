@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -221,6 +222,10 @@ public:
 
   /// Renders every camera, then the interface, into their targets.
   void endFrame(std::span<const CameraView> cameras);
+  /// The display's scene scale, as read by beginFrame() for this frame (0.25 to 1): cameras
+  /// that draw to the screen draw into a picture this much smaller, which fills the screen
+  /// before the interface is drawn.
+  float sceneScale() const { return sceneScale_; }
 
   Sprite sprite(BuiltinSprite which) const;
   const FontAtlas& font(bool bold = false) const { return bold ? boldFont_ : regularFont_; }
@@ -258,7 +263,9 @@ private:
     std::uint32_t index;
   };
 
-  void renderCamera(const CameraView& camera, int screenWidth, int screenHeight);
+  void renderCamera(const CameraView& camera);
+  // The smaller picture of the world spread over the screen.
+  void drawScenePicture(int screenWidth, int screenHeight);
   void drawSky(const CameraView& camera, bool behindScene);
   void drawDepth(const CameraView& camera);
   void setLitCameraUniforms(const CameraView& camera);
@@ -304,10 +311,16 @@ private:
   std::vector<StreamVertex> worldGlyphs_;
   std::vector<WorldTextRun> worldTexts_;
   std::vector<StreamVertex> worldTextVertices_;
+  std::vector<StreamVertex> picture_;  // the scene picture's quad
   std::vector<std::uint32_t> cameraOrder_;
   int drawCalls_ = 0;
   std::function<std::uint32_t(std::string_view)> textureLookup_;
   Vec2 cameraPixels_{1, 1};  // size of the target part the current camera draws into
+  float sceneScale_ = 1;
+  std::unique_ptr<RenderTarget> scenePicture_;  // only while the scene scale is below 1
+  std::uint32_t sceneFramebuffer_ = 0;  // where screen cameras draw this frame, and its size
+  int sceneWidth_ = 0, sceneHeight_ = 0;
+  bool sceneDrawn_ = false;
 
   // The mesh program, built twice: kLit for lit materials and the normals view, kUnlit without
   // the lighting for unlit ones. Each has its uniform locations (-1 for those it has not).

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/data/data_path.hpp"
+#include "platform/data/read_file.hpp"
 #include "platform/kits/log.hpp"
 #include "platform/kits/quote.hpp"
 #include "platform/math/fmath.hpp"
@@ -51,13 +53,7 @@ struct SceneDrawing::DepthEntry {
 
 namespace {
 
-std::string readShaderSource(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string readShaderSource(const std::filesystem::path& file) { return readDataFile(file); }
 
 template <class T>
 bool isType(const Component& c) {
@@ -123,8 +119,8 @@ const ShaderProgram* SceneDrawing::programFor(const Shader* shader) {
         if (e->shader == shader && e->vertex == shader->vertex && e->fragment == shader->fragment) return e->program.get();
     auto entry = std::make_unique<ProgramEntry>(ProgramEntry{shader, shader->vertex, shader->fragment, nullptr});
     try {
-        const std::string vertex = readShaderSource(dataRoot_ / shader->vertex);
-        const std::string fragment = readShaderSource(dataRoot_ / shader->fragment);
+        const std::string vertex = readShaderSource(dataFilePath(dataRoot_, shader->vertex));
+        const std::string fragment = readShaderSource(dataFilePath(dataRoot_, shader->fragment));
         entry->program = std::make_unique<ShaderProgram>(shader->file(), vertex, fragment, shader->blend,
                                                          shader->depthWrite, shader->doubleSided);
     } catch (const std::exception& e) {
@@ -210,7 +206,7 @@ const Texture* SceneDrawing::textureFor(std::string_view file) {
     auto entry = std::make_unique<TextureEntry>();
     entry->file = std::string(file);
     try {
-        entry->texture = Texture::loadPng((dataRoot_ / entry->file).string(), {true, true, false});
+        entry->texture = Texture::loadPng(dataFilePath(dataRoot_, entry->file).string(), {true, true, false});
     } catch (const std::exception& e) {
         // Drawn untextured rather than stopping the game; said once.
         logWarning(std::string("texture ") + entry->file + ": " + e.what());
@@ -385,8 +381,10 @@ void SceneDrawing::draw(World& world, Vec2 screenSize, ScreenOverlay* overlay) {
     env.time = static_cast<float>(world.time().time);
     renderer_->beginFrame(env);
 
-    for (const Camera* c : cameraComponents_) addCamera(*c, screenSize);
-    giveDepthTextures(screenSize);
+    // The world may be drawn smaller than the screen (the interface never is).
+    const Vec2 sceneSize = screenSize * renderer_->sceneScale();
+    for (const Camera* c : cameraComponents_) addCamera(*c, sceneSize);
+    giveDepthTextures(sceneSize);
 
     for (const MeshRenderer* r : meshRenderers_) {
         const GpuMesh* mesh = meshFor(*r);

@@ -1,5 +1,6 @@
 #include "platform/render/texture.hpp"
 
+#include "platform/kits/regular_file.hpp"
 #include "platform/render/gl.hpp"
 
 #include <algorithm>
@@ -91,8 +92,12 @@ Texture Texture::fromRgba(int width, int height, const std::uint8_t* rgbaTopDown
 }
 
 Texture Texture::loadPng(const std::string& path, TextureOptions options) {
+  // Read first, so that a FIFO or a device is refused rather than waited on.
+  const RegularFileText read = readRegularFile(path, std::size_t{64} << 20, "an image");
+  if (!read.ok()) throw std::runtime_error(path + ": cannot load image: " + read.error);
   int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(read.text.data()),
+                                          static_cast<int>(read.text.size()), &w, &h, &channels, 4);
   if (!pixels) {
     throw std::runtime_error(path + ": cannot load image: " + stbi_failure_reason());
   }

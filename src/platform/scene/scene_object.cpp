@@ -6,6 +6,12 @@
 
 namespace qf {
 
+void SceneObject::setTag(std::string tag) {
+    world_->indexTag(*this, false);
+    tag_ = std::move(tag);
+    world_->indexTag(*this, true);
+}
+
 SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
 SceneObject::~SceneObject() = default;

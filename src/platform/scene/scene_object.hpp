@@ -50,7 +50,7 @@ public:
     int layer() const { return layer_; }
     void setLayer(int layer);
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag);
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
 
     // Transform, local to the parent.
@@ -174,6 +174,7 @@ private:
     uint16_t poseWatchers_ = 0;
     int layer_ = 0;
     std::string tag_;
+    uint64_t serial_ = 0;  // the order the world made it in; 0 for template roots, which it does not list
     std::string templateFile_;
     bool active_ = true;
     bool destroyPending_ = false;

@@ -1,5 +1,6 @@
 #include "platform/scene/types.hpp"
 
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
@@ -9,13 +10,19 @@
 namespace qf {
 
 std::string FieldLimits::describe() const {
-    if (hasLow && hasHigh) return "from " + detail::numberText(low) + " to " + detail::numberText(high);
+    if (hasLow && hasHigh)
+        return (lowExclusive ? "more than " + detail::numberText(low) + " and at most " : "from " + detail::numberText(low) + " to ") +
+               detail::numberText(high);
     if (hasLow) return (lowExclusive ? "more than " : "at least ") + detail::numberText(low);
+    if (hasHigh) return "at most " + detail::numberText(high);
     return nonEmpty ? "not empty" : "anything";
 }
 
 void FieldLimits::check(const FieldKind& kind, const void* field) const {
     if (nonEmpty && kind.length(field) == 0) throw DataError("must not be empty");
+    if (kind.hasLength() && kind.length(field) > maxLength)
+        throw DataError("must have at most " + std::to_string(maxLength) + (kind.isText() ? " characters" : " entries") +
+                        ", got " + std::to_string(kind.length(field)));
     if (!hasLow && !hasHigh) return;
     kind.forEachNumber(field, [&](const std::string& at, double d) {
         // NaN fails every comparison, so it is outside as well.
@@ -29,6 +36,8 @@ void FieldLimits::check(const FieldKind& kind, const void* field) const {
 namespace detail {
 
 std::string numberText(double d) {
+    // Whole numbers as written, every digit: 2147483647, not 2.14748365e+09.
+    if (d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
     std::ostringstream out;
     out.precision(9);
     out << d;

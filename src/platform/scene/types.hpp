@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -85,6 +86,9 @@ public:
     virtual SceneObject* loadTemplate(std::string_view file) = 0;
     virtual Asset* loadAsset(std::string_view file, bool (*accepts)(Asset*), std::string_view expectedType) = 0;
     virtual int layerByName(std::string_view name) = 0;  // throws DataError for an unknown layer
+    // Throws DataError when a file named by data is not inside the data folder. Contexts
+    // without a data folder accept every name: opening the file checks it again.
+    virtual void checkDataFile(std::string_view) {}
 };
 
 // What a copy maps: originals to copies inside the copied hierarchy.
@@ -112,13 +116,20 @@ public:
     virtual void forEachNumber(const void*, const std::function<void(const std::string&, double)>&) const {}
     // Items of a list, characters of a text.
     virtual bool hasLength() const { return false; }
+    virtual bool isText() const { return false; }  // its length counts characters
     virtual std::size_t length(const void*) const { return 0; }
 };
 
 // What scene data may set a field to; declared beside the field, checked by the loader.
+// Items a list or characters a text may have when the field declares no bound of its own:
+// far above any shipped level (the longest route has 2,000 points).
+inline constexpr std::size_t kDefaultMaxLength = 100000;
+
 struct FieldLimits {
     bool hasLow = false, lowExclusive = false, hasHigh = false, nonEmpty = false;
+    bool dataFile = false;  // a text naming a file, which must be inside the data folder
     double low = 0, high = 0;
+    std::size_t maxLength = kDefaultMaxLength;  // of a list or a text
     // Throws DataError("must be ..., got ...") for a value outside the limits.
     void check(const FieldKind& kind, const void* field) const;
     std::string describe() const;  // "more than 0", "from 0 to 1", ...
@@ -373,13 +384,30 @@ public:
     FieldDecl& atLeast(double v) { return low(v, false); }
     FieldDecl& range(double lo, double hi) {
         low(lo, false);
+        return atMost(hi);
+    }
+    FieldDecl& atMost(double hi) {
+        detail::checkLimitFits(info(), true);
         limits().hasHigh = true;
         limits().high = hi;
+        return *this;
+    }
+    // Items of a list, characters of a text.
+    FieldDecl& maxLength(std::size_t n) {
+        detail::checkLimitFits(info(), false);
+        limits().maxLength = n;
         return *this;
     }
     FieldDecl& nonEmpty() {
         detail::checkLimitFits(info(), false);
         limits().nonEmpty = true;
+        return *this;
+    }
+    // A text that names a file: the loader refuses one outside the data folder.
+    FieldDecl& dataFile() {
+        if (info().kind != &basicFieldKind<std::string>())
+            throw std::logic_error("field '" + info().name + "' names a file but is not a text");
+        limits().dataFile = true;
         return *this;
     }
 

@@ -44,6 +44,9 @@ void World::joinLiveWorlds() {
     // The one-per-scene kinds a game has, so a copy made in play publishes without allocating.
     instances_.reserve(32);
     for (auto& list : running_) list.reserve(256);
+    // And for what a level's end destroys in one frame.
+    for (auto* list : {&destroyObjects_, &destroyingObjects_}) list->reserve(64);
+    for (auto* list : {&destroyComponents_, &destroyingComponents_}) list->reserve(64);
 }
 
 World::~World() {
@@ -210,6 +213,7 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
     treeChanged();
     auto obj = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& o = *obj;
+    o.serial_ = ++objectsMade_;
     objects_.push_back(std::move(obj));
     o.parent_ = parent;
     if (parent) {
@@ -235,7 +239,7 @@ void World::destroyTemplate(SceneObject& root) {
     for (std::size_t i = 0; i < doomed.size(); ++i)
         for (SceneObject* ch : doomed[i]->children_) doomed.push_back(ch);
     for (SceneObject* o : doomed) o->removed_ = true;
-    std::erase_if(objects_, [](const auto& o) { return o->removed_; });
+    eraseRemovedObjects();
     treeChanged();
     std::erase_if(templates_, [&](const auto& t) { return t.get() == &root; });
 }
@@ -332,7 +336,7 @@ SceneObject& World::copyTree(const SceneObject& original, SceneObject* parent,
         o.localScale_ = from->localScale_;
         o.active_ = from->active_;
         o.layer_ = from->layer_;
-        o.tag_ = from->tag_;
+        o.setTag(from->tag_);
         o.onTransformChanged();
         for (const auto& src : from->components_) {
             if (src->destroyPending_) continue;
@@ -439,15 +443,37 @@ SceneObject* World::find(std::string_view path) const {
 }
 
 SceneObject* World::findWithTag(std::string_view tag) const {
-    for (const auto& o : objects_)
-        if (o->tag_ == tag && !o->destroyPending_ && o->activeInHierarchy()) return o.get();
+    const auto found = tagged_.find(tag);
+    if (found == tagged_.end()) return nullptr;
+    for (SceneObject* o : found->second)
+        if (!o->destroyPending_ && o->activeInHierarchy()) return o;
     return nullptr;
+}
+
+void World::indexTag(SceneObject& object, bool add) {
+    if (object.serial_ == 0 || object.tag_.empty()) return;
+    auto found = tagged_.find(object.tag_);
+    if (found == tagged_.end()) {
+        if (!add) return;
+        found = tagged_.emplace(object.tag_, std::vector<SceneObject*>{}).first;
+    }
+    std::vector<SceneObject*>& list = found->second;
+    const auto at = std::lower_bound(list.begin(), list.end(), object.serial_,
+                                     [](const SceneObject* o, uint64_t serial) { return o->serial_ < serial; });
+    if (add) list.insert(at, &object);
+    else if (at != list.end() && *at == &object) list.erase(at);
+}
+
+void World::eraseRemovedObjects() {
+    for (const auto& o : objects_)
+        if (o->removed_) indexTag(*o, false);
+    std::erase_if(objects_, [](const auto& o) { return o->removed_; });
 }
 
 void World::flushDestroyed() {
     // Destroy moments may destroy more; loop until nothing is left.
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-        std::vector<Handle<Component>> comps;
+        std::vector<Handle<Component>>& comps = destroyingComponents_;
         comps.swap(destroyComponents_);
         for (const auto& h : comps) {
             Component* c = h.get();
@@ -459,10 +485,12 @@ void World::flushDestroyed() {
             std::erase_if(o.components_, [c](const auto& p) { return p.get() == c; });
             treeChanged();
         }
-        std::vector<Handle<SceneObject>> objs;
+        comps.clear();
+        std::vector<Handle<SceneObject>>& objs = destroyingObjects_;
         objs.swap(destroyObjects_);
         for (const auto& h : objs)
             if (SceneObject* o = h.get()) destroyNow(*o);
+        objs.clear();
     }
     sweepRoutines();
 }
@@ -519,7 +547,7 @@ void World::destroyTrees(std::span<SceneObject* const> trees) {
         std::erase(siblings, o);
     }
     std::erase_if(components_, [](Component* c) { return c->object_->removed_; });
-    std::erase_if(objects_, [](const auto& o) { return o->removed_; });
+    eraseRemovedObjects();
     treeChanged();
 }
 
@@ -553,13 +581,14 @@ void World::loadScene(int buildIndex) {
     beginBulkLoad();
     try {
         builder_(*this, buildIndex);
+        // Starting is part of the load: a component's creation may still refuse its data.
+        endBulkLoad();
     } catch (...) {
         // Nothing of a scene that failed stays, and the world keeps starting components.
         abandonBulkLoad(before);
         throw;
     }
     activeScene_ = buildIndex;
-    endBulkLoad();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // The world: the objects of the loaded scene and of the ones kept across loads, the clock,
 // routines, deferred destruction and scene changes, and the frame loop that drives them.
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -79,6 +80,8 @@ public:
 
     const std::vector<SceneObject*>& roots() const { return roots_; }
     SceneObject* find(std::string_view path) const;  // "/Root/Child"
+    // The first object made with the tag that is active and not being destroyed; looked up in
+    // an index kept by tag, not by a walk of the level.
     SceneObject* findWithTag(std::string_view tag) const;
     // Every live component, in the order they were added.
     const std::vector<Component*>& components() const { return components_; }
@@ -240,8 +243,17 @@ private:
     uint64_t runningVersion_ = 0;
     std::vector<std::unique_ptr<SceneObject>> templates_;
     std::vector<Handle<Component>> pendingStart_;
+    // The objects of each tag in the order they were made, so a lookup by tag walks only those.
+    friend class SceneObject;
+    void indexTag(SceneObject& object, bool add);
+    void eraseRemovedObjects();
+    std::map<std::string, std::vector<SceneObject*>, std::less<>> tagged_;
+    uint64_t objectsMade_ = 0;
     std::vector<Handle<SceneObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;
+    // What flushDestroyed works through, swapped with the lists above so both keep their room.
+    std::vector<Handle<SceneObject>> destroyingObjects_;
+    std::vector<Handle<Component>> destroyingComponents_;
     void joinLiveWorlds();
     std::vector<RoutineEntry> routines_;
     std::vector<WorldSystem*> systems_;

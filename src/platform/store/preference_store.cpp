@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <atomic>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "platform/kits/log.hpp"
+#include "platform/kits/write_behind.hpp"
 
 namespace qf {
 
@@ -81,16 +84,17 @@ std::string shown(std::string_view text) {
 struct ParseError {
   std::size_t line;  // 0 when the problem is the file as a whole
   std::string problem;
+  bool foreign = false;  // not a preference file at all, rather than a damaged one
 };
 
 std::optional<ParseError> parse(std::string_view data, PreferenceStore::Entries& entries) {
-  if (data.empty()) return ParseError{0, "empty file"};
+  if (data.empty()) return ParseError{0, "empty file", true};
   // The header first: a foreign file should be called that, not "truncated".
   const std::string_view first = data.substr(0, data.find('\n'));
   if (first != kHeader) {
     if (first.starts_with(kMagic))
       return ParseError{1, "unsupported format version " + shown(first.substr(kMagic.size()))};
-    return ParseError{1, "not a preference file: bad first line " + shown(first)};
+    return ParseError{1, "not a preference file: bad first line " + shown(first), true};
   }
 
   std::vector<std::string_view> lines;
@@ -141,6 +145,38 @@ std::optional<ParseError> parse(std::string_view data, PreferenceStore::Entries&
   return std::nullopt;
 }
 
+void serialize(const PreferenceStore::Entries& entries, std::string& out) {
+  out.clear();
+  out += kHeader;
+  out += '\n';
+  char number[24];
+  for (const auto& [key, value] : entries) {
+    appendKey(out, key);
+    out += ' ';
+    const auto [end, ec] = std::to_chars(number, number + sizeof number, value);
+    out.append(number, end);
+    out += '\n';
+  }
+  const std::uint64_t sum = preferenceChecksum(out);
+  std::snprintf(number, sizeof number, "%016llx", static_cast<unsigned long long>(sum));
+  out += kEnd;
+  out += std::to_string(entries.size());
+  out += ' ';
+  out += number;
+  out += '\n';
+}
+
+std::int32_t clampedTo(std::int64_t value, const PreferenceStore::KeyRule& rule) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, rule.min, rule.max));
+}
+
+const PreferenceStore::KeyRule kAnyValue{};
+
+const PreferenceStore::KeyRule& ruleOf(const PreferenceStore::Rules& rules, std::string_view key) {
+  const auto found = rules.find(key);
+  return found != rules.end() ? found->second : kAnyValue;
+}
+
 }  // namespace
 
 std::uint64_t preferenceChecksum(std::string_view bytes) {
@@ -152,6 +188,97 @@ std::uint64_t preferenceChecksum(std::string_view bytes) {
   return hash;
 }
 
+// Everything a save works with, apart from the frame's own entries: the writer thread (when
+// there is one) reads only this, and the frame hands it a copy under the lock.
+struct PreferenceStore::FileSide final : FileMerge {
+  Storage* storage = nullptr;
+  std::filesystem::path path;
+  std::string refusal;  // why the file found at load time must never be written over
+
+  std::mutex handing;  // guards the four below, which the frame fills
+  Entries handed;
+  std::vector<Entries::node_type> handedSpare;  // made by reserveKey, so a new key hands over in place
+  Rules handedRules;
+  std::uint64_t handedRulesRevision = 0;
+  std::uint64_t handedRevision = 0;
+
+  // The writer's own: what it writes, what this copy held at its last read or save, what the
+  // file holds now, the merge of the two.
+  Entries mine;
+  Rules rules;
+  Entries synced;
+  Entries found;
+  Entries merged;
+  std::uint64_t revision = 0;
+
+  std::atomic<std::uint64_t> saved{0};  // the revision the file holds
+  std::unique_ptr<WriteBehind> writer;  // last: stopped (its last write done) before the rest goes
+
+  void write();
+  bool bytesFor(const StoredFile& now, std::string& bytes, std::string& error) override;
+};
+
+void PreferenceStore::FileSide::write() {
+  {
+    const std::lock_guard lock(handing);
+    if (handedRevision == saved.load()) return;
+    // Assignment reuses the nodes of the last time, so the frame's lock is short.
+    mine = handed;
+    rules = handedRules;
+    revision = handedRevision;
+  }
+  const auto failed = [this](std::string_view why) {
+    logError("preferences: cannot save " + path.string() + ": " + std::string(why) + "; changes are kept in memory");
+  };
+  if (!refusal.empty()) return failed(refusal);
+  std::string error;
+  if (!storage->writeMerged(path.string(), *this, error)) return failed(error);
+  synced = mine;
+  saved.store(revision);
+}
+
+// Under the storage's lock: another copy may have saved since this one last read or saved.
+bool PreferenceStore::FileSide::bytesFor(const StoredFile& now, std::string& bytes, std::string& error) {
+  found.clear();
+  // A damaged file holds nothing to keep (it was set aside when it was found at load).
+  if (now.status == StoredFile::Status::Found && parse(now.bytes, found)) found.clear();
+  merged = found;
+  for (const auto& [key, value] : mine) {
+    const KeyRule& rule = ruleOf(rules, key);
+    const auto before = synced.find(key);
+    const auto there = merged.find(key);
+    std::int64_t result = value;
+    if (there != merged.end()) {
+      const std::int64_t theirs = there->second;
+      switch (rule.merge) {
+      case KeyRule::Merge::Latest:
+        if (before != synced.end() && before->second == value) result = theirs;
+        break;
+      case KeyRule::Merge::Larger: result = std::max<std::int64_t>(theirs, value); break;
+      case KeyRule::Merge::Add:
+        result = theirs + value - (before != synced.end() ? before->second : 0);
+        break;
+      }
+    }
+    merged.insert_or_assign(key, clampedTo(result, rule));
+  }
+  // What this copy removed since, it removed; what only the other copy has stays.
+  for (const auto& [key, value] : synced)
+    if (!mine.contains(key)) merged.erase(key);
+  serialize(merged, bytes);
+  // Never write what the next start would refuse to read.
+  if (bytes.size() > Storage::kMaxFileBytes) {
+    error = "the file would be larger than " + std::to_string(Storage::kMaxFileBytes >> 20) + " MiB";
+    return false;
+  }
+  return true;
+}
+
+PreferenceStore::PreferenceStore() : file_(std::make_unique<FileSide>()) {}
+PreferenceStore::~PreferenceStore() = default;
+PreferenceStore::PreferenceStore(PreferenceStore&&) noexcept = default;
+PreferenceStore& PreferenceStore::operator=(PreferenceStore&&) noexcept = default;
+
 PreferenceStore PreferenceStore::openFile(Storage& storage, std::filesystem::path path) {
   PreferenceStore store;
   std::string warning;
@@ -160,13 +287,23 @@ PreferenceStore PreferenceStore::openFile(Storage& storage, std::filesystem::pat
 }
 
 bool PreferenceStore::load(Storage& storage, std::filesystem::path path, std::string& warning) {
-  storage_ = &storage;
-  path_ = std::move(path);
+  if (file_->writer) file_->writer->flush();
+  FileSide& side = *file_;
+  side.storage = &storage;
+  side.path = std::move(path);
+  side.refusal.clear();
   entries_.clear();
-  changed_ = false;
-  refusal_.clear();
   warning.clear();
-  const std::string name = path_.string();
+  const auto loaded = [&](bool sound) {
+    side.synced = entries_;
+    side.saved.store(revision_);
+    {
+      const std::lock_guard lock(side.handing);
+      side.handedRevision = revision_;
+    }
+    return sound;
+  };
+  const std::string name = side.path.string();
   const std::string named = "preferences " + name;
 
   // Another copy of the game may replace the file between our read and setting it aside; then
@@ -177,31 +314,39 @@ bool PreferenceStore::load(Storage& storage, std::filesystem::path path, std::st
     std::optional<ParseError> problem;
     switch (file.status) {
     case StoredFile::Status::Missing:
-      return true;
+      return loaded(true);
     case StoredFile::Status::NotAFile:
       // Not ours to move or replace: a device, a FIFO or a folder stays exactly as it is.
-      refusal_ = file.error + ", and is left as it is";
-      warning = named + ": " + refusal_ + "; nothing is saved there; starting with empty preferences";
-      return false;
+      side.refusal = file.error + ", and is left as it is";
+      warning = named + ": " + side.refusal + "; nothing is saved there; starting with empty preferences";
+      return loaded(false);
     case StoredFile::Status::Unreadable:
       // An unreadable file may still hold the player's progress: leave it, and never save over it.
-      refusal_ = "it could not be read (" + file.error + "), so it is not written over";
+      side.refusal = "it could not be read (" + file.error + "), so it is not written over";
       warning = named + ": cannot read: " + file.error + "; left as it is and not written; starting with empty preferences";
-      return false;
+      return loaded(false);
     case StoredFile::Status::TooBig:
       problem = ParseError{0, "larger than " + std::to_string(Storage::kMaxFileBytes >> 20) +
-                                  " MiB, too big for a preference file"};
+                                  " MiB, too big for a preference file", true};
       break;
     case StoredFile::Status::Found:
       problem = parse(file.bytes, entries_);
       break;
     }
-    if (!problem) return true;
+    if (!problem) return loaded(true);
     entries_.clear();
 
     warning = named;
     if (problem->line > 0) warning += ":" + std::to_string(problem->line);
     warning += ": " + problem->problem;
+    // A link the player made to some other file of theirs is a mistake in the path, not a
+    // damaged save: that file is neither moved nor written over.
+    if (file.viaLink && problem->foreign) {
+      side.refusal = "it is a symbolic link to a file that is not a preference file, which is left as it is";
+      warning += "; it is reached through a symbolic link, so it is left as it is and nothing is saved there;"
+                 " starting with empty preferences";
+      return loaded(false);
+    }
     const SetAsideResult aside = storage.setAside(name, file);
     if (aside.status == SetAsideResult::Status::Changed && attempt < kAttempts) continue;
     switch (aside.status) {
@@ -210,7 +355,7 @@ bool PreferenceStore::load(Storage& storage, std::filesystem::path path, std::st
     case SetAsideResult::Status::Failed: warning += "; could not keep it aside (" + aside.error + ")"; break;
     }
     warning += "; starting with empty preferences";
-    return false;
+    return loaded(false);
   }
 }
 
@@ -226,6 +371,7 @@ void PreferenceStore::setInt(std::string_view key, std::int32_t value) {
     logError("preferences: refusing to store a value under an empty key");
     return;
   }
+  value = clampedTo(value, ruleOf(rules_, key));
   const auto found = entries_.find(key);
   if (found == entries_.end()) {
     if (const auto spare = spareFor(key); spare != spare_.end()) {
@@ -236,11 +382,9 @@ void PreferenceStore::setInt(std::string_view key, std::int32_t value) {
     } else {
       entries_.emplace(std::string(key), value);
     }
-    changed_ = true;
     ++revision_;
   } else if (found->second != value) {
     found->second = value;
-    changed_ = true;
     ++revision_;
   }
 }
@@ -255,59 +399,95 @@ void PreferenceStore::reserveKey(std::string_view key) {
   Entries made;
   made.emplace(std::string(key), 0);
   spare_.push_back(made.extract(made.begin()));
+  // A second, for the copy handed to the writer.
+  made.emplace(std::string(key), 0);
+  const std::lock_guard lock(file_->handing);
+  file_->handedSpare.push_back(made.extract(made.begin()));
+}
+
+void PreferenceStore::declareKey(std::string_view key, KeyRule rule) {
+  if (key.empty()) return;
+  if (const auto found = rules_.find(key); found != rules_.end()) found->second = rule;
+  else rules_.emplace(std::string(key), rule);
+  ++rulesRevision_;
+  if (const auto found = entries_.find(key); found != entries_.end()) setInt(key, found->second);
 }
 
 void PreferenceStore::deleteKey(std::string_view key) {
   const auto found = entries_.find(key);
   if (found == entries_.end()) return;
   entries_.erase(found);
-  changed_ = true;
   ++revision_;
 }
 
 void PreferenceStore::deleteAll() {
   if (entries_.empty()) return;
   entries_.clear();
-  changed_ = true;
   ++revision_;
 }
 
-void PreferenceStore::serialize(std::string& out) const {
-  out.clear();
-  out += kHeader;
-  out += '\n';
-  char number[24];
-  for (const auto& [key, value] : entries_) {
-    appendKey(out, key);
-    out += ' ';
-    const auto [end, ec] = std::to_chars(number, number + sizeof number, value);
-    out.append(number, end);
-    out += '\n';
+bool PreferenceStore::changed() const { return file_->saved.load() != revision_; }
+
+const std::filesystem::path& PreferenceStore::path() const { return file_->path; }
+
+// In place, node by node: a copy would allocate whenever a key came or went.
+void PreferenceStore::handOver() {
+  FileSide& side = *file_;
+  const std::lock_guard lock(side.handing);
+  Entries& handed = side.handed;
+  for (auto it = handed.begin(); it != handed.end();) {
+    if (entries_.contains(it->first)) {
+      ++it;
+    } else {
+      side.handedSpare.push_back(handed.extract(it++));
+    }
   }
-  const std::uint64_t sum = preferenceChecksum(out);
-  std::snprintf(number, sizeof number, "%016llx", static_cast<unsigned long long>(sum));
-  out += kEnd;
-  out += std::to_string(entries_.size());
-  out += ' ';
-  out += number;
-  out += '\n';
+  for (const auto& [key, value] : entries_) {
+    if (const auto found = handed.find(key); found != handed.end()) {
+      found->second = value;
+    } else if (!side.handedSpare.empty()) {
+      Entries::node_type node = std::move(side.handedSpare.back());
+      side.handedSpare.pop_back();
+      node.key() = key;
+      node.mapped() = value;
+      handed.insert(std::move(node));
+    } else {
+      handed.emplace(key, value);
+    }
+  }
+  // Rules change only when keys are declared, at a scene's load.
+  if (side.handedRulesRevision != rulesRevision_) {
+    side.handedRules = rules_;
+    side.handedRulesRevision = rulesRevision_;
+  }
+  side.handedRevision = revision_;
 }
 
-bool PreferenceStore::save() {
-  if (!changed_ || path_.empty() || !storage_) return true;
-  const auto failed = [this](std::string_view why) {
-    logError("preferences: cannot save " + path_.string() + ": " + std::string(why) + "; changes are kept in memory");
-    return false;
-  };
-  if (!refusal_.empty()) return failed(refusal_);
-  serialize(buffer_);
-  // Never write what the next start would refuse to read.
-  if (buffer_.size() > Storage::kMaxFileBytes)
-    return failed("the file would be larger than " + std::to_string(Storage::kMaxFileBytes >> 20) + " MiB");
-  std::string error;
-  if (!storage_->writeAtomically(path_.string(), buffer_, error)) return failed(error);
-  changed_ = false;
-  return true;
+void PreferenceStore::saveSoon(bool promptly) {
+  if (!changed() || file_->path.empty() || !file_->storage) return;
+  handOver();
+  if (file_->writer) file_->writer->request(promptly);
+  else file_->write();
+}
+
+bool PreferenceStore::flush() {
+  if (!changed() || file_->path.empty() || !file_->storage) return true;
+  handOver();
+  if (file_->writer) {
+    file_->writer->request(true);
+    file_->writer->flush();
+  } else {
+    file_->write();
+  }
+  return !changed();
+}
+
+void PreferenceStore::writeInBackground() {
+  if (file_->writer || WriteBehind::inline_()) return;
+  FileSide* side = file_.get();
+  // A moment long enough to take in every coin of a runway's count, short enough that a crash
+  // right after loses next to nothing.
+  file_->writer = std::make_unique<WriteBehind>([side] { side->write(); }, std::chrono::milliseconds(100));
 }
 
 }  // namespace qf

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,16 +30,37 @@ namespace qf {
 /// Values are plain decimal.
 ///
 /// Whatever the storage finds in the file's place that is not a file is left untouched, and the
-/// store then lives in memory only. Two running copies of the game take turns in the storage, and
-/// the last one to save wins.
+/// store then lives in memory only; so is a file reached through a symbolic link that is not a
+/// preference file. Two running copies of the game take turns in the storage, and a save merges
+/// what the file holds now with what this copy changed (see KeyRule), so neither copy undoes the
+/// other's progress.
 ///
-/// Main thread only. getInt, setInt and hasKey allocate nothing once a key exists.
+/// Main thread only (the writer thread of writeInBackground is the store's own). getInt, setInt,
+/// hasKey and saveSoon allocate nothing once a key exists.
 class PreferenceStore {
 public:
   using Entries = std::map<std::string, std::int32_t, std::less<>>;
 
+  /// How a key's value meets the value another copy of the game saved meanwhile, and the range
+  /// it is held in on load, on setInt and on save.
+  struct KeyRule {
+    enum class Merge {
+      Latest,  ///< this copy's value if it changed it since its last read or save, else the file's
+      Larger,  ///< the larger of the two: levels and bests only move forward
+      Add,     ///< the file's value plus what this copy added since its last read or save: balances
+    };
+    Merge merge = Merge::Latest;
+    std::int32_t min = INT32_MIN;
+    std::int32_t max = INT32_MAX;
+    bool operator==(const KeyRule&) const = default;
+  };
+  using Rules = std::map<std::string, KeyRule, std::less<>>;
+
   /// A memory-only store: save() has nowhere to write and does nothing.
-  PreferenceStore() = default;
+  PreferenceStore();
+  ~PreferenceStore();
+  PreferenceStore(PreferenceStore&&) noexcept;
+  PreferenceStore& operator=(PreferenceStore&&) noexcept;
 
   /// Loads the file (a missing one gives an empty store) and logs a warning when it was damaged.
   /// The storage must outlive the store.
@@ -59,33 +81,46 @@ public:
   /// Makes room ahead for a key a later setInt may add, so that adding it allocates nothing.
   /// The contents do not change.
   void reserveKey(std::string_view key);
+  /// Declares how a key merges and the range its values are held in; a value already present is
+  /// brought into range at once (and so saved).
+  void declareKey(std::string_view key, KeyRule rule);
   void deleteKey(std::string_view key);
   void deleteAll();
 
   /// True when the contents differ from what was last loaded or saved.
-  bool changed() const { return changed_; }
-  // Grows with every change, so a writer can tell whether a failed save is worth retrying.
+  bool changed() const;
+  // Grows with every change, so a writer can tell whether a save is due.
   std::uint64_t revision() const { return revision_; }
   const Entries& entries() const { return entries_; }
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const;
 
-  /// Writes the file if anything changed, in one step (see Storage::writeAtomically). On failure
-  /// logs an error, keeps everything in memory (still marked changed, so a later save retries)
-  /// and returns false; the stored file is then the last complete save.
-  bool save();
+  /// From now on saves are written by a thread of the store's own, so that a frame never waits
+  /// for the disk. Without threads (a browser build) they stay where they are called.
+  void writeInBackground();
+
+  /// Writes the file now if anything changed, and waits for it: merged with what the file holds
+  /// (see Storage::writeMerged), in one step. On failure logs an error, keeps everything in memory
+  /// (still marked changed, so a later save retries) and returns false; the stored file is then
+  /// the last complete save. The writes asked for by saveSoon are done first.
+  bool flush();
+  bool save() { return flush(); }
+  /// Asks for the changes to be written without waiting: the writer thread gathers the saves of
+  /// a moment into one write (without one, this writes at once, as flush does). Never waits for
+  /// the disk; a failure is logged by the writer and leaves the store changed. `promptly` skips
+  /// the gathering moment (a scene change).
+  void saveSoon(bool promptly = false);
 
 private:
-  void serialize(std::string& out) const;
+  struct FileSide;
   std::vector<Entries::node_type>::iterator spareFor(std::string_view key);
+  void handOver();
 
   Entries entries_;
-  Storage* storage_ = nullptr;
-  std::filesystem::path path_;
-  bool changed_ = false;
+  Rules rules_;
+  std::uint64_t rulesRevision_ = 0;
   std::uint64_t revision_ = 0;
-  std::string refusal_;  // why the file found at load time must never be written over
-  std::string buffer_;  // reused between saves
   std::vector<Entries::node_type> spare_;  // made by reserveKey, each for its own key
+  std::unique_ptr<FileSide> file_;  // the path, the writer and what it works on
 };
 
 /// FNV-1a, 64-bit: the checksum of a preference file's body.

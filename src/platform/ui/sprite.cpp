@@ -3,7 +3,7 @@
 namespace qf {
 
 void SpriteAsset::describe(Fields<SpriteAsset>& f) {
-    f.set("texture", &SpriteAsset::texture);
+    f.set("texture", &SpriteAsset::texture).dataFile();
     f.set("rect", &SpriteAsset::rect);
 }
 
@@ -24,6 +24,7 @@ const FieldKind& basicFieldKind<SpriteRef>() {
                 ref = SpriteRef(static_cast<const SpriteAsset*>(a));
                 return;
             }
+            ctx.checkDataFile(name);  // an image file, or a shape's name, which passes
             ref = SpriteRef(std::string_view(name));
         }
         void dump(const void* field, DataWriter& out) const override {

@@ -34,6 +34,9 @@ inline int horizontalPart(TextAlignment a) { return static_cast<int>(a) % 3; }
 /// 0 top, 1 middle, 2 bottom.
 inline int verticalPart(TextAlignment a) { return static_cast<int>(a) / 3; }
 
+// Characters a text may be given by data: pages of it, far beyond any label the game shows.
+inline constexpr std::size_t kMaxTextLength = 4096;
+
 class Text : public Component {
 public:
     float fontSize = 36;  ///< in canvas units for interface texts
@@ -54,7 +57,7 @@ public:
 protected:
     template <class T>
     static void describeText(Fields<T>& f) {
-        f.set("text", &Text::text_);
+        f.set("text", &Text::text_).maxLength(kMaxTextLength);
         f.set("fontSize", &Text::fontSize).atLeast(0);
         f.set("colour", &Text::colour);
         f.set("alignment", &Text::alignment);

@@ -55,6 +55,11 @@ TEST(ExitStatus, UnusableInputsAndOutputsAreReportedWithTheirReason) {
     fs::create_directories(folder);
     // The null device's own numbers: what `--prefs /dev/null` meets, without risking the real one.
     const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Fails once every object exists: the session's constructor once left freed systems behind.
+    const fs::path badScene = dir.path() / "bad.json";
+    { std::ofstream(badScene) << R"({"name":"x","objects":[{"name":"a","components":[{"type":"MeshRenderer","fields":{"mesh":"nope"}}]}]})"; }
 
     struct Case {
         const char* name;
@@ -66,6 +71,11 @@ TEST(ExitStatus, UnusableInputsAndOutputsAreReportedWithTheirReason) {
     const std::vector<Case> cases = {
         // Refused before the run, which never starts and so never saves.
         {"input is a folder", {"--input", folder.string()}, 2, folder.string() + ": is a folder, not an input timeline"},
+        // One waited for a writer for ever, the other was read until memory ran out.
+        {"input is a FIFO", {"--input", fifo.string()}, 2, fifo.string() + ": is a FIFO, not a regular file"},
+        {"input never ends", {"--input", "/dev/zero"}, 2, "/dev/zero: is a character device, not a regular file"},
+        {"first scene refused", {"--scene", badScene.string()}, 2,
+         badScene.string() + ": /a:MeshRenderer: fields.mesh: unknown mesh 'nope'"},
         {"dump into a missing folder", {"--dump", (missing / "d.json").string()}, 2,
          "--dump " + (missing / "d.json").string() + ": the folder " + missing.string() + " does not exist"},
         {"record into a missing folder", {"--record", (missing / "r.txt").string()}, 2, "does not exist"},

@@ -18,19 +18,8 @@ namespace {
 using testing_support::TempFolder;
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
-
-std::string failureOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const DataError& e) {
-        return e.what();
-    }
-    return "";
-}
+using testing_support::writeText;
+const auto failureOf = scenetest::dataFailureOf;
 
 // An asset naming another asset, so that two of them can name each other.
 class Looper : public Asset {
@@ -43,8 +32,8 @@ public:
 TEST(BadData, IsRefusedWithAReason) {
     registerType<Looper>("Looper");
     TempFolder data("qf-robust");
-    writeFile(data.path() / "a.json", R"({"type": "Looper", "fields": {"next": "b.json"}})");
-    writeFile(data.path() / "b.json", R"({"type": "Looper", "fields": {"next": "a.json"}})");
+    writeText(data.path() / "a.json", R"({"type": "Looper", "fields": {"next": "b.json"}})");
+    writeText(data.path() / "b.json", R"({"type": "Looper", "fields": {"next": "a.json"}})");
     World world;
     SceneLibrary library(world, scenetest::testSettings(), data.path());
 
@@ -68,8 +57,8 @@ TEST(BadData, IsRefusedWithAReason) {
 TEST(BadData, AUserSceneFileKeepsItsReferencesInTheDataFolder) {
     scenetest::registerTestTypes();
     TempFolder elsewhere("qf-user-scene");
-    writeFile(elsewhere.path() / "mine.json", R"({"objects": [{"name": "Ship", "template": "templates/ship.json"}]})");
-    writeFile(elsewhere.path() / "sneaky.json",
+    writeText(elsewhere.path() / "mine.json", R"({"objects": [{"name": "Ship", "template": "templates/ship.json"}]})");
+    writeText(elsewhere.path() / "sneaky.json",
               R"({"objects": [{"name": "Ship", "template": "../../../../../../../)" + elsewhere.path().string() +
                   R"(/mine.json"}]})");
     World world;
@@ -202,6 +191,33 @@ TEST(Store, AFailedSaveIsNotRetriedEveryFrame) {
         EXPECT_EQ(session.store().getInt("level"), 1);
     }
     EXPECT_LE(log.count(LogLevel::Error), 2u) << "one failed save for the first write, one at exit";
+}
+
+// Refuses its data at creation, after every object of the scene exists.
+class RefusesAtCreation : public Component {
+public:
+    static void describe(Fields<RefusesAtCreation>&) {}
+    void whenCreated() override { throw DataError("refused at creation"); }
+};
+
+// A first scene refused at creation ends the session's construction with its message; the
+// world it leaves behind once called into the session's freed systems.
+TEST(BadData, AFirstSceneRefusedAtCreationEndsTheSessionCleanly) {
+    registerEngineTypes();
+    registerType<RefusesAtCreation>("RefusesAtCreation");
+    TempFolder folder("qf-robust");
+    writeText(folder.path() / "refused.json", R"({"objects": [{"name": "Kept", "keepAcrossScenes": true},
+        {"name": "A", "components": [{"type": "BoxCollider"}, {"type": "RefusesAtCreation"}]}]})");
+    SessionOptions so;
+    so.dataDir = QF_SOURCE_DIR;
+    so.scene = (folder.path() / "refused.json").string();
+    EXPECT_EQ(failureOf([&] { GameSession session(so); }), "refused at creation");
+
+    // The same refusal in a world that lives on takes the whole scene out again.
+    World world;
+    SceneLibrary library(world, scenetest::testSettings(), folder.path());
+    EXPECT_EQ(failureOf([&] { library.loadSceneFile("refused.json"); }), "refused at creation");
+    EXPECT_TRUE(world.roots().empty());
 }
 
 }  // namespace

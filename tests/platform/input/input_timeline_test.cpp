@@ -153,7 +153,7 @@ TEST(InputTimeline, LoadFileReadsAndNamesTheFile) {
     std::remove(path.c_str());
 
     TimelineResult missing = InputTimeline::loadFile(path);
-    EXPECT_EQ(missing.error, path + ": cannot open the input timeline: No such file or directory");
+    EXPECT_EQ(missing.error, path + ": cannot open the file: No such file or directory");
 
     // A folder is no timeline, not an empty one.
     TimelineResult folder = InputTimeline::loadFile(testing::TempDir());

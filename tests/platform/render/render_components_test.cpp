@@ -150,15 +150,15 @@ TEST_F(HeadlessDrawing, EmitterWithPlayOnStartEmitsInItsFirstFrame) {
     EXPECT_EQ(at<ParticleEmitter>("/Burst").particles().size(), 3u);
 }
 
-TEST_F(HeadlessDrawing, BadDrawingDataNamesTheObject) {
+TEST_F(HeadlessDrawing, BadDrawingDataNamesTheFileAndTheObject) {
     struct Case {
         const char* objects;
         const char* expected;
     } const cases[] = {
         {R"([{"name": "Fx", "components": [{"type": "ParticleEmitter", "fields": {"lifetimeMin": 2, "lifetimeMax": 1}}]}])",
-         "/Fx: ParticleEmitter: lifetime"},
+         "test.json: /Fx:ParticleEmitter: lifetime"},
         {R"([{"name": "M", "components": [{"type": "MeshRenderer", "fields": {"mesh": "teapot"}}]}])",
-         "/M: MeshRenderer: unknown mesh 'teapot'"},
+         "test.json: /M:MeshRenderer: fields.mesh: unknown mesh 'teapot'"},
     };
     for (const Case& c : cases) {
         try {

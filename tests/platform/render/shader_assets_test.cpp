@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "../../support/temp_folder.hpp"
 #include "gl_fixture.hpp"
+#include "platform/kits/log.hpp"
 #include "platform/data/project_settings.hpp"
 #include "platform/data/scene_library.hpp"
 #include "platform/render/material.hpp"
@@ -153,6 +155,51 @@ TEST_F(ShaderAssets, StreamDepthAndNormalsFromSceneData) {
         for (int x = 0; x < n.width; ++x) drawn += n.pixel(x, y).r > 0.3f;
     // The block's face covers 2 x 2 units of 64 pixels.
     EXPECT_NEAR(drawn, 128 * 128, 128 * 8) << "normals texture not empty";
+}
+
+// A shader the engine cannot fill, or one named outside the data folder, falls back to the
+// built-in look with a message naming its file, as one that does not compile does; the first
+// kind once stopped the frame with a GL error.
+TEST_F(ShaderAssets, AShaderThatCannotBeFilledIsDrawnWithTheBuiltInLook) {
+    testing_support::TempFolder data("qf-shaders");
+    const auto write = [&](const std::string& file, const std::string& text) {
+        testing_support::writeText(data.path() / file, text);
+    };
+    write("mesh.vert", source("scenes/shaders/mesh.vert"));
+    const std::string head = "#ifdef GL_ES\nprecision highp float;\n#endif\nlayout(location = 0) out vec4 colour;\n";
+    // Each uniform is given by the engine or the material as another type than it is declared.
+    write("time.frag", head + "uniform vec3 uTime;\nvoid main() { colour = vec4(uTime, 1.0); }\n");
+    write("depth.frag", head + "uniform float _CameraDepthTexture;\nvoid main() { colour = vec4(_CameraDepthTexture); }\n");
+    write("cube.frag", head + "uniform samplerCube _Sky;\nvoid main() { colour = texture(_Sky, vec3(1.0)); }\n");
+    const char* shaders[] = {"time", "depth", "cube", "outside"};
+    std::string objects;
+    for (const char* name : shaders) {
+        const std::string fragment = std::string(name) == "outside" ? "time.frag" : std::string(name) + ".frag";
+        write(std::string(name) + ".json", R"({"type": "Shader", "fields": {"vertex": "mesh.vert", "fragment": ")" + fragment + "\"}}");
+        write(std::string(name) + "_material.json", R"({"type": "Material", "fields": {"shader": ")" + std::string(name) + ".json\"}}");
+        objects += R"(, {"name": ")" + std::string(name) + R"(", "components": [{"type": "MeshRenderer", "fields": {"materials": [")" +
+                   name + R"(_material.json"]}}]})";
+    }
+    World world;
+    ProjectSettings settings;
+    settings.tags.push_back("MainCamera");
+    SceneLibrary library(world, settings, data.path());
+    library.loadSceneText(R"({"objects": [{"name": "Eye", "tag": "MainCamera", "position": [0, 0, -10],
+        "components": [{"type": "Camera", "fields": {"depthTexture": true}}]})" + objects + "]}", "shaded.json");
+    // Code may name any file; the drawing checks it again.
+    static_cast<Shader&>(library.assetFile("outside.json")).vertex = (data.path() / "mesh.vert").string();
+    SceneDrawing drawing(*context);
+    drawing.setDataRoot(data.path());
+    LogCapture log;
+    world.runFrame(1.0f / 60.0f);
+    EXPECT_NO_THROW(drawing.draw(world, {float(kScreenW), float(kScreenH)}));
+    context->swap();
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "time.json: uniform 'uTime' is declared a vec3, but is given a float"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "depth.json: uniform '_CameraDepthTexture' is declared a float, but is given a sampler2D"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "cube.json: uniform '_Sky' is a type the engine does not fill"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "outside.json: the path"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "is absolute"));
+    for (const LogLine& line : log.lines()) EXPECT_NE(line.text.find("built-in look"), std::string::npos) << line.text;
 }
 
 }  // namespace

@@ -149,3 +149,43 @@ TEST_F(Copies, DeepChainsCopyAndGoWithoutRecursion) {
 
 }  // namespace
 }  // namespace qf::scenetest
+
+namespace qf::scenetest {
+namespace {
+
+// A lookup by tag answers from an index: it must follow tags set, changed and copied, and
+// objects deactivated and destroyed, and still give the first object made that qualifies.
+TEST_F(Copies, TagLookupsFollowEveryChangeAndTakeTheFirstObjectMade) {
+    for (int i = 0; i < 50; ++i) world.createObject("Filler" + std::to_string(i));
+    SceneObject& first = world.createObject("First");
+    SceneObject& second = world.createObject("Second", &first);
+    SceneObject& third = world.createObject("Third");
+    EXPECT_EQ(world.findWithTag("Meta"), nullptr);
+    // Tagged in the other order from how they were made.
+    third.setTag("Meta");
+    second.setTag("Meta");
+    EXPECT_EQ(world.findWithTag("Meta"), &second);
+    first.setTag("Meta");
+    EXPECT_EQ(world.findWithTag("Meta"), &first);
+
+    first.setActive(false);  // takes its child, Second, with it
+    EXPECT_EQ(world.findWithTag("Meta"), &third);
+    first.setActive(true);
+    first.setTag("Other");
+    EXPECT_EQ(world.findWithTag("Meta"), &second);
+    EXPECT_EQ(world.findWithTag("Other"), &first);
+
+    world.destroy(second);
+    EXPECT_EQ(world.findWithTag("Meta"), &third) << "an object being destroyed is not found";
+    runFrames(1);
+    SceneObject& copy = world.copy(third);
+    world.destroy(third);
+    runFrames(1);
+    EXPECT_EQ(world.findWithTag("Meta"), &copy) << "a copy carries its original's tag";
+    world.destroy(copy);
+    runFrames(1);
+    EXPECT_EQ(world.findWithTag("Meta"), nullptr);
+}
+
+}  // namespace
+}  // namespace qf::scenetest

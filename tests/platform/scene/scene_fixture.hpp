@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,16 @@ inline std::filesystem::path committedData() {
 }
 
 constexpr float frameTime = 1.f / 60.f;
+
+// The message of the DataError that fn throws; empty when it throws none.
+inline std::string dataFailureOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const DataError& e) {
+        return e.what();
+    }
+    return "";
+}
 
 class SceneTest : public ::testing::Test {
 protected:

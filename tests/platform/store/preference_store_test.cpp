@@ -7,6 +7,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -24,6 +25,7 @@
 #include <map>
 #include <new>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -472,12 +474,13 @@ TEST(PreferenceStore, LinksAreFollowedAndKept) {
     std::string targetText;                                    // empty: no file there yet
   };
   const std::string good = sealed("level 7\n", 1);
+  const std::string damaged = "quillfen-preferences 1\nlevel 7\nend 1 0123456789abcdef\n";
   const std::vector<LinkCase> cases = {
       {"relative link", {{"prefs.txt", "real/prefs.txt"}}, "real/prefs.txt", good},
       {"chain of links", {{"prefs.txt", "middle"}, {"middle", "real/prefs.txt"}}, "real/prefs.txt", good},
       {"dangling link", {{"prefs.txt", "real/new.txt"}}, "real/new.txt", ""},
       // The damaged target is put aside in its own folder; the link is left to name the new save.
-      {"link to a damaged file", {{"prefs.txt", "real/prefs.txt"}}, "real/prefs.txt", "garbage"},
+      {"link to a damaged file", {{"prefs.txt", "real/prefs.txt"}}, "real/prefs.txt", damaged},
   };
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -490,7 +493,7 @@ TEST(PreferenceStore, LinksAreFollowedAndKept) {
 
     PreferenceStore store;
     std::string warning;
-    EXPECT_EQ(store.load(gFiles, file, warning), c.targetText != "garbage") << warning;
+    EXPECT_EQ(store.load(gFiles, file, warning), c.targetText != damaged) << warning;
     EXPECT_EQ(store.getInt("level"), c.targetText == good ? 7 : 0);
     store.setInt("level", 8);
     ASSERT_TRUE(store.save());
@@ -501,8 +504,8 @@ TEST(PreferenceStore, LinksAreFollowedAndKept) {
     }
     EXPECT_EQ(PreferenceStore::openFile(gFiles, target).getInt("level"), 8);
     EXPECT_EQ(PreferenceStore::openFile(gFiles, file).getInt("level"), 8);
-    if (c.targetText == "garbage") {
-      EXPECT_EQ(readText(target.string() + ".damaged-1"), "garbage");
+    if (c.targetText == damaged) {
+      EXPECT_EQ(readText(target.string() + ".damaged-1"), damaged);
     }
     // Two links to one file share the lock beside that file.
     EXPECT_TRUE(fs::exists(target.string() + ".lock"));
@@ -523,6 +526,32 @@ TEST(PreferenceStore, LinksAreFollowedAndKept) {
   EXPECT_TRUE(fs::is_symlink(file));
 }
 
+// A link the player pointed at some other file of theirs names no preference file: that file is
+// neither set aside nor replaced, and the store lives in memory.
+TEST(PreferenceStore, ALinkToAFileThatIsNoPreferenceFileIsRefused) {
+  for (const std::string text : {"#!/bin/sh\necho hello\n", ""}) {
+    SCOPED_TRACE(text);
+    TempFolder folder("qf-store");
+    const fs::path notes = folder.path() / "notes.txt";
+    writeText(notes, text);
+    const fs::path file = folder.path() / "prefs.txt";
+    fs::create_symlink("notes.txt", file);
+    const auto before = contentsOf(folder.path());
+
+    LogCapture log;
+    PreferenceStore store;
+    std::string warning;
+    EXPECT_FALSE(store.load(gFiles, file, warning));
+    EXPECT_NE(warning.find(file.string()), std::string::npos) << warning;
+    EXPECT_NE(warning.find("symbolic link"), std::string::npos) << warning;
+    store.setInt("level", 2);
+    EXPECT_FALSE(store.save());
+    EXPECT_TRUE(log.contains(LogLevel::Error, "not a preference file"));
+    EXPECT_EQ(contentsOf(folder.path()), before) << "the linked file was moved or replaced";
+    EXPECT_EQ(readText(notes), text);
+  }
+}
+
 // The reader refuses files over 16 MiB, so the writer must never produce one.
 TEST(PreferenceStore, NeverWritesAFileTooBigToReadBack) {
   TempFolder folder("qf-store");
@@ -537,6 +566,33 @@ TEST(PreferenceStore, NeverWritesAFileTooBigToReadBack) {
   EXPECT_TRUE(store.changed());
 }
 
+// Starts two copies of a game (children running `copy` with ids 0 and 1, which never return),
+// lets them run for a random moment and kills them one after the other in a random order.
+// False when either stopped by itself.
+bool killTwoCopiesAtRandom(const std::function<void(int)>& copy, std::mt19937& random,
+                           std::uniform_int_distribution<int>& delayMicros) {
+  pid_t children[2] = {-1, -1};
+  for (int id = 0; id < 2; ++id) {
+    children[id] = ::fork();
+    if (children[id] == 0) {
+      copy(id);
+      ::_exit(3);
+    }
+  }
+  if (children[0] < 0 || children[1] < 0) return false;
+  const auto stop = [](pid_t child) {
+    ::kill(child, SIGKILL);
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  };
+  ::usleep(static_cast<useconds_t>(delayMicros(random)));
+  const int first = static_cast<int>(random() % 2);
+  const bool stoppedOne = stop(children[first]);
+  ::usleep(static_cast<useconds_t>(delayMicros(random)));
+  const bool stoppedOther = stop(children[1 - first]);
+  return stoppedOne && stoppedOther;
+}
+
 // Two copies of the game saving to one file, each killed at random moments: the file is always
 // one complete snapshot of one of them, never empty, partial or mixed, and is never put aside.
 TEST(PreferenceStore, TwoCopiesKilledAtRandomAlwaysLeaveACompleteFile) {
@@ -545,35 +601,19 @@ TEST(PreferenceStore, TwoCopiesKilledAtRandomAlwaysLeaveACompleteFile) {
   std::vector<std::string> keys;
   for (int k = 0; k < 8; ++k) keys.push_back("key" + std::to_string(k));
 
-  const auto startCopy = [&](std::int32_t id) {
-    const pid_t child = ::fork();
-    if (child != 0) return child;
+  const auto copy = [&](int id) {
     PreferenceStore store = PreferenceStore::openFile(gFiles, file);
     for (std::int32_t counter = 1;; ++counter) {
       for (const std::string& key : keys) store.setInt(key, counter);
-      store.setInt("copy", id);
+      store.setInt("copy", id + 1);
       if (!store.save()) ::_exit(2);
     }
-  };
-  const auto stop = [](pid_t child) {
-    ::kill(child, SIGKILL);
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   };
 
   std::mt19937 random(20240611);
   std::uniform_int_distribution<int> delayMicros(1000, 25000);
   for (int round = 0; round < 40; ++round) {
-    const pid_t first = startCopy(1);
-    const pid_t second = startCopy(2);
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    ::usleep(static_cast<useconds_t>(delayMicros(random)));
-    const bool firstFirst = random() % 2 == 0;
-    const bool stoppedOne = stop(firstFirst ? first : second);
-    ::usleep(static_cast<useconds_t>(delayMicros(random)));
-    const bool stoppedOther = stop(firstFirst ? second : first);
-    ASSERT_TRUE(stoppedOne && stoppedOther) << "round " << round << ": a copy stopped by itself (a failed save)";
+    ASSERT_TRUE(killTwoCopiesAtRandom(copy, random, delayMicros)) << "round " << round << ": a copy stopped by itself (a failed save)";
 
     PreferenceStore loaded;
     std::string warning;
@@ -593,6 +633,116 @@ TEST(PreferenceStore, TwoCopiesKilledAtRandomAlwaysLeaveACompleteFile) {
   std::vector<std::string> names;
   for (const auto& [name, what] : contentsOf(folder.path())) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"prefs.txt", "prefs.txt.lock"}));
+}
+
+// Two copies playing at once, each saving its own progress, killed at random: the file never
+// holds a level below the highest either copy saved, and every coin either copy saved counts.
+TEST(PreferenceStore, TwoCopiesOnlyMoveProgressForward) {
+  TempFolder folder("qf-store");
+  const fs::path file = folder.path() / "prefs.txt";
+  using Rule = PreferenceStore::KeyRule;
+  // What each copy has saved: its level and the coins it earned, written after each save.
+  struct Saved {
+    std::atomic<std::int32_t> level{0};
+    std::atomic<std::int64_t> earned{0};
+  };
+  void* shared = ::mmap(nullptr, 2 * sizeof(Saved), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  Saved* saved = new (shared) Saved[2];
+
+  const auto copy = [&](int id) {
+    PreferenceStore store = PreferenceStore::openFile(gFiles, file);
+    store.declareKey("level", {Rule::Merge::Larger, 1, 1000000});
+    store.declareKey("coins", {Rule::Merge::Add, 0, INT32_MAX});
+    // Each copy climbs from what it read, one at a different pace from the other.
+    const int stride = id == 0 ? 1 : 3;
+    std::int32_t level = store.getInt("level", 1);
+    std::int32_t coins = store.getInt("coins");
+    for (std::int64_t earned = 1;; ++earned) {
+      level += stride;
+      store.setInt("level", level);
+      store.setInt("coins", ++coins);
+      if (!store.save()) ::_exit(2);
+      saved[id].level.store(level);
+      saved[id].earned.store(earned);
+    }
+  };
+
+  std::mt19937 random(20250105);
+  std::uniform_int_distribution<int> delayMicros(500, 8000);
+  std::int32_t coinsBefore = 0;
+  for (int round = 0; round < 200; ++round) {
+    for (Saved& s : std::span(saved, 2)) {
+      s.level.store(0);
+      s.earned.store(0);
+    }
+    ASSERT_TRUE(killTwoCopiesAtRandom(copy, random, delayMicros)) << "round " << round << ": a copy stopped by itself (a failed save)";
+
+    PreferenceStore loaded;
+    std::string warning;
+    ASSERT_TRUE(loaded.load(gFiles, file, warning)) << "round " << round << ": " << warning;
+    const std::int32_t highest = std::max(saved[0].level.load(), saved[1].level.load());
+    ASSERT_GE(loaded.getInt("level"), highest) << "round " << round << ": progress went back";
+    // A copy killed between its write and its note has one save more than noted.
+    const std::int64_t earned = saved[0].earned.load() + saved[1].earned.load();
+    const std::int32_t coins = loaded.getInt("coins");
+    ASSERT_GE(coins, coinsBefore + earned) << "round " << round << ": coins were lost";
+    ASSERT_LE(coins, coinsBefore + earned + 2) << "round " << round << ": coins were counted twice";
+    coinsBefore = coins;
+  }
+  EXPECT_GT(coinsBefore, 0);
+  ::munmap(shared, 2 * sizeof(Saved));
+}
+
+// A storage that counts its writes and can hold the writer inside one.
+class CountingStorage final : public Storage {
+public:
+  StoredFile read(std::string_view name) override { return gFiles.read(name); }
+  bool writeAtomically(std::string_view name, std::string_view bytes, std::string& error) override {
+    ++writes;
+    return gFiles.writeAtomically(name, bytes, error);
+  }
+  bool appendLine(std::string_view name, std::string_view line, std::string& error) override {
+    return gFiles.appendLine(name, line, error);
+  }
+  SetAsideResult setAside(std::string_view name, const StoredFile& seen) override { return gFiles.setAside(name, seen); }
+  std::atomic<int> writes{0};
+};
+
+// With a writer of its own the store changes at once in memory, gathers a burst of saves into
+// a write or two, and has everything on disk after a flush and after it is gone.
+TEST(PreferenceStore, AWriterThreadGathersSavesAndFlushWaitsForThem) {
+  TempFolder folder("qf-store");
+  const fs::path file = folder.path() / "prefs.txt";
+  CountingStorage counting;
+  {
+    PreferenceStore store = PreferenceStore::openFile(counting, file);
+    store.writeInBackground();
+    for (std::int32_t coins = 1; coins <= 50; ++coins) {
+      store.setInt("coins", coins);
+      EXPECT_EQ(store.getInt("coins"), coins);
+      store.saveSoon();
+    }
+    EXPECT_TRUE(store.flush());
+    EXPECT_FALSE(store.changed());
+    EXPECT_LE(counting.writes.load(), 3) << "the burst was not gathered";
+    EXPECT_EQ(PreferenceStore::openFile(gFiles, file).getInt("coins"), 50);
+
+    // Handed over and not flushed: written before the store goes.
+    store.setInt("level", 4);
+    store.saveSoon();
+  }
+  EXPECT_EQ(PreferenceStore::openFile(gFiles, file).getInt("level"), 4);
+
+  // A failure on the writer is logged and leaves the change to a later save.
+  LogCapture log;
+  PreferenceStore store = PreferenceStore::openFile(counting, folder.path());
+  store.writeInBackground();
+  store.setInt("coins", 1);
+  store.saveSoon();
+  EXPECT_FALSE(store.flush());
+  EXPECT_TRUE(store.changed());
+  EXPECT_TRUE(log.contains(LogLevel::Error, folder.path().string()));
 }
 
 }  // namespace
