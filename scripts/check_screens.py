@@ -217,21 +217,24 @@ def shots():
         ("water", "win", (1,), (os.path.join(TESTS, "feedback/data/fountain_win.txt"), None), 330),
         ("water", "gameover", (1,), (os.path.join(TESTS, "feedback/data/fountain_dry.txt"), None), 520),
     ]
+    data = os.path.join(TESTS, "characters/data")
+    big = (1080, 1920)
     characters = [
         ("runner", "menu", (1, 2, 3), None, 10),
-        ("runner", "play", (1, 2, 3), RUN, 60),
-        ("runner", "glide", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 600),
-        ("runner", "landing", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 740),
-        ("runner", "win", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 900),
+        ("runner", "play", (1, 2, 3), (os.path.join(data, "runner_ahead.txt"), big), 60),
+        ("runner", "glide", (1,), (os.path.join(data, "runner_land.txt"), big), 600),
+        ("runner", "landing", (1,), (os.path.join(data, "runner_land.txt"), big), 740),
+        ("runner", "win", (1,), (os.path.join(data, "runner_land.txt"), big), 900),
         # The sliding block meets the runner at the portrait size only.
-        ("runner", "gameover", (1,), (os.path.join(TESTS, "characters/data/runner_retry.txt"), (1080, 1920)), 320, [(540, 960)]),
+        ("runner", "gameover", (1,), (os.path.join(data, "runner_retry.txt"), big), 320, [(540, 960)]),
         ("snake", "menu", (1,), None, 10),
         ("snake", "play", (1, 2, 3), (START, None), 40),
-        # The goal takes a strike lined up with it: the recorded win, its drag in unscaled pixels
-        # (the arm follows the finger's travel in pixels at any screen size).
-        ("snake", "win", (1,), (os.path.join(TESTS, "characters/data/snake_win.txt"), None), 200),
+        ("snake", "win", (1,), (os.path.join(data, "snake_win.txt"), big), 200),
+        ("snake", "gameover", (1,), (os.path.join(data, "snake_loss.txt"), big), 400),
         ("keyboard", "menu", (1,), None, 10),
-        ("keyboard", "play", (1, 2, 3), (os.path.join(TESTS, "characters/data/keyboard.txt"), None), 140),
+        ("keyboard", "play", (1, 2, 3), (os.path.join(data, "keyboard.txt"), None), 140),
+        ("keyboard", "win", (1,), (os.path.join(data, "yard_win.txt"), None), 900),
+        ("keyboard", "gameover", (1,), (os.path.join(data, "yard_off.txt"), None), 300),
     ]
     # The shop over the menu, with a balance that affords some looks and not others.
     shop = [(scene, "shop", (1,), (["10 touch-down @/Base/Canvas/MenuUI/ShopButton", "12 touch-up"], None), 30)

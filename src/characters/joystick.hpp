@@ -77,6 +77,7 @@ protected:
     Vec2 ScreenPointToAnchoredPosition(Vec2 screenPosition);
     /// The touch area, ring and knob are all there and inside a canvas.
     bool usable() const;
+    const Canvas* canvas() const;
 
 private:
     float SnapFloat(float value, AxisOptions snapAxis) const { return snapValue(value, snapAxis, axisOptions, input_); }

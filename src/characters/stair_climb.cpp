@@ -41,8 +41,10 @@ void StairClimb::stepClimb() {
         if (!world.raycast(lower->position(), direction, maxDist, groundLayer, false)) continue;
         // Something at the upper height too: a wall, not a step.
         if (world.raycast(upper->position(), direction, maxDist, groundLayer, false)) continue;
-        // Added to the forward move of this step, not in place of it.
-        body->moveBy(Vec3::up() * stepHeight * time().fixedDeltaTime);
+        // A rising speed, not a placement: lifted by stepHeight * h a step, gravity would take
+        // back more than that within a few steps and the body would never clear the step.
+        const Vec3 v = body->velocity();
+        if (v.y < stepHeight) body->setVelocity({v.x, stepHeight, v.z});
         ++climbs_;
     }
 }

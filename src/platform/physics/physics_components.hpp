@@ -23,6 +23,8 @@ public:
     float mass = 1;
     float drag = 0;  // velocity scaled by 1 / (1 + drag * dt) each step
     float angularDrag = 0.05f;
+    // 0 lets it slide along walls instead of hanging on them while it presses into them.
+    float friction = 0.6f;
     bool kinematic = false;  // "isKinematic" in data: moved by its owner only
     bool useGravity = true;
     bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;

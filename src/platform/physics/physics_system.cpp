@@ -274,6 +274,7 @@ void PhysicsSystem::addBody(RigidBody& rb) {
     d.mass = rb.mass;
     d.linearDrag = rb.drag;
     d.angularDrag = rb.angularDrag;
+    d.friction = rb.friction;
     d.kinematic = rb.kinematic;
     d.useGravity = rb.useGravity;
     d.freezePos = frozenPosition(rb);
@@ -322,6 +323,10 @@ void PhysicsSystem::applyBodyFields(RigidBody& rb) {
         a.linearDrag = rb.drag;
         a.angularDrag = rb.angularDrag;
         sim_->setDrag(id, rb.drag, rb.angularDrag);
+    }
+    if (!same(rb.friction, a.friction)) {
+        a.friction = rb.friction;
+        sim_->setFriction(id, rb.friction);
     }
     if (rb.kinematic != a.kinematic) {
         a.kinematic = rb.kinematic;

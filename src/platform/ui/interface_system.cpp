@@ -119,6 +119,23 @@ void InterfaceSystem::press(World& world, Vec2 position) {
     if (SceneObject* target = pressed_.get()) executePointerDown(*target, {position, {}, position, pressed_, hit_});
 }
 
+bool InterfaceSystem::handOver(SceneObject& to) {
+    if (!holding_) return false;
+    hit_ = &to;
+    pressed_ = pressTarget(&to);
+    dragTarget_ = nearestWith<DragHandler>(&to);
+    pressedButton_.reset();
+    pressPosition_ = lastPosition_;
+    if (SceneObject* target = pressed_.get()) executePointerDown(*target, {lastPosition_, {}, lastPosition_, pressed_, hit_});
+    return true;
+}
+
+InterfaceSystem* InterfaceSystem::of(const World& world) {
+    for (WorldSystem* system : world.systems())
+        if (auto* found = dynamic_cast<InterfaceSystem*>(system)) return found;
+    return nullptr;
+}
+
 void InterfaceSystem::release(World& world, Vec2 position, Vec2 delta) {
     holding_ = false;
     const PointerEvent e{position, delta, pressPosition_, pressed_, hit_};
