@@ -129,27 +129,31 @@ def beam_above(points, m, bottom, material, n):
 
 
 CEILING = 6.0  # fail height above the flight line: holding all the way is no way through
+# On the first level the roof starts higher over the first stretch, so that a player who keeps
+# holding after "HOLD TO START" sees the drone climb towards it, and has time to let go.
+FIRST_CEILING, FIRST_STRETCH = 9.0, 40
 
 
-def ceiling(points):
+def ceiling(points, level=None):
     """Fail slabs over the route, so a drone that only climbs crashes instead of sailing over
-    every block; by then it is at the top of the view. They are drawn as a faint glass roof:
-    whatever can end a level is in sight."""
+    every block; by then it is at the top of the view. They are drawn as a tinted glass roof with
+    a dark edge on each slab: whatever can end a level is in sight."""
     slabs = []
     for m in range(0, len(points) - 2, 2):
         (x, y, z), yaw = line_at(points, m + 1)
         a, b = points[m], points[m + 2]
         length = math.dist(a, b) + 1.0
+        high = FIRST_CEILING if level == 1 and m < FIRST_STRETCH else CEILING
         slabs.append({"name": "Ceiling%d" % (m // 2), "layer": "Fail",
-                      "position": [round(x, 3), round(y + CEILING + 0.5, 3), round(z, 3)], "euler": [0, round(yaw, 2), 0],
+                      "position": [round(x, 3), round(y + high + 0.5, 3), round(z, 3)], "euler": [0, round(yaw, 2), 0],
                       "scale": [24, 1, round(length, 3)],
                       "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "materials": ["scenes/materials/ceiling.json"]}},
                                      {"type": "BoxCollider"}]})
     return {"name": "Ceiling", "children": slabs}
 
 
-def obstacles(name, points, layout, gap, material):
-    children = [ceiling(points)]
+def obstacles(name, points, layout, gap, material, level=None):
+    children = [ceiling(points, level)]
     for n, (m, kind, centre) in enumerate(layout):
         if kind in ("low", "gate"):
             children.append(wall_below(points, m, centre - gap, material, n))
@@ -172,19 +176,28 @@ def layout_of(level):
     closer together, with more gates among them, as the levels go on."""
     rng = random.Random(104729 * level)
     d = min(level - 1, 7) / 7.0
-    every = points_for(39 - 22 * d)
     shift = 0 if level == 1 else round(1.95 + 0.35 * d, 2)
-    layout, m, up = [], START_POINTS + 8, True
-    while m < COUNT - 6 - END_POINTS - 4:
-        if level == 1:
-            kind = "low" if up else "high"
-        elif level >= 3 and rng.random() < 0.3 + 0.7 * d:
-            kind = "gate"
-        else:
-            kind = "low" if up else "high"
-        layout.append((m, kind, shift if up else -shift))
-        m += every + rng.randint(-2, 2)
-        up = not up
+    first, last = START_POINTS + 8, COUNT - 6 - END_POINTS - 4
+    if level == 1:
+        layout, m, up = [], first, True
+        while m < last:
+            layout.append((m, "low" if up else "high", shift if up else -shift))
+            m += points_for(39) + rng.randint(-2, 2)
+            up = not up
+        return layout
+    # Two more boxes a level (a gate is two), from more places closer together and more of them gates.
+    boxes = 5 + 2 * (min(level, LEVEL_COUNT) - 1)
+    places = min(boxes, round(5 + (min(level, LEVEL_COUNT) - 1) * 5 / 7.0))
+    # Gates spread evenly among the places: two in a row, opening on opposite sides, leave no
+    # time to cross.
+    g = boxes - places
+    gates = {places // 2} if g == 1 else {1 + int(round(i * (places - 2) / float(g - 1))) for i in range(g)}
+    every = (last - first) / float(places)
+    layout = []
+    for n in range(places):
+        up = n % 2 == 0
+        m = int(round(first + every * n)) + (rng.randint(-1, 1) if n else 0)
+        layout.append((m, "gate" if n in gates else "low" if up else "high", shift if up else -shift))
     return layout
 
 
@@ -347,14 +360,24 @@ LOOKS = [
 ]
 
 
-def hoop_route(points):
+def ring_spacing(level):
+    """Route points between rings, a range drawn at each start: 10 on level 1 (17 rings), one
+    less a level down to 4 (45 rings), so each level brings more rings than the one before."""
+    s = max(4, 11 - level)
+    return s, s + 1
+
+
+def hoop_route(points, level=None):
     """The route as a level brings it: its rings, in flight order."""
-    return {"name": "Route", "components": [{"type": "Waypoints", "fields": {"waypoints": ["Route/P%03d" % k for k in range(len(points))]}}],
+    fields = {"waypoints": ["Route/P%03d" % k for k in range(len(points))]}
+    if level is not None:
+        fields["minSpacing"], fields["maxSpacing"] = ring_spacing(level)
+    return {"name": "Route", "components": [{"type": "Waypoints", "fields": fields}],
             "children": [{"name": "P%03d" % k, "template": "scenes/templates/hoop.json", "position": list(p)} for k, p in enumerate(points)]}
 
 
-def level_content(comment, points, blocks):
-    return {"comment": comment + " (written by scripts/hoops_route.py)", "name": "Level", "children": [hoop_route(points), blocks]}
+def level_content(comment, points, blocks, level=None):
+    return {"comment": comment + " (written by scripts/hoops_route.py)", "name": "Level", "children": [hoop_route(points, level), blocks]}
 
 
 def drone(with_switch):
@@ -437,7 +460,8 @@ def carrier(points, big_dance):
         "children": [drone(big_dance),
                      {"name": "Camera", "tag": "MainCamera", "position": [0, 4.2, -10.5], "euler": [15, 0, 0],
                       "components": [{"type": "Camera", "fields": {"fieldOfView": FIELD_OF_VIEW, "nearClip": 0.2, "farClip": 260}},
-                                     {"type": "DroneCamera", "fields": {"target": "/Carrier/Drone"}},
+                                     # A drone climbing to the roof stays in view, 6 degrees under the top.
+                                     {"type": "DroneCamera", "fields": {"target": "/Carrier/Drone", "topMargin": 6}},
                                      # A win shakes the view; at this distance the default amount would not show.
                                      {"type": "CameraShake", "fields": {"shakeAmount": 0.12}}],
                       # The win page's pictures of this group of levels and the next, shown with the page at
@@ -568,9 +592,9 @@ def main():
         points, heights = level_route(level)
         write("scenes/templates/%s_ground.json" % name, ground("Ground", points, "scenes/materials/%s.json" % floor,
                                                              "scenes/materials/%s.json" % posts))
-        blocks = obstacles("Obstacles", points, layout_of(level), gap_of(level), "scenes/materials/%s.json" % obstacle)
+        blocks = obstacles("Obstacles", points, layout_of(level), gap_of(level), "scenes/materials/%s.json" % obstacle, level)
         write("scenes/templates/%s_content.json" % name, level_content(
-            "Level %d: its route of rings, and blocks on the Fail layer across it" % level, points, blocks))
+            "Level %d: its route of rings, and blocks on the Fail layer across it" % level, points, blocks, level))
         write("scenes/levels/%s.json" % name, {"type": "ScriptableLevelPrefabs", "fields": {
             "skybox": "scenes/materials/%s.json" % sky,
             "platform": {"template": "scenes/templates/%s_ground.json" % name},

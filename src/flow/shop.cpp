@@ -84,6 +84,15 @@ void Shop::whenLoaded() {
     std::vector<ShopItem*> found;
     collect(found);
     items_.assign(found.begin(), found.end());
+    if (!world().hasStore()) return;
+    // Two copies of the game saving at once keep each other's purchases (an owned mark only
+    // moves forward; the coins' own rule adds what each spent). No range: a value that means
+    // nothing is ignored when read, never turned into a purchase.
+    using Rule = PreferenceStore::KeyRule;
+    PreferenceStore& store = world().store();
+    for (const ShopItem* item : found) store.declareKey(ownedKey(item->code), {Rule::Merge::Larger});
+    for (int s = 0; s < kLookSlotCount; ++s) store.declareKey(lookKey(static_cast<LookSlot>(s)), {Rule::Merge::Latest});
+    store.declareKey(kSeenPriceKey, {Rule::Merge::Larger});
 }
 
 void Shop::layOut() {
@@ -172,14 +181,23 @@ void Shop::whenCreated() {
 }
 
 void Shop::everyFrame() {
-    // Coins arrive at a level's end while the menu's "NEW" mark may be in view.
-    if (balance() != shownBalance_) refresh();
+    // Coins arrive during play and at a level's end; only the menu's "NEW" mark follows them
+    // (the cells are brought up to date when the page opens).
+    if (balance() != shownBalance_) showMark();
+}
+
+void Shop::showMark() {
+    const int coins = balance();
+    shownBalance_ = coins;
+    bool fresh = false;
+    for (const auto& h : items_)
+        if (const ShopItem* item = h.get(); item && !owns(item->code) && item->price <= coins && item->price > seenPrice_)
+            fresh = true;
+    if (SceneObject* mark = newMark.get(); mark && mark->activeSelf() != (fresh && !open_)) mark->setActive(fresh && !open_);
 }
 
 void Shop::refresh() {
     const int coins = balance();
-    shownBalance_ = coins;
-    bool fresh = false;
     for (const auto& h : items_) {
         ShopItem* item = h.get();
         if (!item) continue;
@@ -188,11 +206,9 @@ void Shop::refresh() {
         else if (owns(item->code)) state = ItemState::Owned;
         else if (item->price <= coins) state = ItemState::Affordable;
         item->showState(state);
-        fresh = fresh || (state == ItemState::Affordable && item->price > seenPrice_);
     }
     if (Text* t = balanceText.get()) t->setInt(coins);
-    if (Text* t = coinsText.get()) t->setInt(coins);
-    if (SceneObject* mark = newMark.get()) mark->setActive(fresh && !open_);
+    showMark();
 }
 
 void Shop::Open() {
@@ -248,11 +264,12 @@ void Shop::press(ShopItem& item) {
         owned_.insert(std::upper_bound(owned_.begin(), owned_.end(), item.code), item.code);
         choose(item.slot, item.code);
         if (AudioSource* s = buySound.get()) s->play();
-        haptics().play(HapticPattern::Success);
+        haptics(world()).play(HapticPattern::Success);
         item.burst();
+        if (Text* t = coinsText.get()) t->setInt(p->coins);
     } else {
         if (AudioSource* s = refuseSound.get()) s->play();
-        haptics().play(HapticPattern::Failure);
+        haptics(world()).play(HapticPattern::Failure);
     }
     refresh();
 }

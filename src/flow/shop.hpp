@@ -69,6 +69,7 @@ public:
 private:
     void readStore();
     void refresh();
+    void showMark();
     void restyle(LookSlot slot);
     void choose(LookSlot slot, int code);
     const ShopItem* itemWithCode(int code) const;
@@ -84,7 +85,7 @@ private:
     std::vector<int> owned_;               // codes, sorted
     std::vector<int> chosen_ = std::vector<int>(kLookSlotCount, 0);  // by slot; 0: the scene's own look
     int seenPrice_ = -1;
-    int shownBalance_ = -1;  // the balance the cells were last shown for
+    int shownBalance_ = -1;  // the balance the "NEW" mark was last worked out for
     std::vector<Handle<SceneObject>> hidden_;  // what Open hid, shown again by Close
 };
 

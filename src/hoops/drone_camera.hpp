@@ -1,5 +1,6 @@
 #pragma once
-// Turns the camera about the vertical to face its target while keeping its own pitch.
+// Turns the camera about the vertical to face its target while keeping its own pitch, tilting
+// up only as far as keeps a climbing target in view (under the roof it is about to touch).
 #include "platform/scene/component.hpp"
 #include "platform/scene/types.hpp"
 
@@ -10,6 +11,8 @@ public:
     Handle<SceneObject> target;
     float startX = 0;     ///< not used by the camera
     float lerpSpeed = 0;  ///< not used by the camera
+    /// Degrees the target stays below the top of the view; 0 leaves the pitch as it is.
+    float topMargin = 0;
 
     static void describe(Fields<DroneCamera>& f);
     void everyFrame() override;
@@ -18,6 +21,8 @@ public:
     void Shake(float seconds, float degrees);
 
 private:
+    float pitch_ = 0;
+    bool pitchKept_ = false;  // pitch_ holds the camera's own pitch
     float shakeLeft_ = 0;
     float shakeLength_ = 0;
     float shakeDegrees_ = 0;

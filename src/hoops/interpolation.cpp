@@ -75,11 +75,12 @@ void Interpolation::Spawn() {
     levelEnding = false;
     startSpeed_ = speed;
 
-    spacing_ = bigDanceScene ? 6 : gameRandom().range(4, 20);
-    const int s = spacing_;
-
     static const std::vector<Handle<SceneObject>> kNoRoute;
     const Waypoints* chosen = Waypoints::choose(world(), wp, levelRoute);
+    // Drawn whatever the range (one draw), so a level's range moves no later draw of the generator.
+    spacing_ = bigDanceScene ? 6 : gameRandom(world()).range(chosen ? chosen->minSpacing : 4, chosen ? chosen->maxSpacing : 20);
+    const int s = spacing_;
+
     const std::vector<Handle<SceneObject>>& route = chosen ? chosen->waypoints : kNoRoute;
     const int count = static_cast<int>(route.size());
     waypoints.reserve(static_cast<std::size_t>(count / 2 + 1));

@@ -11,8 +11,13 @@ class Waypoints : public Component {
 public:
     /// Route points; each has a torus renderer with two materials and a checkpoint trigger.
     std::vector<Handle<SceneObject>> waypoints;
+    /// Route points between hoops, drawn at each start in [minSpacing, maxSpacing): a level
+    /// sets its own range, so later levels bring more hoops.
+    int minSpacing = 4;
+    int maxSpacing = 20;
 
     static void describe(Fields<Waypoints>& f);
+    void checkLoaded() const override;
 
     /// The world's instance is the route made last: a level's content brings its own, which
     /// replaces the one before.

@@ -240,31 +240,51 @@ Flight fly(const char* scene, int level, std::uint64_t seed, Thumb thumb = kCare
 std::string where(const char* scene, int level) { return std::string(scene) + ", level " + std::to_string(level); }
 
 TEST(Autopilot, ACarefulPilotWinsEveryLevelOfEverySceneThroughMostRings) {
-    // Rings every 4 route points are the densest layout, every 19 the sparsest.
+    // Each level sets its rings' spacing, 10 route points on level 1 and one less a level down to
+    // 4, so a level brings more rings than the one before it, whatever the seed.
     int flawless = 0;
-    for (const char* scene : kScenes)
+    for (const char* scene : kScenes) {
+        int lastTotal = 0;
         for (int level = 1; level <= kLevels; ++level)
-            for (const int spacing : {4, 9, 19}) {
-                SCOPED_TRACE(where(scene, level) + ", rings every " + std::to_string(spacing));
-                const Flight f = fly(scene, level, hoopstest::seedForSpacing(spacing));
-                ASSERT_EQ(f.spacing, spacing);
+            for (const uint64_t seed : {1, 7}) {
+                SCOPED_TRACE(where(scene, level) + ", seed " + std::to_string(seed));
+                const Flight f = fly(scene, level, seed);
+                EXPECT_EQ(f.spacing, std::max(4, 11 - level));
                 EXPECT_GT(f.blocks, 0u) << "the level content has blocks";
                 EXPECT_EQ(f.page, PageState::LevelWin) << "ended after " << f.frames << " frames, rings " << f.passed
                                                         << "/" << f.total;
                 EXPECT_LT(f.frames, 60 * 60);
-                // However the spacing falls, a level keeps the pilot busy.
-                EXPECT_GE(f.total, 8);
+                if (level < kLevels) {
+                    EXPECT_GT(f.total, lastTotal) << "more rings than the level before";
+                }
+                if (seed == 7) lastTotal = f.total;
                 EXPECT_GE(2 * f.passed, f.total + 1) << "rings " << f.passed << "/" << f.total;
                 // However far apart the rings are, a pilot who takes every one is never nagged.
                 if (f.passed == f.total) {
                     ++flawless;
                     EXPECT_EQ(f.hintFrames, 0);
                 }
-                std::printf("%s, rings every %d: %s after %d frames, rings %d/%d, closest to a block %.2f\n",
-                            where(scene, level).c_str(), spacing, f.page == PageState::LevelWin ? "won" : "lost", f.frames,
-                            f.passed, f.total, static_cast<double>(f.closest));
+                std::printf("%s, seed %d: %s after %d frames, rings %d/%d, closest to a block %.2f\n", where(scene, level).c_str(),
+                            static_cast<int>(seed), f.page == PageState::LevelWin ? "won" : "lost", f.frames, f.passed, f.total,
+                            static_cast<double>(f.closest));
             }
+    }
     EXPECT_GT(flawless, 0) << "no flight took every ring, so the hint was not tried";
+}
+
+// Two more blocks a level (a gate counts two), and the first level's roof out of reach of a
+// thumb that keeps holding for the first two seconds.
+TEST(Autopilot, BlocksRiseLevelByLevelAndTheFirstStartForgivesAHeldThumb) {
+    std::size_t last = fly("hoops", 1, 1).blocks;
+    for (int level = 2; level <= kLevels; ++level) {
+        SCOPED_TRACE(level);
+        const std::size_t blocks = fly("hoops", level, 1).blocks;
+        EXPECT_EQ(blocks, last + 2);
+        last = blocks;
+    }
+    const Flight held = fly("hoops", 1, 1, kAlwaysDown);
+    EXPECT_EQ(held.page, PageState::GameOver);
+    EXPECT_GT(held.frames, 3 * 60) << "the roof over the first stretch is higher (it was lost after 151 frames)";
 }
 
 // The wins above mean something only if the level can be lost: a thumb that only holds meets

@@ -81,6 +81,7 @@ namespace qf {
 
 namespace {
 
+// The page's visibility, from the browser's own callback: one page, one display.
 bool suspendRequested = false;
 
 std::optional<Key> keyFromCode(std::string_view code) {

@@ -7,6 +7,7 @@
 #include "platform/kits/analytics.hpp"
 #include "platform/kits/haptics.hpp"
 #include "platform/render/scene_drawing.hpp"
+#include "platform/scene/debug_keys.hpp"
 
 #ifndef QF_DATA_DIR
 #define QF_DATA_DIR "."
@@ -111,7 +112,7 @@ public:
         closedAt_ = store_.revision();
         return flush();
     }
-    bool closed() const { return closedAt_ == store_.revision() && !store_.changed(); }
+    bool closed() const { return closedAt_ == store_.revision(); }
 
 private:
     PreferenceStore& store_;
@@ -161,6 +162,8 @@ GameSession::GameSession(SessionOptions options)
     }
     world_.setInput(&input_);
     world_.setStore(&store_);
+    // A recorded timeline replays as it was played, debug keys and all.
+    engine_.services().get<DebugKeys>().on = options.makeTools != nullptr || options.recordInput || options.timeline.has_value();
     const std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     ProjectSettings settings = ProjectSettings::loadFile(dataDir / "scenes/project.json");
     input_.setBindings(axisBindings(settings), buttonBindings(settings));
@@ -245,7 +248,7 @@ FrameResult GameSession::step() {
         world_.runFrame(seconds);
     }
     // The platform may end the process without warning: keep the progress.
-    if (inputSystem_->suspending_) storeSystem_->flush();
+    if (inputSystem_->suspending_) flushStore();
 
     FrameResult r;
     r.keepGoing = !quitRequested() && inputError().empty();

@@ -377,9 +377,15 @@ void Renderer::drawText(std::string_view text, Vec2 position, float pixelSize, C
 }
 
 void Renderer::drawWorldText(std::string_view text, const Mat4& pose, float size, Color colour, TextAlign align,
-                             bool bold, int layer, bool facesCamera) {
+                             bool bold, int layer, bool facesCamera, Color outline, float outlineWidth) {
   if (text.empty() || !(size > 0)) return;
   const auto first = static_cast<std::uint32_t>(worldGlyphs_.size());
+  if (outline.a > 0 && outlineWidth > 0) {
+    // The glyphs shifted eight ways in the outline's colour, under the glyphs themselves.
+    const float d = outlineWidth * size, e = d * 0.7071f;
+    const Vec2 shifts[] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, e}, {e, -e}, {-e, -e}};
+    for (const Vec2 shift : shifts) layoutText(worldGlyphs_, text, shift, size, outline, align, bold, false);
+  }
   layoutText(worldGlyphs_, text, {0, 0}, size, colour, align, bold, false);
   const auto count = static_cast<std::uint32_t>(worldGlyphs_.size()) - first;
   if (count > 0) worldTexts_.push_back({font(bold).texture().id(), first, count, pose, layer, facesCamera});

@@ -64,6 +64,10 @@ public:
         subscribeHeld<Method>(event);
     }
 
+    // Once the component is on its object, before any field is loaded or copied into it:
+    // defaults that come from its world.
+    virtual void whenAttached() {}
+
     // Moments, in the order they first run.
     virtual void whenCreated() {}
     virtual void whenEnabled() {}

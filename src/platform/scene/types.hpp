@@ -167,10 +167,10 @@ struct IsVector<std::vector<T, A>> : std::true_type {
     using Element = T;
 };
 
-// Enumerations name their members once, before any component declares a field of them:
+// Enumerations name their members once, in namespace qf, before any component declares a field
+// of them:
 //   enum class Mood { Calm, Busy };
-//   inline constexpr EnumMember<Mood> kMoodMembers[] = {{"Calm", Mood::Calm}, {"Busy", Mood::Busy}};
-//   template <> inline constexpr auto enumMembers<Mood> = std::span<const EnumMember<Mood>>(kMoodMembers);
+//   QF_ENUM_MEMBERS(Mood, {"Calm", Mood::Calm}, {"Busy", Mood::Busy});
 template <class E>
 struct EnumMember {
     const char* name;
@@ -178,6 +178,15 @@ struct EnumMember {
 };
 template <class E>
 inline constexpr std::span<const EnumMember<E>> enumMembers{};
+// Where QF_ENUM_MEMBERS keeps each enumeration's list.
+template <class E>
+inline constexpr EnumMember<E> kEnumMemberList[1] = {};
+
+#define QF_ENUM_MEMBERS(E, ...)                                                 \
+    template <>                                                                 \
+    inline constexpr ::qf::EnumMember<E> kEnumMemberList<E>[] = {__VA_ARGS__};  \
+    template <>                                                                 \
+    inline constexpr std::span<const ::qf::EnumMember<E>> enumMembers<E> = kEnumMemberList<E>
 
 template <class T>
 const FieldKind& fieldKindOf();

@@ -69,11 +69,6 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world the running game code belongs to: the one inside runFrame or loadScene, else
-    // the most recently constructed live one.
-    static World& current();
-    static bool hasCurrent();
-
     // Objects.
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
     // Adds a component; when the object is active it is created and enabled at once.
@@ -129,10 +124,27 @@ public:
     void abandonBulkLoad(const std::vector<SceneObject*>& before);
 
     // Systems and services.
-    Services& services() { return *services_; }
+    Services& services() const { return *services_; }
     void addSystem(WorldSystem* system);
     void removeSystem(WorldSystem* system);
     const std::vector<WorldSystem*>& systems() const { return systems_; }
+    // A system the world's code finds by its type (its physics, say); it sets itself, and
+    // clears itself when it goes.
+    template <class T>
+    void setSystemOf(T* system) {
+        for (auto& [key, held] : typedSystems_)
+            if (key == &kTypeKey<T>) {
+                held = system;
+                return;
+            }
+        typedSystems_.emplace_back(&kTypeKey<T>, system);
+    }
+    template <class T>
+    T* systemOf() const {
+        for (const auto& [key, held] : typedSystems_)
+            if (key == &kTypeKey<T>) return static_cast<T*>(held);
+        return nullptr;
+    }
     InputState& input();
     void setInput(InputState* input) { input_ = input; }
     PreferenceStore& store();
@@ -269,9 +281,10 @@ private:
     // What flushDestroyed works through, swapped with the lists above so both keep their room.
     std::vector<Handle<SceneObject>> destroyingObjects_;
     std::vector<Handle<Component>> destroyingComponents_;
-    void joinLiveWorlds();
+    void prepare();
     std::vector<RoutineEntry> routines_;
     std::vector<WorldSystem*> systems_;
+    std::vector<std::pair<const void*, void*>> typedSystems_;
     Time time_;
     uint64_t transformClock_ = 0;
     uint64_t treeStamp_ = 0;
@@ -293,8 +306,5 @@ private:
     FrameStageClock* stageClock_ = nullptr;
     std::vector<Handle<Component>> startBuffer_;
 };
-
-// The running world's clock, for game code.
-inline const Time& gameTime() { return World::current().time(); }
 
 }  // namespace qf

@@ -161,7 +161,7 @@ void DevTools::dumpTo(DataWriter& out) const {
     // that click on objects in the picture.
     out.key("viewProjection");
     out.beginArray();
-    if (const Camera* camera = Camera::main()) {
+    if (const Camera* camera = Camera::main(session_.world())) {
         const Mat4 m = camera->viewProjection(panel.screen());
         for (float v : m.m) out.value(static_cast<double>(v));
     }

@@ -127,7 +127,7 @@ void Inspector::restoreSelection() {
 }
 
 bool Inspector::selectAt(Vec2 pixel, Vec2 screenSize) {
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::main(world_);
     if (camera && screenSize.x > 0 && screenSize.y > 0) {
         const Mat4 toWorld = camera->viewProjection(screenSize).inverse();
         const float x = 2 * pixel.x / screenSize.x - 1, y = 2 * pixel.y / screenSize.y - 1;

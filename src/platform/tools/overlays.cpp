@@ -15,6 +15,7 @@ namespace qf {
 
 namespace {
 
+// Functions the game registers at start-up, as it registers its types: the same for every world.
 std::vector<RouteSource>& routeSources() {
     static std::vector<RouteSource> sources;
     return sources;
@@ -47,7 +48,7 @@ void Overlays::draw(ImDrawList& list, World& world, Vec2 screen, Vec2 pointer, c
                     SceneObject* selected) {
     list_ = &list;
     screen_ = screen;
-    const Camera* camera = Camera::main();
+    const Camera* camera = Camera::main(world);
     haveCamera_ = camera != nullptr;
     if (camera) viewProj_ = camera->viewProjection(screen);
     if (on.bodies && haveCamera_) drawBodies(world);

@@ -175,7 +175,7 @@ TEST(Inspector, SelectsByPathAndByClickAndAnEditShowsInTheNextDump) {
     SceneObject* drone = session.world().findWithTag("Player");
     ASSERT_NE(drone, nullptr);
     const Vec2 screen{540, 960};
-    const Vec4 clip = Camera::main()->viewProjection(screen) * Vec4{drone->position().x, drone->position().y,
+    const Vec4 clip = Camera::main(session.world())->viewProjection(screen) * Vec4{drone->position().x, drone->position().y,
                                                                     drone->position().z, 1};
     const Vec2 pixel{(clip.x / clip.w + 1) / 2 * screen.x, (clip.y / clip.w + 1) / 2 * screen.y};
     ASSERT_TRUE(inspector.selectAt(pixel, screen));
