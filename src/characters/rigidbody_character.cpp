@@ -96,7 +96,7 @@ void RigidbodyCharacter::everyPhysicsStep() {
     float rise = body->velocity().y;
     if (riseLimit > 0) {
         const float h = time().fixedDeltaTime;
-        jumpRise_ = hasPhysics() ? std::max(0.f, jumpRise_ + physics().gravity().y * h) : 0;
+        jumpRise_ = hasPhysics(world()) ? std::max(0.f, jumpRise_ + physics(world()).gravity().y * h) : 0;
         rise = std::min(rise, std::max(riseLimit, jumpRise_));
     }
     body->setVelocity({run.x, rise, run.z});
