@@ -34,7 +34,7 @@ FLIGHTS = [
     ("fountain retry", "water", "feedback/data/fountain_retry.txt", 900),
     ("hose", "keyboard", "feedback/data/hose.txt", 400),
     ("cannon win", "cannon", "shooting/data/win.txt", 900),
-    ("cannon loss", "cannon", "shooting/data/loss.txt", 1000),
+    ("cannon loss", "cannon", "shooting/data/loss_retry.txt", 1000),
     ("cannon drag", "cannon", "shooting/data/drag_volley.txt", 300),
 ]
 

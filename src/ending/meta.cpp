@@ -90,6 +90,9 @@ Routine Meta::PlayerMovement() {
     fallSpeed_ = 0;
     const float carrierHeight = move->position().y;
     float height = body.isLive() ? body->position().y : carrierHeight;
+    // The carrier (and the camera on it) keeps its height above the body, so the glide, the
+    // drop and the landing stay framed as the flight was.
+    const float above = carrierHeight - height;
     while (true) {
         // Play started again: the movement belongs to the finish that was.
         const GameManager* game = game_.get();
@@ -120,7 +123,7 @@ Routine Meta::PlayerMovement() {
                 startRoutine(landing());
             }
         }
-        move->setPosition({at.x, carrierHeight, at.z});
+        move->setPosition({at.x, height + above, at.z});
         // After the body's own per-frame hover, so this height is the one drawn and touched.
         if (SceneObject* b = body.get()) b->setPosition({at.x, height, at.z});
         co_await nextFrame();

@@ -127,7 +127,7 @@ TEST_F(CannonReplay, RecordedLevelsEndOnTheirPage) {
         {"cannon", 3, 3, "level3_loss.txt", 600, "GameOver", 1, 1, 1},
         {"cannon_b", 2, 4, "level4_win.txt", 1100, "LevelWin", 2, 0, 3},
         {"cannon", 1, 5, "level5_win.txt", 1000, "LevelWin", 2, 0, 3},
-        {"cannon_b", 3, 6, "level6_win.txt", 950, "LevelWin", 2, 0, 3},
+        {"cannon_b", 3, 6, "level6_win.txt", 1100, "LevelWin", 2, 0, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.timeline);

@@ -112,21 +112,38 @@ try:
             shutdown()
     if window is None:
         raise SystemExit("FAIL the game's window never showed")
-    xdo("windowmove", "--sync", window, 0, 0)
-    xdo("windowfocus", "--sync", window)
-    time.sleep(0.5)
+    def take_window():
+        """The game's window (it may have been made again since), at the screen's corner, with the keys."""
+        global window
+        window = wait_for(lambda: xdo("search", "--onlyvisible", "--name", "Quillfen", check=False).split(), 20,
+                          "the window")[-1]
+        xdo("windowmove", "--sync", window, 0, 0, check=False)
+        xdo("windowfocus", "--sync", window, check=False)
+        time.sleep(0.3)
+
+    take_window()
 
     def key(name):
         xdo("key", "--delay", 40, name)
 
     def dump():
-        """The dump of this moment: F12 writes it."""
+        """The dump of this moment: F12 writes it (pressed again should a busy X server lose it)."""
         if os.path.exists(dump_file):
             os.remove(dump_file)
-        key("F12")
-        wait_for(lambda: os.path.exists(dump_file), 60, "the dump")
-        with open(dump_file) as f:
-            return json.load(f)
+        for _ in range(4):
+            key("F12")
+            end = time.monotonic() + 15
+            while time.monotonic() < end and not os.path.exists(dump_file):
+                if game.poll() is not None:
+                    raise SystemExit(f"FAIL the game ended ({game.returncode}): "
+                                     + open(os.path.join(work, "log.txt")).read()[-1500:])
+                time.sleep(0.05)
+            if os.path.exists(dump_file):
+                with open(dump_file) as f:
+                    return json.load(f)
+            print("no dump yet; F12 again", flush=True)
+            take_window()
+        raise SystemExit("FAIL no dump after four presses of F12")
 
     def settled():
         """A dump once the panel and the camera have stopped moving (a busy machine draws
@@ -186,11 +203,11 @@ try:
     def position(d, path):
         return next(o["position"] for o in d["objects"] if o["path"] == path)
 
+    dump()  # the window that answers is the game's last
+    take_window()
     key("F1")
     d = dump()
     check(d["tools"]["inspectorOpen"], "F1 opens the inspector")
-    subprocess.run(["import", "-window", window, os.path.join(work, "opened.png")], env=env, check=True,
-                   stdin=subprocess.DEVNULL, timeout=60)
 
     # A click into the picture, where the main camera shows the floating crate, selects it;
     # then its x is typed.

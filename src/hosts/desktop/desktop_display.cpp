@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/input/keys.hpp"
+#include "platform/backend/keys.hpp"
 #include "platform/render/gl.hpp"
 #include "platform/render/image.hpp"
 

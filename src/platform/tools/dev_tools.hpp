@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/app/session_tools.hpp"
-#include "platform/input/input_feed.hpp"
+#include "platform/backend/input_feed.hpp"
 #include "platform/scene/world.hpp"
 #include "platform/tools/hot_reload.hpp"
 #include "platform/tools/inspector.hpp"

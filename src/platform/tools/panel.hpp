@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/input/keys.hpp"
+#include "platform/backend/keys.hpp"
 #include "platform/math/vec.hpp"
 #include "platform/tools/inspector.hpp"
 #include "platform/tools/overlays.hpp"

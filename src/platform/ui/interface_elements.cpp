@@ -138,6 +138,14 @@ void collect(const Walked& w, std::size_t begin, std::size_t end, Canvas& canvas
 // component, so what the walks find is kept, by the world's services, until the tree changes: a
 // touch in a big level would otherwise visit every object.
 struct InterfaceWalk {
+    // Room for more canvases than a scene shows at once, so a page's canvas switched on in
+    // play finds its place without allocating.
+    static constexpr std::size_t kCanvasRoom = 64;
+    InterfaceWalk() {
+        found.reserve(kCanvasRoom);
+        walked.canvasNodes.reserve(kCanvasRoom + 1);
+        order.reserve(kCanvasRoom);
+    }
     std::vector<Canvas*> found;
     Walked walked;
     const World* walkedIn = nullptr;

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/input/keys.hpp"
+#include "platform/backend/keys.hpp"
 #include "platform/math/vec.hpp"
 
 namespace qf {
