@@ -370,7 +370,8 @@ def take(job):
     subprocess.run(command, check=True, env=env)
     with open(dump) as f:
         state = json.load(f)
-    shown_in_world = world_texts(state)
+    # World texts are read during play; on the other pages the interface stands over them.
+    shown_in_world = world_texts(state) if page == "play" else []
     if shown_in_world:
         # The same page with the world texts see-through, from a fresh copy of the preferences.
         write_prefs(prefs, {"level": level, "coins": 0, "highscore": 0, "amountOfShots": 3})
