@@ -120,13 +120,13 @@ def mover(name, z, half_width, speed, material="obstacle_red"):
 
 COURSES = [
     # (steps (z, height), walls (z, x), boxes (x, z), movers (z, half width, speed), coins (x, z))
-    dict(steps=[(6, 0.3)], walls=[(12, 3)], boxes=[(-2, 9), (0.6, 9.9)], movers=[(17, 3.5, 0.45)],
+    dict(steps=[(6, 0.3)], walls=[(12, 3)], boxes=[(-2, 9), (0.6, 9.9)], movers=[(17, 3.5, 0.42)],
          coins=[(0, 3), (0, 4.5), (-3, 12), (-3, 13.5), (0, 20), (0, 22)]),
     dict(steps=[(5, 0.25), (11, 0.3)], walls=[(8, -3)], boxes=[(2, 14), (-2, 15)], movers=[(18, 4, 0.5), (23, 3, 0.7)],
          coins=[(2, 3), (-2, 8), (0, 13), (3, 20), (-3, 25)]),
     # The steps come before the sliding blocks, so a slow, careful walk climbs them all in peace.
     dict(steps=[(4, 0.2), (8, 0.3), (12, 0.35)], walls=[(18, 3), (18, -3)], boxes=[(2.5, 6), (1, 20.5), (-1, 20.5)],
-         movers=[(15, 4, 0.55), (22, 4, 0.75), (26, 3.5, 0.95)], coins=[(0, 2), (0, 10), (0, 17), (3, 23), (-3, 23)]),
+         movers=[(15, 4, 0.55), (22, 4, 0.75), (26, 3.5, 1.1)], coins=[(0, 2), (0, 10), (0, 17), (3, 23), (-3, 23)]),
 ]
 
 
@@ -317,9 +317,10 @@ YARDS = [
 
 
 def hud_text(name, x, anchor, text):
+    """A figure of the yard at the foot of the screen, clear of the menu's title and start."""
     return {"name": name, "layer": "UI", "components": [
-        {"type": "RectArea", "fields": {"anchorMin": [anchor, 1], "anchorMax": [anchor, 1], "pivot": [anchor, 1],
-                                        "anchoredPosition": [x, -310], "sizeDelta": [440, 100]}},
+        {"type": "RectArea", "fields": {"anchorMin": [anchor, 0], "anchorMax": [anchor, 0], "pivot": [anchor, 0],
+                                        "anchoredPosition": [x, 60], "sizeDelta": [440, 100]}},
         {"type": "Image", "fields": {"colour": [0.06, 0.05, 0.16, 0.72], "receivesPointer": False}}], "children": [
         {"name": "Label", "layer": "UI", "components": [
             {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
@@ -339,7 +340,7 @@ def yard(i, layout):
     return {"comment": f"Yard {i + 1}: shove every box onto the green pad before the clock runs out; off the edge loses.",
             "name": f"Yard{i + 1}", "components": [{"type": "LevelHandler"}, {"type": "YardGoal", "fields": {
                 "zone": "Pad", "boxes": [f"Box{j}" for j in range(len(layout["boxes"]))], "timeLimit": layout["time"],
-                "scoreText": "Hud/Boxes/Label:Text", "clockText": "Hud/Clock/Label:Text", "hud": "Hud"}}],
+                "scoreText": "Hud/Boxes/Label:Text", "clockText": "Hud/Clock/Label:Text"}}],
             "children": objects}
 
 

@@ -138,15 +138,16 @@ def shop_page():
 def shop_button():
     return {"name": "ShopButton", "layer": "UI",
             "components": [
-                rect([0, 1], [0, 1], [0, 1], [40, -185], [260, 100]), image([0.1, 0.55, 0.3, 1], pointer=True),
+                rect([0, 1], [0, 1], [0, 1], [40, -185], [260, 100]), image([0.07, 0.4, 0.2, 1], pointer=True),
                 {"type": "Button", "fields": {"onClick": [{"target": "Sounds:SoundManager", "call": "ButtonSound"},
                                                           {"target": "Canvas/Shop:Shop", "call": "Open"}]}}],
             "children": [
                 {"name": "Label", "layer": "UI", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), text("SHOP", 44)]},
                 {"name": "New", "active": False, "layer": "UI", "components": [
-                    rect([1, 1], [1, 1], [0.5, 0.5], [-6, -4], [110, 54]), image([0.8, 0.1, 0.2, 1], "rounded")],
+                    # Beside the button, clear of its label.
+                    rect([1, 0.5], [1, 0.5], [0, 0.5], [14, 0], [130, 70]), image([0.72, 0.06, 0.16, 1], "rounded")],
                  "children": [{"name": "Label", "layer": "UI", "components": [
-                     rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), text("NEW", 34)]}]}]}
+                     rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]), text("NEW", 42)]}]}]}
 
 
 def replace_child(parent, child, before=None):

@@ -19,7 +19,6 @@ void YardGoal::describe(Fields<YardGoal>& f) {
     f.set("lostBelow", &YardGoal::lostBelow);
     f.set("scoreText", &YardGoal::scoreText);
     f.set("clockText", &YardGoal::clockText);
-    f.set("hud", &YardGoal::hud);
     f.state("timeLeft", &YardGoal::timeLeft_);
     f.state("onPad", &YardGoal::onPad_);
 }
@@ -33,7 +32,6 @@ void YardGoal::checkLoaded() const {
 void YardGoal::beforeFirstFrame() {
     timeLeft_ = timeLimit;
     paid_.assign(boxes.size(), false);
-    if (SceneObject* shown = hud.get()) shown->setActive(false);
     show();
 }
 
@@ -49,10 +47,6 @@ void YardGoal::everyFrame() {
     GameManager* game = world().instance<GameManager>();
     // The clock runs only while the level is played, and stops for good once it has ended.
     if (over_ || !game || game->gameOver) return;
-    if (!started_) {
-        started_ = true;
-        if (SceneObject* shown = hud.get()) shown->setActive(true);
-    }
     timeLeft_ = std::max(0.f, timeLeft_ - time().deltaTime);
     onPad_ = 0;
     bool fellOff = false;

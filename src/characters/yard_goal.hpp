@@ -19,7 +19,6 @@ public:
     float lostBelow = -2;                    ///< a box lower than this fell off the yard
     Handle<Text> scoreText;                  ///< "BOXES 2/4"
     Handle<Text> clockText;                  ///< "TIME 17"
-    Handle<SceneObject> hud;                 ///< the score and clock, shown from the start of play
 
     static void describe(Fields<YardGoal>& f);
     void checkLoaded() const override;
@@ -37,7 +36,6 @@ private:
     std::vector<bool> paid_;
     int shownBoxes_ = -1, shownSeconds_ = -1;
     bool over_ = false;
-    bool started_ = false;
 };
 
 }  // namespace qf

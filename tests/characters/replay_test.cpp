@@ -229,7 +229,7 @@ TEST_F(CharacterReplayTest, EachCourseIsWonWithAPauseAndLostWithout) {
         int level;
         const char* won;
     };
-    for (const Course& c : {Course{1, "runner_win.txt"}, Course{2, "runner_win_2.txt"}, Course{3, "runner_win_2.txt"}}) {
+    for (const Course& c : {Course{1, "runner_win.txt"}, Course{2, "runner_win_2.txt"}, Course{3, "runner_win_3.txt"}}) {
         writeLevel(c.level);
         const json lost = replay("runner", "runner_ahead.txt", 800, true);
         EXPECT_EQ(page(lost), "GameOver") << "course " << c.level << " straight ahead";

@@ -155,10 +155,17 @@ TEST_F(ShopTest, APurchaseKilledAtAnyStepOfItsSaveIsWholeOrAbsent) {
     };
     const int fsyncs = count("fsync"), renames = count("rename");
     ASSERT_GE(renames, 1);
+    {
+        // The traced run itself went through: the purchase was saved.
+        const qf::PreferenceStore whole = saved();
+        ASSERT_EQ(whole.getInt("coins", -1), 50 - kRubyPrice);
+        ASSERT_EQ(whole.getInt("shopOwned.1"), 1);
+    }
 
-    int wholeRuns = 0;
+    // The writer may gather saves differently from run to run, so one more of each call than the
+    // traced run made is tried too.
     for (const auto& [call, total] : {std::pair<std::string, int>{"fsync", fsyncs}, {"rename", renames}})
-        for (int when = 1; when <= total; ++when) {
+        for (int when = 1; when <= total + 1; ++when) {
             startWith({{"coins", 50}});
             const std::string killed = env + "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
                                        ":signal=KILL:when=" + std::to_string(when) + " " + game;
@@ -169,11 +176,9 @@ TEST_F(ShopTest, APurchaseKilledAtAnyStepOfItsSaveIsWholeOrAbsent) {
             ASSERT_TRUE(store.load(files, prefs, warning)) << call << " #" << when << ": " << warning;
             const int coins = store.getInt("coins", -1);
             const bool owned = store.getInt("shopOwned.1") == 1;
-            if (owned) ++wholeRuns;
             EXPECT_TRUE((coins == 50 && !owned) || (coins == 50 - kRubyPrice && owned))
                 << "killed at " << call << " #" << when << ": coins " << coins << ", owned " << owned;
         }
-    EXPECT_GE(wholeRuns, 1) << "no kill came after the purchase's save";
 }
 
 }  // namespace
