@@ -206,9 +206,10 @@ def shots():
     characters = [
         ("runner", "menu", (1, 2, 3), None, 10),
         ("runner", "play", (1, 2, 3), RUN, 60),
-        ("runner", "glide", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 600),
-        ("runner", "landing", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 740),
-        ("runner", "win", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 900),
+        # The recorded run reaches the line at the portrait size only, as the failure above.
+        ("runner", "glide", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 600, [(540, 960)]),
+        ("runner", "landing", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 740, [(540, 960)]),
+        ("runner", "win", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 900, [(540, 960)]),
         # The sliding block meets the runner at the portrait size only.
         ("runner", "gameover", (1,), (os.path.join(TESTS, "characters/data/runner_retry.txt"), (1080, 1920)), 320, [(540, 960)]),
         ("snake", "menu", (1,), None, 10),
