@@ -7,7 +7,8 @@ speed 10; 30 rings at route points 6, 12, ... 180, each where our drone is when 
 that point (bench/drone_path.txt); 20 static 2 x 3 x 2 boxes 8 units beside the route at points
 5, 15, 25, ...; the floating-text and burst pools at their default sizes; as in the peer's scene, a
 camera fixed on the carrier (no follow) and no shadow under the drone. big: the same with
-2,000 route points, 300 rings and 200 boxes. The finger is held for frames 0-19, released for
+2,000 route points, 300 rings and 200 boxes. hoops_small_game and hoops_big_game are the same
+levels with the game's own view: the drone camera following the drone, and its shadow. The finger is held for frames 0-19, released for
 20-39, and so on; the first hold is on the start area and starts the level.
 
 The ring heights come from a calibration run of our own drone, as the peer calibrated its own:
@@ -43,7 +44,7 @@ def drone_path():
     return path
 
 
-def level(name, count, obstacles, hoops):
+def level(name, count, obstacles, hoops, peer_view=True):
     points = [point(i) for i in range(count)]
     hr.SPEED = 10.0
     every = count // obstacles
@@ -86,10 +87,11 @@ def level(name, count, obstacles, hoops):
             c["fields"]["route"] = "/Route:Waypoints"
         if c["type"] == "DroneControl":
             c["fields"].pop("crashCamera", None)
-    # The peer's view: a camera fixed on the carrier, and no shadow under the drone.
-    camera = next(ch for ch in carrier["children"] if ch["name"] == "Camera")
-    camera["components"] = [c for c in camera["components"] if c["type"] != "DroneCamera"]
-    data["objects"] = [o for o in data["objects"] if o["name"] != "DroneShadow"]
+    if peer_view:
+        # A camera fixed on the carrier, and no shadow under the drone.
+        camera = next(ch for ch in carrier["children"] if ch["name"] == "Camera")
+        camera["components"] = [c for c in camera["components"] if c["type"] != "DroneCamera"]
+        data["objects"] = [o for o in data["objects"] if o["name"] != "DroneShadow"]
     hr.write("bench/%s.json" % name, data)
 
 
@@ -104,4 +106,6 @@ def timeline():
 if __name__ == "__main__":
     level("hoops_small", 200, 20, 30)
     level("hoops_big", 2000, 200, 300)
+    level("hoops_small_game", 200, 20, 30, peer_view=False)
+    level("hoops_big_game", 2000, 200, 300, peer_view=False)
     timeline()

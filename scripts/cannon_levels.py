@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
-"""Writes the cannon-mode scenes, their three levels and the level content.
+"""Writes the cannon-mode scenes, their six levels and the level content.
 
-The cannon turns about a pivot below the ground, so every shot lands about 14 m from it:
-targets stand on that circle, bars swing across the flight path and fail the level when hit.
+The cannon lobs its darts at a fixed elevation to a marker the player drags out and in along
+the ground and turns from side to side; a volley's darts land one behind the other along the line
+of fire. Targets stand at ranges of their own, some pop up and sink again, bars swing across the
+flight path and fail the level when hit. Each level allows one volley more than it has targets
+until the last, which allows none to spare.
 """
+import json
 import math
+import os
 
 from scene_files import look_part, mesh, write
-RANGE = 14.0  # where a shot lands, measured from the pivot
+RANGE = 14.0  # where the marker starts, metres ahead of the cannon
+LEVEL_COUNT = 6
+INK = [0.12, 0.1, 0.3, 1]  # the field's texts
 
 
 def on_circle(yaw, radius=RANGE):
@@ -15,8 +22,10 @@ def on_circle(yaw, radius=RANGE):
     return [round(radius * math.sin(a), 3), round(radius * math.cos(a), 3)]
 
 
-def target(name, yaw, rise=None):
-    x, z = on_circle(yaw)
+def target(name, yaw, radius=RANGE, pop=None):
+    """A board on a post. With `pop` = (depth, speed) it sinks `depth` below the ground and rises
+    again, over and over: a dart only knocks it out while it is up."""
+    x, z = on_circle(yaw, radius)
     parts = [
         {"name": "Post", "position": [0, -0.45, 0], "scale": [0.18, 0.45, 0.18],
          "components": [mesh("cylinder", "drone_dark")]},
@@ -31,38 +40,45 @@ def target(name, yaw, rise=None):
     components = [
         {"type": "SphereCollider", "fields": {"radius": 1.0, "center": [0, 0.9, 0], "isTrigger": True}},
         {"type": "RemoveOnTriggerEnter", "fields": {"collisionLayer": ["Projectile"]}}]
-    start_y = 0.0
-    if rise is not None:
-        components.append({"type": "MoveUp", "fields": {"dy": rise, "moveSpeed": 1.2}})
-        start_y = -rise
-    return {"name": name, "position": [x, start_y, z], "components": components, "children": parts}
+    markers = []
+    if pop is not None:
+        depth, speed = pop
+        components += [
+            {"type": "RigidBody", "fields": {"isKinematic": True, "useGravity": False}},
+            {"type": "MoveBetweenPoints", "fields": {"moveSpeed": speed, "leftBoundary": name + "Up",
+                                                     "rightBoundary": name + "Down"}}]
+        markers = [{"name": name + "Up", "position": [x, 0, z]}, {"name": name + "Down", "position": [x, -depth, z]}]
+    return markers + [{"name": name, "position": [x, 0, z], "components": components, "children": parts}]
 
 
 def bar(name, yaw_a, yaw_b, radius, speed, start=False):
-    """A bar swinging across the flight path between two markers; a hit loses the level."""
+    """A tall bar swinging across the flight path between two markers, a little short of the
+    targets it guards, where the darts come down; a hit loses the level."""
     xa, za = on_circle(yaw_a, radius)
     xb, zb = on_circle(yaw_b, radius)
+    h = 4.6
     return [
-        {"name": name + "A", "position": [xa, 1.8, za]},
-        {"name": name + "B", "position": [xb, 1.8, zb]},
-        {"name": name, "position": [xa, 1.8, za], "layer": "Fail", "components": [
+        {"name": name + "A", "position": [xa, h / 2, za]},
+        {"name": name + "B", "position": [xb, h / 2, zb]},
+        {"name": name, "position": [xa, h / 2, za], "scale": [1.4, h, 0.7], "layer": "Fail", "components": [
             {"type": "RigidBody", "fields": {"isKinematic": True, "useGravity": False}},
-            {"type": "BoxCollider", "fields": {"size": [1.4, 3.6, 0.7], "isTrigger": True}},
+            {"type": "BoxCollider", "fields": {"isTrigger": True}},
             {"type": "LevelFailTrigger", "fields": {"fail": True, "collisionLayer": ["Projectile"]}},
             {"type": "MoveBetweenPoints", "fields": {"moveSpeed": speed, "randomStart": start,
                                                      "leftBoundary": name + "A", "rightBoundary": name + "B"}},
             mesh("box", "obstacle_purple")],
-         "scale": [1, 1, 1],
-         "children": [{"name": "Stripe", "position": [0, 0.6, -0.36], "scale": [1.42, 0.35, 0.02],
+         "children": [{"name": "Stripe", "position": [0, 0.3, -0.52], "scale": [1.02, 0.08, 0.03],
                        "components": [mesh("box", "block_yellow")]}]},
     ]
 
 
-def content(level, targets, bars):
-    names = [t["name"] for t in targets]
-    objects = list(targets)
+def content(level, targets, bars, turns):
+    names = [o["name"] for t in targets for o in t if any(c["type"] == "RemoveOnTriggerEnter" for c in o.get("components", []))]
+    objects = [o for t in targets for o in t]
     for b in bars:
         objects += b
+    caption = lambda name, x, y, text, size, colour: {"name": name, "position": [x, y, RANGE + 4], "components": [
+        {"type": "WorldText", "fields": {"text": text, "fontSize": size, "bold": True, "colour": colour}}]}
     objects += [
         {"name": "Finish", "position": [0, 2.5, RANGE], "components": [
             {"type": "Meta", "fields": {"particles": ["Finish:ParticleEmitter"]}},
@@ -70,21 +86,28 @@ def content(level, targets, bars):
                 "count": 90, "lifetimeMin": 0.8, "lifetimeMax": 1.6, "speedMin": 4, "speedMax": 9,
                 "sizeMin": 0.15, "sizeMax": 0.35, "startColour": [1, 0.85, 0.3, 1], "endColour": [1, 0.3, 0.5, 0],
                 "gravity": 6, "shape": "Sphere", "radius": 3, "duration": 0.2, "additive": False}}]},
-        {"name": "TurnsCaption", "position": [0, 6.2, RANGE + 4], "components": [
-            {"type": "WorldText", "fields": {"text": "SHOTS LEFT", "fontSize": 1.1, "bold": True, "colour": [1, 1, 1, 1]}}]},
-        {"name": "TurnsLeft", "position": [0, 4.4, RANGE + 4], "components": [
-            {"type": "WorldText", "fields": {"text": "", "fontSize": 2.4, "bold": True, "colour": [1, 0.85, 0.25, 1]}}]},
+        # A knocked-out target's burst: red board splinters and gold sparks.
+        {"name": "HitBurst", "active": False, "components": [{"type": "ParticleEmitter", "fields": {
+            "count": 40, "lifetimeMin": 0.4, "lifetimeMax": 0.9, "speedMin": 3, "speedMax": 7, "sizeMin": 0.12,
+            "sizeMax": 0.3, "startColour": [1, 0.3, 0.3, 1], "endColour": [1, 0.85, 0.3, 0], "gravity": 9,
+            "shape": "Sphere", "radius": 0.5, "duration": 0.1, "loop": False, "playOnStart": False, "additive": False}}]},
+        # Two columns over the far end of the field: what is left to fire, and what it scored.
+        # Dark ink: the skies and the lawns behind them are all light.
+        caption("TurnsCaption", -4.2, 6.4, "VOLLEYS LEFT", 0.9, INK),
+        caption("TurnsLeft", -4.2, 4.6, "", 2.4, [0.72, 0.25, 0.0, 1]),
+        caption("ScoreCaption", 4.2, 6.4, "POINTS", 0.9, INK),
+        caption("Score", 4.2, 4.6, "0", 2.4, INK),
         {"name": "Hint", "position": [0, 0.3, -1.6], "components": [
-            {"type": "WorldText", "fields": {"text": "DRAG TO AIM, LIFT TO FIRE", "fontSize": 0.38, "bold": True,
-                                             "colour": [1, 1, 1, 0.9]}}]},
+            {"type": "WorldText", "fields": {"text": "DRAG TO AIM, LIFT TO FIRE", "fontSize": 0.28, "bold": True,
+                                             "colour": INK}}]},
     ]
     return {
         "comment": f"Cannon level {level} (written by scripts/cannon_levels.py): knock out every target "
-                   "within the turns allowed; a swinging bar hit loses the level.",
+                   f"within {turns} volleys; a swinging bar hit loses the level.",
         "name": f"CannonLevel{level}",
         "components": [{"type": "TargetGoal", "fields": {
-            "targets": [f"CannonLevel{level}/{n}"[len(f"CannonLevel{level}/"):] for n in names],
-            "finish": "Finish:Meta", "turnsLabel": "TurnsLeft:WorldText"}}],
+            "targets": names, "finish": "Finish:Meta", "turns": turns, "turnsLabel": "TurnsLeft:WorldText",
+            "pointsPerTarget": 100, "coinsPerTarget": 5, "scoreLabel": "Score:WorldText", "hitBurst": "HitBurst"}}],
         "children": objects,
     }
 
@@ -105,27 +128,64 @@ def ground(level, material):
     }
 
 
+T = target
 LEVELS = {
+    # Standing targets on one range: turning is all it takes.
     1: dict(sky="sky_morning", fog=[0.8, 0.9, 1.0, 1], ground="grass",
-            targets=[target("TargetL", -16), target("TargetM", 0), target("TargetR", 16)], bars=[]),
+            targets=[T("TargetL", -16), T("TargetM", 0), T("TargetR", 16)], bars=[]),
+    # Near, middle and far: the reach matters too.
     2: dict(sky="sky_mint", fog=[0.75, 0.95, 0.9, 1], ground="dune",
-            targets=[target("TargetL", -18), target("TargetM", 4), target("TargetR", 20)],
-            bars=[bar("Bar", -24, 24, 7.5, 0.3)]),
+            targets=[T("TargetL", -20, 10), T("TargetM", 6, 17), T("TargetR", 24, 12.5)], bars=[]),
+    # A bar swings across the middle of the field.
     3: dict(sky="sky_sunset", fog=[1.0, 0.75, 0.6, 1], ground="grass",
-            targets=[target("TargetL", -20, rise=1.2), target("TargetM", -2, rise=1.2), target("TargetR", 18, rise=1.2)],
-            bars=[bar("Near", 26, -26, 6, 0.35), bar("Far", -20, 20, 10, 0.25)]),
+            targets=[T("TargetL", -18, 14), T("TargetM", 2, 12.5), T("TargetR", 20, 14.5)],
+            bars=[bar("Bar", -26, 26, 11, 0.3)]),
+    # Two targets pop up and sink again; a dart must meet them up.
+    4: dict(sky="sky_morning", fog=[0.8, 0.9, 1.0, 1], ground="dune",
+            targets=[T("TargetL", -14, 11, pop=(2.6, 0.45)), T("TargetM", 0, 16), T("TargetR", 15, 13, pop=(2.6, 0.35))],
+            bars=[]),
+    # Two bars at two ranges, targets beyond and between them.
+    5: dict(sky="sky_mint", fog=[0.75, 0.95, 0.9, 1], ground="grass",
+            targets=[T("TargetL", -20, 16), T("TargetM", -2, 11), T("TargetR", 18, 17)],
+            bars=[bar("Near", 22, -22, 9, 0.35), bar("Far", -24, 24, 14, 0.25)]),
+    # Everything at once, and no volley to spare.
+    6: dict(sky="sky_sunset", fog=[1.0, 0.75, 0.6, 1], ground="dune",
+            targets=[T("TargetL", -18, 12, pop=(2.6, 0.4)), T("TargetM", 3, 18), T("TargetR", 20, 14, pop=(2.6, 0.5))],
+            bars=[bar("Near", 26, -26, 10.5, 0.3)], turns=3),
 }
 
 for n, level in LEVELS.items():
+    turns = level.get("turns", len(level["targets"]) + 1)
     write(f"scenes/templates/cannon_{n}_ground.json", ground(n, level["ground"]))
-    write(f"scenes/templates/cannon_{n}_content.json", content(n, level["targets"], level["bars"]))
+    write(f"scenes/templates/cannon_{n}_content.json", content(n, level["targets"], level["bars"], turns))
     write(f"scenes/levels/cannon_{n}.json", {"type": "ScriptableLevelPrefabs", "fields": {
         "skybox": f"scenes/materials/{level['sky']}.json",
         "platform": {"template": f"scenes/templates/cannon_{n}_ground.json"},
         "levelPrefab": {"template": f"scenes/templates/cannon_{n}_content.json"},
         "fog": True, "fogColor": level["fog"], "fogStartDistance": 35, "fogEndDistance": 120}})
 
-PIVOT_Y = -6.0  # the aim vector runs from here, so it rises towards a marker on the ground
+
+def level_lists(scenes):
+    """The level list of each cannon scene, so that a player winning on through the rotation meets
+    the cannon levels in order, 1 to 6 and round again, whichever of the two scenes comes up. A
+    scene plays entry (level number - 1) mod its length, so each entry is the cannon level due
+    at the level numbers that land on it."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../scenes/project.json")) as f:
+        rotation = json.load(f)["sceneRotation"]
+    lists = {name: [None] * LEVEL_COUNT for name in scenes}
+    visits = 0
+    for number in range(1, len(rotation) * LEVEL_COUNT * 2 + 1):
+        name = rotation[(number - 1) % len(rotation)]
+        if name not in lists:
+            continue
+        due = visits % LEVEL_COUNT + 1
+        slot = (number - 1) % LEVEL_COUNT
+        assert lists[name][slot] in (None, due), f"{name}: level {number} asks for two levels in entry {slot}"
+        lists[name][slot] = due
+        visits += 1
+    for name, entries in lists.items():
+        assert None not in entries, f"{name}: some entries are never played"
+    return lists
 
 
 def scene(name, order, comment):
@@ -134,7 +194,7 @@ def scene(name, order, comment):
         "name": name,
         "objects": [
             {"name": "Base", "template": "scenes/templates/base_ui.json"},
-            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10.5, -8.5], "euler": [31, 0, 0],
+            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 6.5, -8], "euler": [19, 0, 0],
              "components": [{"type": "Camera", "fields": {"fieldOfView": 64, "farClip": 300}}]},
             {"name": "Sun", "euler": [50, -30, 0], "components": [{"type": "DirectionalLight", "fields": {"intensity": 1.05}}]},
             {"name": "Utils", "components": [{"type": "QuillfenUtils"}]},
@@ -144,12 +204,13 @@ def scene(name, order, comment):
             {"name": "Border", "layer": "Ground", "components": [
                 {"type": "BoxCollider", "fields": {"size": [80, 0.5, 90], "center": [0, 0.25, 15], "isTrigger": True}},
                 {"type": "Border", "fields": {"objectLayer": ["Projectile"]}}]},
-            {"name": "Cannon", "position": [0, PIVOT_Y, 0], "components": [{"type": "Shooting", "fields": {
+            {"name": "Cannon", "components": [{"type": "Shooting", "fields": {
                 "border": "/Border:Border", "shootForce": 0.79, "shootPrefab": "/Cannon/Projectile:RigidBody",
-                "dottedAimLineSize": 9, "aimPoint": "/Cannon/AimPoint", "moveDamping": 0.12,
+                "dottedAimLineSize": 14, "aimPoint": "/Cannon/AimPoint", "moveDamping": 0.12,
+                "launchAngle": 55, "minRange": 6, "maxRange": 22, "rangePerPixel": 0.035, "volleySpread": 0.7,
                 "player": "/Base/Game:Player", "cannonMesh": "/Cannon/Gun/Barrel:SkinnedMesh"}}],
              "children": [
-                 {"name": "Gun", "position": [0, -PIVOT_Y, 0], "children": [
+                 {"name": "Gun", "children": [
                      {"name": "Base", "position": [0, 0.35, 0], "scale": [1.6, 0.7, 1.6],
                       "components": [mesh("cylinder", "drone_dark"), look_part("Cannon", "Body")]},
                      {"name": "WheelL", "position": [-0.85, 0.45, 0.1], "euler": [0, 0, 90], "scale": [0.9, 0.12, 0.9],
@@ -162,7 +223,7 @@ def scene(name, order, comment):
                           "mesh": "cylinder", "materials": ["scenes/materials/drone_body.json"]}},
                           look_part("Cannon", "Accent")]},
                  ]},
-                 {"name": "Projectile", "active": False, "layer": "Projectile", "position": [0, 1.2 - PIVOT_Y, 1.4],
+                 {"name": "Projectile", "active": False, "layer": "Projectile", "position": [0, 1.2, 1.4],
                   "components": [
                       {"type": "RigidBody", "fields": {"mass": 1, "drag": 0, "angularDrag": 0.05}},
                       {"type": "SphereCollider", "fields": {"radius": 0.3}}],
@@ -171,15 +232,18 @@ def scene(name, order, comment):
                       "children": [{"name": "Body", "scale": [0.35, 0.4, 0.35], "components": [mesh("capsule", "block_pink")]},
                                    {"name": "Tip", "position": [0, 0.42, 0], "scale": [0.3, 0.3, 0.3],
                                     "components": [mesh("sphere", "block_yellow")]}]}]},
-                 {"name": "AimPoint", "position": [0, 0.06 - PIVOT_Y, RANGE], "scale": [0.32, 0.02, 0.32],
-                  "components": [mesh("cylinder", "block_yellow", castShadows=False)]},
+                 # The marker, and the dots of the arc copied from it: small balls.
+                 {"name": "AimPoint", "position": [0, 0.15, RANGE], "scale": [0.3, 0.3, 0.3],
+                  "components": [mesh("sphere", "block_yellow", castShadows=False)]},
              ]},
         ],
     }
 
 
-write("scenes/cannon.json", scene("cannon", [1, 2, 3],
-      "Cannon mode (written by scripts/cannon_levels.py): drag to turn the cannon, lift the finger to fire a "
-      "volley; knock out every target within the turns."))
-write("scenes/cannon_b.json", scene("cannon_b", [2, 3, 1],
-      "Cannon mode, second scene (written by scripts/cannon_levels.py): the levels come in another order."))
+LISTS = level_lists(["cannon", "cannon_b"])
+write("scenes/cannon.json", scene("cannon", LISTS["cannon"],
+      "Cannon mode (written by scripts/cannon_levels.py): drag sideways to turn the cannon and up or down to move its "
+      "marker out and in, lift the finger to lob a volley along the arc shown; knock out every target within the volleys."))
+write("scenes/cannon_b.json", scene("cannon_b", LISTS["cannon_b"],
+      "Cannon mode, second scene (written by scripts/cannon_levels.py): its level list takes the cannon levels on in "
+      "order where the first scene leaves off."))

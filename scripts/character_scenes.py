@@ -74,10 +74,22 @@ def ragdoll():
             "children": bones}
 
 
-def ground(name, material, length):
-    return {"comment": "The ground a character course is played on.", "name": name, "layer": "Ground",
-            "position": [0, -0.5, length / 2 - 5], "scale": [10, 1, length],
-            "components": [mesh("box", material), {"type": "BoxCollider"}]}
+def fail_zone(width, length, z):
+    """A trigger well below the ground: whatever walks or is thrown off an edge ends the attempt
+    there instead of falling for ever."""
+    return {"name": "FailZone", "position": [0, -4, z], "scale": [width + 40, 2, length + 40], "components": [
+        {"type": "BoxCollider", "fields": {"isTrigger": True}},
+        {"type": "LevelFailTrigger", "fields": {"fail": True, "collisionLayer": ["Player"]}}]}
+
+
+def ground(name, material, length, width=10):
+    return {"comment": "The ground a character course is played on, and the fail zone under it.", "name": name, "children": [
+        {"name": "Ground", "layer": "Ground", "position": [0, -0.5, length / 2 - 5], "scale": [width, 1, length],
+         "components": [mesh("box", material), {"type": "BoxCollider"}]},
+        fail_zone(width, length, length / 2 - 5),
+        # Catches what fell through the fail zone (a ragdoll, a box), so nothing falls for ever.
+        {"name": "Catch", "position": [0, -9, length / 2 - 5], "scale": [width + 60, 1, length + 60],
+         "components": [{"type": "BoxCollider"}]}]}
 
 
 def step(name, z, height, width=10):
@@ -108,12 +120,13 @@ def mover(name, z, half_width, speed, material="obstacle_red"):
 
 COURSES = [
     # (steps (z, height), walls (z, x), boxes (x, z), movers (z, half width, speed), coins (x, z))
-    dict(steps=[(6, 0.3)], walls=[(12, 3)], boxes=[(-2, 9), (0, 9.9)], movers=[(16, 3.5, 0.35)],
+    dict(steps=[(6, 0.3)], walls=[(12, 3)], boxes=[(-2, 9), (0.6, 9.9)], movers=[(17, 3.5, 0.45)],
          coins=[(0, 3), (0, 4.5), (-3, 12), (-3, 13.5), (0, 20), (0, 22)]),
-    dict(steps=[(5, 0.25), (11, 0.3)], walls=[(8, -3)], boxes=[(2, 14), (-2, 15)], movers=[(18, 4, 0.38), (23, 3, 0.6)],
+    dict(steps=[(5, 0.25), (11, 0.3)], walls=[(8, -3)], boxes=[(2, 14), (-2, 15)], movers=[(18, 4, 0.5), (23, 3, 0.7)],
          coins=[(2, 3), (-2, 8), (0, 13), (3, 20), (-3, 25)]),
-    dict(steps=[(4, 0.2), (9, 0.3), (14, 0.3)], walls=[(17, 3), (17, -3)], boxes=[(0, 7), (1, 20), (-1, 20)],
-         movers=[(12, 4, 0.5), (21, 4, 0.7), (25, 3.5, 0.9)], coins=[(0, 2), (0, 11), (0, 17), (3, 23), (-3, 23)]),
+    # The steps come before the sliding blocks, so a slow, careful walk climbs them all in peace.
+    dict(steps=[(4, 0.2), (8, 0.3), (12, 0.35)], walls=[(18, 3), (18, -3)], boxes=[(2.5, 6), (1, 20.5), (-1, 20.5)],
+         movers=[(15, 4, 0.55), (22, 4, 0.75), (26, 3.5, 0.95)], coins=[(0, 2), (0, 10), (0, 17), (3, 23), (-3, 23)]),
 ]
 
 
@@ -135,19 +148,34 @@ def level(skybox, ground_template, content, fog):
         "levelPrefab": {"template": content}, "fog": True, "fogColor": fog, "fogStartDistance": 40, "fogEndDistance": 160}}
 
 
+def mode_hint(line):
+    """What the mode asks of the player, above "HOLD TO START"; it goes with the start area."""
+    return {"name": "ModeHint", "parent": "/Base/Canvas/TapToPlay", "layer": "UI", "components": [
+        {"type": "RectArea", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
+                                        "anchoredPosition": [0, 540], "sizeDelta": [960, 100]}},
+        # Darker than the start's plate: its smaller letters need it over the pale grounds.
+        {"type": "Image", "fields": {"colour": [0.06, 0.05, 0.16, 0.88], "receivesPointer": False}}], "children": [
+        {"name": "Label", "layer": "UI", "components": [
+            {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+            {"type": "Text", "fields": {"text": line, "fontSize": 42, "bold": True, "colour": [1, 1, 1, 1]}}]}]}
+
+
 def canvas_stick():
     return {"name": "StickCanvas", "components": [{"type": "Canvas", "fields": {"sortingOrder": -1}}], "children": [
         {"name": "Stick", "layer": "UI", "components": [
             {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 0.75], "sizeDelta": [0, 0]}},
             {"type": "Image", "fields": {"colour": [1, 1, 1, 0], "receivesPointer": True}},
+            # A small dead zone, so a finger's jitter does not turn the figure about.
             {"type": "FloatingJoystick", "fields": {"background": "/StickCanvas/Stick/Ring:RectArea",
-                                                    "handle": "/StickCanvas/Stick/Ring/Knob:RectArea"}}],
+                                                    "handle": "/StickCanvas/Stick/Ring/Knob:RectArea",
+                                                    "deadZone": 0.1, "flickSpeed": 3600}}],
          "children": [{"name": "Ring", "components": [
              {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [360, 360]}},
-             {"type": "Image", "fields": {"sprite": "circle", "colour": [1, 1, 1, 0.35]}}],
+             # Faint, and the knob small: the stick sits under the finger, below the figure.
+             {"type": "Image", "fields": {"sprite": "circle", "colour": [1, 1, 1, 0.16]}}],
              "children": [{"name": "Knob", "components": [
-                 {"type": "RectArea", "fields": {"sizeDelta": [160, 160]}},
-                 {"type": "Image", "fields": {"sprite": "circle", "colour": [1, 1, 1, 0.85]}}]}]}]}]}
+                 {"type": "RectArea", "fields": {"sizeDelta": [110, 110]}},
+                 {"type": "Image", "fields": {"sprite": "circle", "colour": [1, 1, 1, 0.5]}}]}]}]}]}
 
 
 def camera(position, euler, follow=None, fov=60):
@@ -171,8 +199,9 @@ def runner_scene():
     bones = [f"/Runner/Figure/{n}" for n, *_ in BONES]
     runner = {"name": "Runner", "tag": "Player", "layer": "Player", "position": [0, 0.7, 0], "components": [
         {"type": "CapsuleCollider", "fields": {"radius": 0.35, "height": 1.7, "center": [0, 0.15, 0]}},
-        {"type": "RigidBody", "fields": {"mass": 1, "freezeRotationX": True, "freezeRotationY": True, "freezeRotationZ": True}},
-        {"type": "RigidbodyCharacter", "fields": {"Speed": 5, "Ground": ["Ground"], "GroundDistance": 0.15,
+        # No friction: the velocity it is given moves it, and it slides down a wall it presses into.
+        {"type": "RigidBody", "fields": {"mass": 1, "friction": 0, "freezeRotationX": True, "freezeRotationY": True, "freezeRotationZ": True}},
+        {"type": "RigidbodyCharacter", "fields": {"Speed": 5, "Ground": ["Ground"], "GroundDistance": 0.15, "riseLimit": 2,
                                                   "joystick": "/StickCanvas/Stick:FloatingJoystick"}},
         {"type": "StairClimb", "fields": {"groundLayer": ["Ground"], "stepRayLower": "/Runner/Low", "stepRayUpper": "/Runner/High",
                                           "maxDist": 0.6, "stepHeight": 2}},
@@ -194,7 +223,9 @@ def runner_scene():
                        "keep clear of the sliding red blocks and reach the green line; losing drops a ragdoll in its place.",
             "name": "runner", "objects": [
                 {"name": "Base", "template": "scenes/templates/base_ui.json"},
-                camera([0, 5.7, -5.5], [28, 0, 0], follow=("/Runner", [0, 5, -5.5])), sun(),
+                # Looking down past the figure, so it stands above the middle of the screen, clear of the finger.
+                camera([0, 5.7, -6.5], [40, 0, 0], follow=("/Runner", [0, 5, -6.5])), sun(),
+                mode_hint("DRAG TO RUN, FLICK UP TO JUMP"),
                 levels([f"scenes/levels/runner_{i}.json" for i in (1, 2, 3)]),
                 canvas_stick(), runner, finish,
                 # Its first block comes soon after the line: blocks start 20 and a gap from the origin.
@@ -217,11 +248,12 @@ def snake_scene():
         {"type": "RigidBody", "fields": {"useGravity": False, "freezePositionY": True, "freezePositionZ": True,
                                           "freezeRotationX": True, "freezeRotationY": True, "freezeRotationZ": True}},
         {"type": "SphereCollider", "fields": {"radius": 0.5}},
-        {"type": "ArmControl", "fields": {"minLimit": -3, "maxLimit": 3, "damping": 4}}],
+        # The drag in canvas units: a swipe across the whole screen slides the arm across its whole range.
+        {"type": "ArmControl", "fields": {"minLimit": -3, "maxLimit": 3, "damping": 3, "canvas": "/Base/Canvas:Canvas"}}],
         "children": [{"name": "Root", "components": [mesh("cylinder", "obstacle_teal")], "scale": [0.9, 0.3, 0.9]},
                      {"name": "Target", "position": [0, 0, 9]}]}
-    # The head: larger, and the only part that touches anything.
-    parts[-1]["components"] = [mesh("sphere", "obstacle_red"), {"type": "SphereCollider", "fields": {"radius": 0.5, "isTrigger": True}},
+    # The head: larger, a colour of its own, and the only part that touches anything.
+    parts[-1]["components"] = [mesh("sphere", "snake_head"), {"type": "SphereCollider", "fields": {"radius": 0.5, "isTrigger": True}},
                                {"type": "RigidBody", "fields": {"isKinematic": True, "useGravity": False}}]
     parts[-1]["scale"] = [0.8, 0.8, 0.8]
     parts[-1]["layer"] = "Player"
@@ -235,15 +267,19 @@ def snake_scene():
                 arm, {"name": "Parts", "children": parts},
                 {"name": "Snake", "components": [{"type": "SnakeParts", "fields": {
                     "targetPart": "/Arm/Target", "firstPart": "/Arm/Root", "allParts": "/Parts", "minDistance": 1,
-                    "followSpeed": 8, "lastBoneSpeed": 8, "_allBodyParts": [f"/Parts/Part{i}" for i in range(8)]}}]}]}
+                    "followSpeed": 8, "lastBoneSpeed": 8, "_allBodyParts": [f"/Parts/Part{i}" for i in range(8)],
+                    "tapTime": 0.3, "tapSlop": 40, "canvas": "/Base/Canvas:Canvas"}}]},
+                mode_hint("DRAG TO AIM, TAP TO STRIKE GREEN")]}
 
 
 # The snake levels: the goal's track (z, from x, to x, speed, width) across the middle of the reach,
 # and the red blocks (from x, to x, speed) across its far end, where the resting head lies.
 SNAKE_LEVELS = [
-    dict(goal=(5, 1, 3.5, 0.25, 1.2), blocks=[(-3.5, 0, 0.25)]),
-    dict(goal=(6, -3.5, -1, 0.35, 1.0), blocks=[(3.5, 0.5, 0.35), (-3.5, -1.2, 0.3)]),
-    dict(goal=(7, -3.5, 3.5, 0.3, 0.8), blocks=[(-3.5, -0.5, 0.4), (3.5, 0.8, 0.45)]),
+    # Every red block crosses the whole reach, so waiting loses; a strike also takes the head
+    # out of a block's way while it is drawn back.
+    dict(goal=(5, -2, 2, 0.22, 1.5), blocks=[(-3.8, 3.8, 0.09)]),
+    dict(goal=(6, -3, 3, 0.26, 1.4), blocks=[(-3.8, 3.8, 0.085), (3.8, -3.8, 0.07)]),
+    dict(goal=(7, -3.5, 3.5, 0.32, 1.2), blocks=[(-3.8, 3.8, 0.11), (3.8, -3.8, 0.09)]),
 ]
 
 
@@ -267,6 +303,44 @@ def snake_props(i, layout):
     objects += [shape(f"Post{j}", [-4 + 8 * j, 0.75, 9], [0.4, 1.5, 0.4], "obstacle_teal") for j in range(2)]
     return {"comment": f"Snake level {i + 1}: the goal to strike and the red blocks to keep the head clear of.",
             "name": f"Props{i + 1}", "components": [{"type": "LevelHandler"}], "children": objects}
+
+
+# The keyboard yards: the pad (x, z, width, depth), the boxes (x, z), walls (x, z, width, depth)
+# and the clock. Each asks for more: more boxes, a shallower pad a box can be shoved past, and
+# walls a box shoved crooked is caught on.
+YARDS = [
+    dict(pad=(0, 13, 5, 3), boxes=[(-2, 8), (0, 8), (2, 8)], walls=[], time=30),
+    dict(pad=(0, 14, 8, 2), boxes=[(-3, 6), (-1, 9), (1, 7), (3, 10)], walls=[], time=30),
+    dict(pad=(0, 16, 9, 1.6), boxes=[(-3.6, 5), (-1.8, 8), (0, 6), (1.8, 9), (3.6, 7)],
+         walls=[(-2.7, 12.5, 0.4, 2.5), (2.7, 12.5, 0.4, 2.5)], time=32),
+]
+
+
+def hud_text(name, x, anchor, text):
+    return {"name": name, "layer": "UI", "components": [
+        {"type": "RectArea", "fields": {"anchorMin": [anchor, 1], "anchorMax": [anchor, 1], "pivot": [anchor, 1],
+                                        "anchoredPosition": [x, -310], "sizeDelta": [440, 100]}},
+        {"type": "Image", "fields": {"colour": [0.06, 0.05, 0.16, 0.72], "receivesPointer": False}}], "children": [
+        {"name": "Label", "layer": "UI", "components": [
+            {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+            {"type": "Text", "fields": {"text": text, "fontSize": 56, "bold": True, "colour": [1, 1, 1, 1]}}]}]}
+
+
+def yard(i, layout):
+    x, z, w, d = layout["pad"]
+    objects = [{"name": "Pad", "position": [x, 0.02, z], "scale": [w, 0.04, d], "components": [mesh("box", "block_green")]}]
+    objects += [box(f"Box{j}", bx, bz) for j, (bx, bz) in enumerate(layout["boxes"])]
+    objects += [{"name": f"Wall{j}", "layer": "Ground", "position": [wx, 0.75, wz], "scale": [ww, 1.5, wd],
+                 "components": [mesh("box", "obstacle_purple"), {"type": "BoxCollider"}]}
+                for j, (wx, wz, ww, wd) in enumerate(layout["walls"])]
+    hud = {"name": "Hud", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortingOrder": 1, "fitInside": True}}],
+           "children": [hud_text("Boxes", 40, 0, "BOXES"), hud_text("Clock", -40, 1, "TIME")]}
+    objects.append(hud)
+    return {"comment": f"Yard {i + 1}: shove every box onto the green pad before the clock runs out; off the edge loses.",
+            "name": f"Yard{i + 1}", "components": [{"type": "LevelHandler"}, {"type": "YardGoal", "fields": {
+                "zone": "Pad", "boxes": [f"Box{j}" for j in range(len(layout["boxes"]))], "timeLimit": layout["time"],
+                "scoreText": "Hud/Boxes/Label:Text", "clockText": "Hud/Clock/Label:Text", "hud": "Hud"}}],
+            "children": objects}
 
 
 def water_jet():
@@ -305,12 +379,14 @@ def keyboard_scene():
                        "water jet, which points where the figure walks.",
             "name": "keyboard", "objects": [
                 {"name": "Base", "template": "scenes/templates/base_ui.json"},
-                camera([0, 10, -10], [35, 0, 0]), sun(),
+                camera([0, 10, -6], [46, 0, 0], follow=("/Walker", [0, 9, -7])), sun(),
                 levels([f"scenes/levels/yard_{i}.json" for i in (1, 2, 3)]), splash, walker,
+                mode_hint("SHOVE EVERY BOX ONTO THE PAD"),
                 {"name": "Input", "components": [{"type": "TouchMovement"}]}]}
 
 
 def main():
+    write("scenes/materials/snake_head.json", {"type": "Material", "fields": {"baseColor": [0.35, 0.25, 0.85, 1]}})
     write("scenes/templates/figure.json", figure())
     write("scenes/templates/figure_ragdoll.json", ragdoll())
     write("scenes/templates/runner_block.json", {
@@ -327,7 +403,7 @@ def main():
                          {"type": "WorldText", "fields": {"text": "x1", "fontSize": 1.2, "bold": True, "colour": [1, 1, 1, 1]}}]},
                      {"name": "Confetti", "active": False}]})
     write("scenes/templates/runner_gem.json", {"name": "Gem", "scale": [0.3, 0.3, 0.3], "components": [mesh("sphere", "hoop_rim")]})
-    for name, material, length in (("runner_ground", "grass", 90), ("yard_ground", "street_sand", 60), ("snake_ground", "dune", 40)):
+    for name, material, length in (("runner_ground", "grass", 90), ("yard_ground", "street_sand", 30), ("snake_ground", "dune", 40)):
         write(f"scenes/templates/{name}.json", ground(name, material, length))
     skies = [("sky_morning", [0.8, 0.9, 1.0, 1]), ("sky_sunset", [1.0, 0.8, 0.7, 1]), ("sky_mint", [0.8, 1.0, 0.9, 1])]
     for i, layout in enumerate(COURSES):
@@ -335,9 +411,7 @@ def main():
         sky, fog = skies[i]
         write(f"scenes/levels/runner_{i + 1}.json", level(sky, "scenes/templates/runner_ground.json",
                                                           f"scenes/templates/runner_{i + 1}_course.json", fog))
-        write(f"scenes/templates/yard_{i + 1}_boxes.json", {
-            "comment": f"Yard {i + 1}: boxes to push about.", "name": f"Yard{i + 1}", "components": [{"type": "LevelHandler"}],
-            "children": [box(f"Box{j}", -4 + 2 * j, 4 + (i + j) % 3 * 2) for j in range(3 + i)]})
+        write(f"scenes/templates/yard_{i + 1}_boxes.json", yard(i, YARDS[i]))
         write(f"scenes/levels/yard_{i + 1}.json", level(sky, "scenes/templates/yard_ground.json",
                                                         f"scenes/templates/yard_{i + 1}_boxes.json", fog))
         write(f"scenes/templates/snake_{i + 1}_props.json", snake_props(i, SNAKE_LEVELS[i]))

@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """Takes the screenshots of the game's pages and checks that every interface text reads.
 
-For each scene (hoop flight, cannon, the character modes), level, page (main menu, play, win,
-game over) and screen size it runs the game
+For each scene (hoop flight, cannon, fountain, the character modes), level, page (main menu,
+play, win, game over) and screen size it runs the game
 headless with --screenshot and --dump, lays out the interface from the dump, and for every
 shown text measures the contrast (the WCAG ratio of relative luminances) between the text
-colour and the pixels around its glyphs, and whether its glyphs overlap another text's.
+colour and the pixels around its glyphs, whether its glyphs overlap another text's, and, while
+playing, whether it lies over the middle of the screen, where the play is.
+Texts placed in the world (on blocks, over the cannon's field) are found by taking the page
+again with every world text see-through: where the two pictures differ in the text's colour are
+its glyphs, and the pixels just round them are what it is read against.
 
     scripts/check_screens.py [--game build/debug/quillfen] [--out DIR] [--docs] [--jobs N] [--scene NAME]
 
 --docs also copies the level-1 shots to docs/ (the hoop scene's as page-WxH.png, the others'
-as scene-page-WxH.png). Exit status 1 when a text is below 4.5:1 or
-two texts overlap.
+as scene-page-WxH.png). Exit status 1 when a text is below 4.5:1, two texts overlap or a text
+covers the middle of the play.
 """
 import argparse
 import concurrent.futures
@@ -179,6 +183,8 @@ def measure(rows, text, box, scale):
 
 
 TESTS = os.path.join(ROOT, "tests")
+# The level number whose shots go into docs/: the one that plays each scene's first level.
+DOCS_LEVEL = {"cannon": 2}
 START = ["10 touch-down @/Base/Canvas/TapToPlay", "12 touch-up"]
 # A drag that sets the runner off under the stick, then lets go (recorded at 1080x1920).
 RUN = (START + ["20 touch-down 540 500", "21 touch-move 540 800"], (1080, 1920))
@@ -197,33 +203,44 @@ def shots():
         ("hoops", "win", (1,), (RUNWAY, None), 2420),
         *[("hoops", "win", (n,), (WINS[n], None), 2150) for n in (2, 3)],
     ]
+    # The cannon scene's list plays its levels 1, 3 and 5 at level numbers 2, 3 and 1.
     cannon = [
-        ("cannon", "menu", (1, 2, 3), None, 10),
-        ("cannon", "play", (1, 2, 3), (START + ["40 touch-down 270 300", "50 touch-move 200 300"], (540, 960)), 80),
-        ("cannon", "win", (1,), (os.path.join(TESTS, "shooting/data/win.txt"), (540, 960)), 900),
-        ("cannon", "gameover", (1,), (os.path.join(TESTS, "shooting/data/loss.txt"), (540, 960)), 1000),
+        ("cannon", "menu", (2, 3, 1), None, 10),
+        ("cannon", "play", (2, 3, 1), (START + ["40 touch-down 270 300", "50 touch-move 200 300"], (540, 960)), 80),
+        ("cannon", "win", (2,), (os.path.join(TESTS, "shooting/data/win.txt"), (540, 960)), 900),
+        ("cannon", "gameover", (2,), (os.path.join(TESTS, "shooting/data/loss_retry.txt"), (540, 960)), 1080),
     ]
+    # The fountain's drags turn the jet by pixels of travel: played as recorded at any size.
+    water = [
+        ("water", "menu", (1, 2, 3), None, 10),
+        ("water", "play", (1, 2, 3), (os.path.join(TESTS, "feedback/data/fountain_win.txt"), None), 150),
+        ("water", "win", (1,), (os.path.join(TESTS, "feedback/data/fountain_win.txt"), None), 330),
+        ("water", "gameover", (1,), (os.path.join(TESTS, "feedback/data/fountain_dry.txt"), None), 520),
+    ]
+    data = os.path.join(TESTS, "characters/data")
+    big = (1080, 1920)
     characters = [
         ("runner", "menu", (1, 2, 3), None, 10),
-        ("runner", "play", (1, 2, 3), RUN, 60),
-        # The recorded run reaches the line at the portrait size only, as the failure above.
-        ("runner", "glide", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 600, [(540, 960)]),
-        ("runner", "landing", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 740, [(540, 960)]),
-        ("runner", "win", (1,), (os.path.join(TESTS, "characters/data/runner_land.txt"), (1080, 1920)), 900, [(540, 960)]),
+        ("runner", "play", (1, 2, 3), (os.path.join(data, "runner_ahead.txt"), big), 60),
+        # The recorded run reaches the line at the portrait size only, as the failure below.
+        ("runner", "glide", (1,), (os.path.join(data, "runner_land.txt"), big), 600, [(540, 960)]),
+        ("runner", "landing", (1,), (os.path.join(data, "runner_land.txt"), big), 740, [(540, 960)]),
+        ("runner", "win", (1,), (os.path.join(data, "runner_land.txt"), big), 900, [(540, 960)]),
         # The sliding block meets the runner at the portrait size only.
-        ("runner", "gameover", (1,), (os.path.join(TESTS, "characters/data/runner_retry.txt"), (1080, 1920)), 320, [(540, 960)]),
+        ("runner", "gameover", (1,), (os.path.join(data, "runner_retry.txt"), big), 320, [(540, 960)]),
         ("snake", "menu", (1,), None, 10),
         ("snake", "play", (1, 2, 3), (START, None), 40),
-        # The goal takes a strike lined up with it: the recorded win, its drag in unscaled pixels
-        # (the arm follows the finger's travel in pixels at any screen size).
-        ("snake", "win", (1,), (os.path.join(TESTS, "characters/data/snake_win.txt"), None), 200),
+        ("snake", "win", (1,), (os.path.join(data, "snake_win.txt"), big), 200),
+        ("snake", "gameover", (1,), (os.path.join(data, "snake_loss.txt"), big), 400),
         ("keyboard", "menu", (1,), None, 10),
-        ("keyboard", "play", (1, 2, 3), (os.path.join(TESTS, "characters/data/keyboard.txt"), None), 140),
+        ("keyboard", "play", (1, 2, 3), (os.path.join(data, "keyboard.txt"), None), 140),
+        ("keyboard", "win", (1,), (os.path.join(data, "yard_win.txt"), None), 900),
+        ("keyboard", "gameover", (1,), (os.path.join(data, "yard_off.txt"), None), 300),
     ]
     # The shop over the menu, with a balance that affords some looks and not others.
     shop = [(scene, "shop", (1,), (["10 touch-down @/Base/Canvas/MenuUI/ShopButton", "12 touch-up"], None), 30)
             for scene in ("hoops", "runner", "cannon")]
-    return hoops + cannon + characters + shop
+    return hoops + cannon + water + characters + shop
 
 
 def scaled(lines, recorded, size):
@@ -238,6 +255,94 @@ def scaled(lines, recorded, size):
         x, y = float(m.group(2)), float(m.group(3))
         return "%s %d %d" % (m.group(1), round(w / 2 + (x - w0 / 2) * s), round(h / 2 + (y - h0 / 2) * s))
     return [re.sub(r"(touch-(?:down|move))\s+(-?[\d.]+)\s+(-?[\d.]+)", move, line) for line in lines]
+
+
+def hidden_world_texts(work):
+    """A copy of the data folder in which every world text is drawn see-through (and so its
+    outline too), made once per run."""
+    root = os.path.join(work, "no-world-texts")
+    if os.path.isdir(root):
+        return root
+    staging = root + ".%d" % os.getpid()
+    shutil.copytree(os.path.join(ROOT, "scenes"), os.path.join(staging, "scenes"))
+
+    def clear(value):
+        if isinstance(value, dict):
+            if value.get("type") == "WorldText":
+                fields = value.setdefault("fields", {})
+                fields["colour"] = list(fields.get("colour", [1, 1, 1, 1]))[:3] + [0]
+            for v in value.values():
+                clear(v)
+        elif isinstance(value, list):
+            for v in value:
+                clear(v)
+    for folder, _, files in os.walk(os.path.join(staging, "scenes")):
+        for name in files:
+            if name.endswith(".json"):
+                path = os.path.join(folder, name)
+                with open(path) as f:
+                    value = json.load(f)
+                clear(value)
+                with open(path, "w") as f:
+                    json.dump(value, f)
+    try:
+        os.rename(staging, root)  # another worker may have got there first
+    except OSError:
+        shutil.rmtree(staging, ignore_errors=True)
+    return root
+
+
+def world_texts(dump):
+    """The shown world texts: (path, fields)."""
+    out = []
+    for o in dump["objects"]:
+        for c in o["components"]:
+            f = c["fields"]
+            if c["type"] == "WorldText" and o["activeInHierarchy"] and f.get("text") and f["colour"][3] > 0:
+                out.append((o["path"], f))
+    return out
+
+
+def measure_world(rows, bare, texts):
+    """Each world text's glyph box and worst contrast: glyphs are the pixels that differ from the
+    picture without world texts and lie near a text's colour; the ring three pixels out from them
+    (their outline, or the sky and ground) is what they are read against, but for the glyphs' own
+    soft edge there: ring pixels that the text changed and that look more like it than like
+    what was behind."""
+    height, width = len(rows), len(rows[0])
+    colours = [(path, tuple(round(255 * c) for c in f["colour"][:3])) for path, f in texts]
+    near = lambda p, c, d: sum((p[i] - c[i]) ** 2 for i in range(3)) <= d * d
+    glyphs = {path: set() for path, _ in colours}
+    for y in range(height):
+        for x in range(width):
+            p, q = rows[y][x], bare[y][x]
+            if sum(abs(p[i] - q[i]) for i in range(3)) < 12:
+                continue
+            for path, c in colours:
+                if near(p, c, 48):  # a text of less than full alpha lets some of its outline through
+                    glyphs[path].add((x, y))
+                    break
+    out = []
+    for path, c in colours:
+        g = glyphs[path]
+        # A text all but hidden (behind an interface plate) leaves a sliver: nothing to read.
+        if len(g) < 30 or max(x for x, _ in g) - min(x for x, _ in g) < 4 or max(y for _, y in g) - min(y for _, y in g) < 4:
+            continue
+        def grown(by):
+            return {(x + dx, y + dy) for x, y in g for dx in range(-by, by + 1) for dy in range(-by, by + 1)
+                    if 0 <= x + dx < width and 0 <= y + dy < height}
+        # Exactly three pixels from the nearest glyph pixel: past the glyphs' soft edge.
+        ring = grown(3) - grown(2)
+        lum = luminance(c)
+
+        def edge(x, y):
+            p, q = rows[y][x], bare[y][x]
+            return sum(abs(p[i] - q[i]) for i in range(3)) >= 12 and \
+                ratio(lum, luminance(p)) < ratio(luminance(q), luminance(p))
+        ratios = sorted(ratio(lum, luminance(rows[y][x])) for x, y in ring if not edge(x, y))
+        box = (min(x for x, _ in g), min(y for _, y in g), max(x for x, _ in g), max(y for _, y in g))
+        out.append((path, box, ratios[len(ratios) // 50] if ratios else None))
+    return out
 
 
 def take(job):
@@ -265,6 +370,16 @@ def take(job):
     subprocess.run(command, check=True, env=env)
     with open(dump) as f:
         state = json.load(f)
+    shown_in_world = world_texts(state)
+    if shown_in_world:
+        # The same page with the world texts see-through, from a fresh copy of the preferences.
+        write_prefs(prefs, {"level": level, "coins": 0, "highscore": 0, "amountOfShots": 3})
+        bare_png = os.path.join(own, "bare.png")
+        bare = list(command)
+        bare[bare.index("--data") + 1] = hidden_world_texts(work)
+        bare[bare.index("--screenshot") + 1] = bare_png
+        bare[bare.index("--dump") + 1] = os.path.join(own, "bare.json")
+        subprocess.run(bare, check=True, env=env)
     game_page = next(c["fields"] for o in state["objects"] if o["path"] == "/Base/Game"
                      for c in o["components"] if c["type"] == "GameManager")["page"]
     expected = {"menu": "MainMenu", "shop": "MainMenu", "play": "Play", "gameover": "GameOver", "win": "LevelWin",
@@ -282,6 +397,21 @@ def take(job):
             contrasts[path + " " + repr(text["text"])] = contrast
             if contrast < MIN_RATIO:
                 failures.append("%s: %s %r contrast %.2f" % (name, path, text["text"], contrast))
+    # While playing, the middle of the screen is the play area's: no text may sit over it.
+    if page == "play":
+        mx0, mx1, my0, my1 = 0.25 * w, 0.75 * w, 0.3 * h, 0.7 * h
+        for path, (gx0, gy0, gx1, gy1) in boxes:
+            if gx0 <= mx1 and mx0 <= gx1 and gy0 <= my1 and my0 <= gy1:
+                failures.append("%s: %s lies over the middle of the play area" % (name, path))
+    # Texts in the world belong to the play: they may stand in its middle.
+    if shown_in_world:
+        for path, glyphs, contrast in measure_world(rows, read_png(bare_png), shown_in_world):
+            text = dict(shown_in_world)[path]["text"]
+            boxes.append((path, glyphs))
+            if contrast is not None:
+                contrasts[path + " " + repr(text)] = contrast
+                if contrast < MIN_RATIO:
+                    failures.append("%s: %s %r (in the world) contrast %.2f" % (name, path, text, contrast))
     for i, (pa, a) in enumerate(boxes):
         for pb, b in boxes[i + 1:]:
             if a[0] <= b[2] and b[0] <= a[2] and a[1] <= b[3] and b[1] <= a[3] and \
@@ -313,7 +443,8 @@ def main():
                 if value < worst.get(key, (99, ""))[0]:
                     worst[key] = value, name
             # The hoop scene's first level is the README's table; the other scenes keep their names.
-            if args.docs and "-level1-" in name and os.path.exists(png):
+            scene = name.split("-")[0]
+            if args.docs and "-level%d-" % DOCS_LEVEL.get(scene, 1) in name and os.path.exists(png):
                 scene, page = name.split("-")[:2]
                 target = "%s-%s" % (page, name.split("-")[-1]) if scene == "hoops" else "%s-%s-%s" % (scene, page, name.split("-")[-1])
                 shutil.copy(png, os.path.join(ROOT, "docs", target + ".png"))

@@ -3,7 +3,7 @@
 each scene of the build list left idle, and random touch timelines. Run it with a build of the
 tree before a change that should not change behaviour, and one after.
 
-compare_dumps.py BEFORE_BINARY AFTER_BINARY [--random 12] [--seed 1] [--jobs 4]"""
+compare_dumps.py BEFORE_BINARY AFTER_BINARY [--random 16] [--seed 1] [--jobs 4]"""
 import argparse
 import concurrent.futures
 import os
@@ -33,6 +33,9 @@ FLIGHTS = [
     ("fountain win", "water", "feedback/data/fountain_win.txt", 600),
     ("fountain retry", "water", "feedback/data/fountain_retry.txt", 900),
     ("hose", "keyboard", "feedback/data/hose.txt", 400),
+    ("cannon win", "cannon", "shooting/data/win.txt", 900),
+    ("cannon loss", "cannon", "shooting/data/loss_retry.txt", 1000),
+    ("cannon drag", "cannon", "shooting/data/drag_volley.txt", 300),
 ]
 
 

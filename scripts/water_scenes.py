@@ -63,14 +63,20 @@ def nozzle():
 def tank_gauge():
     rect = lambda **f: {"type": "RectArea", "fields": f}
     image = lambda colour, **f: {"type": "Image", "fields": dict({"colour": colour, "receivesPointer": False}, **f)}
-    return {"name": "WaterCanvas", "components": [{"type": "Canvas", "fields": {"sortingOrder": 1}}], "children": [
+    # Fitted inside the window like the game's own canvas, so the portrait layout stays whole
+    # in a wide window and the gauge keeps to the top corner, off the pool.
+    return {"name": "WaterCanvas", "components": [{"type": "Canvas", "fields": {"sortingOrder": 1, "fitInside": True}}], "children": [
         {"name": "Tank", "layer": "UI", "active": False, "components": [
             rect(anchorMin=[0, 1], anchorMax=[0, 1], pivot=[0, 0.5], anchoredPosition=[40, -320], sizeDelta=[680, 56]),
             image([0.06, 0.05, 0.16, 0.72])], "children": [
             {"name": "Level", "layer": "UI", "components": [rect(anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-12, -12]),
                                                             image([0.35, 0.72, 1, 1], fillMethod="Horizontal", fillOrigin=0, fillAmount=1)]},
+            # The caption on a dark plate of its own: the sky behind it is light.
+            {"name": "Plate", "layer": "UI", "components": [rect(anchorMin=[0, 0.5], anchorMax=[0, 0.5], pivot=[0, 0.5],
+                                                                 anchoredPosition=[688, 0], sizeDelta=[250, 68]),
+                                                            image([0.06, 0.05, 0.16, 0.85])]},
             {"name": "Label", "layer": "UI", "components": [rect(anchorMin=[0, 0.5], anchorMax=[0, 0.5], pivot=[0, 0.5],
-                                                                 anchoredPosition=[700, 0], sizeDelta=[300, 70]),
+                                                                 anchoredPosition=[704, 0], sizeDelta=[226, 70]),
                                                             {"type": "Text", "fields": {"text": "WATER", "fontSize": 48, "bold": True,
                                                                                         "colour": [1, 1, 1, 1], "alignment": "MiddleLeft"}}]}]}]}
 

@@ -23,12 +23,16 @@ void main() {
   float along = clamp(dot(vWorldPos - _StartPoint.xyz, axis) / (len * len), 0.0, 1.0);
   if (_Distance <= 0.0 || along >= 1.0) discard;
 
-  // Round across the segment, a bright core, ripples flowing away from the nozzle.
+  // Round across the segment, a bright core, ripples flowing away from the nozzle. The ripples
+  // only brighten, so the jet keeps its water colour along its whole length, and they fade
+  // where they would crowd into beads far from the eye.
   float across = abs(vUv.x * 2.0 - 1.0);
   float body = 1.0 - across * across;
-  float flow = 0.75 + 0.25 * sin((along * len / max(_Scale, 1e-3)) * 3.0 - uTime * 18.0);
+  float waves = along * len * 3.0 / max(_Scale, 1e-3);
+  float crowd = clamp(1.5 - fwidth(waves) * 1.2, 0.0, 1.0);
+  float flow = (0.5 + 0.5 * sin(waves - uTime * 18.0)) * crowd;
   float core = smoothstep(0.55, 0.0, across);
-  vec3 colour = mix(_Tint.rgb, vec3(1.0), core * 0.6) * vColour.rgb * flow;
+  vec3 colour = mix(_Tint.rgb * vColour.rgb, vec3(1.0), core * 0.45 + flow * 0.2);
 
   // Dissolve: noise along the jet falls below the threshold from the nozzle outwards.
   float noise = hash(floor(vec2(along * len * 6.0, vUv.x * 3.0)));

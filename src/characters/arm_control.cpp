@@ -8,6 +8,7 @@
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
 #include "platform/scene/world.hpp"
+#include "platform/ui/canvas.hpp"
 
 namespace qf {
 
@@ -19,6 +20,7 @@ void ArmControl::describe(Fields<ArmControl>& f) {
     f.state("rb", &ArmControl::rb_);
     f.state("startPosition", &ArmControl::startPosition_);
     f.set("canMove", &ArmControl::canMove);
+    f.set("canvas", &ArmControl::canvas);
 }
 
 void ArmControl::checkLoaded() const {
@@ -44,7 +46,9 @@ void ArmControl::Prepare() {
 
 float ArmControl::GetInput() {
     const InputState& input = world().input();
-    xMovement = input.pointerHeld() ? input.touchDelta().x : 0;
+    const Canvas* units = canvas.get();
+    const float scale = units ? units->scaleFactor() : 1;
+    xMovement = input.pointerHeld() && scale > 0 ? input.touchDelta().x / scale : 0;
     return xMovement;
 }
 

@@ -6,13 +6,17 @@
 
 namespace qf {
 
+class Canvas;
+
 class RigidBody;
 
 class ArmControl : public Component {
 public:
     float minLimit = 0;   ///< smallest x of the arm
     float maxLimit = 0;   ///< largest x of the arm
-    float xMovement = 0;  ///< drag of the current frame, pixels
+    float xMovement = 0;  ///< drag of the current frame: pixels, or units of `canvas` when set
+    /// With a canvas the drag is read in its units, so a swipe reaches as far on every screen.
+    Handle<Canvas> canvas;
     float damping = 10;   ///< drag pixels per frame per unit of sideways speed
     bool canMove = true;
 

@@ -5,6 +5,7 @@
 #include "platform/kits/log.hpp"
 #include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/time.hpp"
 #include "platform/scene/world.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/interface_system.hpp"
@@ -12,9 +13,23 @@
 
 namespace qf {
 
-void FloatingJoystick::describe(Fields<FloatingJoystick>& f) { describeStick(f); }
+void FloatingJoystick::describe(Fields<FloatingJoystick>& f) {
+    describeStick(f);
+    f.set("flickSpeed", &FloatingJoystick::flickSpeed).atLeast(0);
+    f.state("flicks", &FloatingJoystick::flicks_);
+}
 
-void FloatingJoystick::whenEnabled() { listen<&FloatingJoystick::LevelEnd>(world().events<GameManagerEvents>().OnLevelEnd); }
+void FloatingJoystick::whenEnabled() {
+    auto& events = world().events<GameManagerEvents>();
+    listen<&FloatingJoystick::LevelEnd>(events.OnLevelEnd);
+    listen<&FloatingJoystick::TakeStartFinger>(events.OnNextLevel);
+}
+
+void FloatingJoystick::TakeStartFinger() {
+    if (!usable()) return;
+    InterfaceSystem* interface = InterfaceSystem::of(world());
+    if (interface && interface->pressedObject() != &object()) interface->handOver(object());
+}
 
 void FloatingJoystick::beforeFirstFrame() {
     Joystick::beforeFirstFrame();
@@ -23,6 +38,7 @@ void FloatingJoystick::beforeFirstFrame() {
 
 void FloatingJoystick::pointerDown(const PointerEvent& event) {
     letGo_ = false;
+    flicking_ = false;
     if (RectArea* ring = background.get()) {
         ring->setAnchoredPosition(ScreenPointToAnchoredPosition(event.position));
         ring->object().setActive(true);
@@ -36,7 +52,26 @@ void FloatingJoystick::pointerUp(const PointerEvent& event) {
 }
 
 void FloatingJoystick::drag(const PointerEvent& event) {
-    if (!letGo_) Joystick::drag(event);
+    if (letGo_) return;
+    Joystick::drag(event);
+    const Canvas* canvas = this->canvas();
+    const float dt = time().unscaledDeltaTime;
+    if (!(flickSpeed > 0) || !canvas || !(canvas->scaleFactor() > 0) || !(dt > 0)) return;
+    const bool fast = event.delta.y / canvas->scaleFactor() / dt >= flickSpeed;
+    // A frame without a drag was a finger at rest: whatever comes next is a new move.
+    if (time().frameCount != lastDragFrame_ + 1) flicking_ = false;
+    lastDragFrame_ = time().frameCount;
+    if (fast && !flicking_) {
+        flickWaiting_ = true;
+        ++flicks_;
+    }
+    flicking_ = fast;
+}
+
+bool FloatingJoystick::takeFlickUp() {
+    const bool waiting = flickWaiting_;
+    flickWaiting_ = false;
+    return waiting;
 }
 
 void FloatingJoystick::LevelEnd() {

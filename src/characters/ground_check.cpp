@@ -8,7 +8,7 @@ namespace qf {
 
 bool onGround(const Handle<SceneObject>& checker, float radius, LayerMask ground) {
     const SceneObject* feet = checker.get();
-    return feet && hasPhysics() && physics().checkSphere(feet->position(), radius, ground);
+    return feet && hasPhysics(feet->world()) && physics(feet->world()).checkSphere(feet->position(), radius, ground);
 }
 
 void requireFeet(const SceneObject& o) {

@@ -23,6 +23,8 @@ void Joystick::checkLoaded() const {
 void Joystick::SetHandleRange(float v) { handleRange = std::fabs(v); }
 void Joystick::SetDeadZone(float v) { deadZone = std::fabs(v); }
 
+const Canvas* Joystick::canvas() const { return canvas_.get(); }
+
 bool Joystick::usable() const { return baseRect_.isLive() && canvas_.isLive() && background.isLive() && handle.isLive(); }
 
 void Joystick::beforeFirstFrame() {

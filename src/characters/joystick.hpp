@@ -14,11 +14,10 @@ class Canvas;
 class RectArea;
 
 enum class AxisOptions { Both, Horizontal, Vertical };
-inline constexpr EnumMember<AxisOptions> kAxisOptionsMembers[] = {
-    {"Both", AxisOptions::Both}, {"Horizontal", AxisOptions::Horizontal}, {"Vertical", AxisOptions::Vertical}};
-template <>
-inline constexpr std::span<const EnumMember<AxisOptions>> enumMembers<AxisOptions> =
-    std::span<const EnumMember<AxisOptions>>(kAxisOptionsMembers);
+QF_ENUM_MEMBERS(AxisOptions,
+                {"Both", AxisOptions::Both},
+                {"Horizontal", AxisOptions::Horizontal},
+                {"Vertical", AxisOptions::Vertical});
 
 class Joystick : public Component, public PointerDownHandler, public DragHandler, public PointerUpHandler {
 public:
@@ -78,6 +77,7 @@ protected:
     Vec2 ScreenPointToAnchoredPosition(Vec2 screenPosition);
     /// The touch area, ring and knob are all there and inside a canvas.
     bool usable() const;
+    const Canvas* canvas() const;
 
 private:
     float SnapFloat(float value, AxisOptions snapAxis) const { return snapValue(value, snapAxis, axisOptions, input_); }

@@ -15,6 +15,7 @@ void MoveBetweenPoints::describe(Fields<MoveBetweenPoints>& f) {
     f.set("leftBoundary", &MoveBetweenPoints::leftBoundary);
     f.set("rightBoundary", &MoveBetweenPoints::rightBoundary);
     f.state("t", &MoveBetweenPoints::t_);
+    f.state("started", &MoveBetweenPoints::started);
     f.set("stopLayer", &MoveBetweenPoints::stopLayer);
 }
 
@@ -23,18 +24,23 @@ void MoveBetweenPoints::checkLoaded() const {
     requireSet(rightBoundary, "rightBoundary");
 }
 
-void MoveBetweenPoints::whenEnabled() { listen<&MoveBetweenPoints::LevelEnd>(world().events<GameManagerEvents>().OnLevelWin); }
+void MoveBetweenPoints::whenEnabled() {
+    auto& events = world().events<GameManagerEvents>();
+    listen<&MoveBetweenPoints::LevelEnd>(events.OnLevelWin);
+    listen<&MoveBetweenPoints::Prepare>(events.OnPrepareLevel);
+}
 
 void MoveBetweenPoints::beforeFirstFrame() {
     if (!randomStart) return;
-    t_ = gameRandom().range(0.0f, 1.0f);
+    t_ = startT_ = gameRandom(world()).range(0.0f, 1.0f);
     const SceneObject* left = leftBoundary.get();
     const SceneObject* right = rightBoundary.get();
     if (left && right) object().setPosition(lerp(left->position(), right->position(), t_));
 }
 
 void MoveBetweenPoints::everyFrame() {
-    t_ += time().deltaTime * moveSpeed;
+    // Until play starts it waits where its swing will begin.
+    if (gate_.open(world())) t_ += time().deltaTime * moveSpeed;
     const SceneObject* left = leftBoundary.get();
     const SceneObject* right = rightBoundary.get();
     // A marker destroyed in play leaves the object where it is.
@@ -48,5 +54,10 @@ void MoveBetweenPoints::collisionEntered(const Contact& contact) {
 }
 
 void MoveBetweenPoints::LevelEnd() { world().destroy(*this); }
+
+void MoveBetweenPoints::Prepare() {
+    gate_.close();
+    t_ = startT_;
+}
 
 }  // namespace qf

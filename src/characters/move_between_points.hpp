@@ -1,6 +1,7 @@
 #pragma once
 // Swings its object back and forth between two markers, read every frame so that moving
 // markers drag the swing along. Touching a stop layer, or a won level, stops it for good.
+#include "flow/play_gate.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/types.hpp"
 
@@ -23,11 +24,16 @@ public:
     void collisionEntered(const Contact& contact) override;
 
     float phase() const { return t_; }
+    bool started() const { return gate_.started(); }
 
 private:
     void LevelEnd();
+    // A new attempt starts the swing where it started before.
+    void Prepare();
 
     float t_ = 0;  // grows without bound; the swing is its ping-pong over 1
+    float startT_ = 0;
+    PlayGate gate_;
 };
 
 }  // namespace qf

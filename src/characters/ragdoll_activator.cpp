@@ -80,10 +80,21 @@ void RagdollActivator::SetRagdollRotations() {
     for (const auto& bone : normalBones) rotations_.push_back(bone.isLive() ? bone->rotation() : Quat::identity());
     RagdollBones* bones = tmpBones_.get();
     if (!bones) return;
+    // Where the character's bones are too, not only how they turn: the copy's own layout is
+    // unturned, so a character facing sideways would otherwise fold its limbs onto the wrong
+    // sides. And moving as the character moved, so a runner does not stop dead as it falls.
+    const SceneObject* character = sittingCharacter.get();
+    const RigidBody* carrier = character ? character->component<RigidBody>() : nullptr;
+    const Vec3 velocity = carrier ? carrier->velocity() : Vec3{};
     // A template listing more bones than the character has poses only those it can match.
     const std::size_t count = std::min(bones->bones.size(), rotations_.size());
-    for (std::size_t i = 0; i < count; ++i)
-        if (SceneObject* bone = bones->bones[i].get()) bone->setRotation(rotations_[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        SceneObject* bone = bones->bones[i].get();
+        if (!bone) continue;
+        if (const SceneObject* own = normalBones[i].get()) bone->setPosition(own->position());
+        bone->setRotation(rotations_[i]);
+        if (RigidBody* body = bone->component<RigidBody>()) body->setVelocity(velocity);
+    }
 }
 
 void RagdollActivator::FakeRagdoll() {
@@ -92,7 +103,7 @@ void RagdollActivator::FakeRagdoll() {
     if (!source || !character) return;
     source->setPosition(character->position());
     SceneObject& copy = world().copy(*source);
-    if (RigidBody* body = copy.component<RigidBody>(); body && hasPhysics()) body->setVelocity(physics().gravity());
+    if (RigidBody* body = copy.component<RigidBody>(); body && hasPhysics(world())) body->setVelocity(physics(world()).gravity());
     show(copy);
 }
 

@@ -17,6 +17,7 @@
 #include "characters/stair_climb.hpp"
 #include "characters/swipe_dash.hpp"
 #include "characters/touch_movement.hpp"
+#include "characters/yard_goal.hpp"
 
 namespace qf {
 
@@ -38,6 +39,7 @@ void registerCharactersTypes() {
     registerType<MoveToTarget>("MoveToTarget");
     registerType<MoveUp>("MoveUp");
     registerType<Rotate>("Rotate");
+    registerType<YardGoal>("YardGoal");
 }
 
 }  // namespace qf

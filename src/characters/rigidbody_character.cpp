@@ -1,5 +1,7 @@
 #include "characters/rigidbody_character.hpp"
 
+#include <algorithm>
+
 #include "characters/character.hpp"
 #include "characters/floating_joystick.hpp"
 #include "characters/ground_check.hpp"
@@ -21,6 +23,7 @@ void RigidbodyCharacter::describe(Fields<RigidbodyCharacter>& f) {
     f.set("JumpHeight", &RigidbodyCharacter::JumpHeight).atLeast(0);
     f.set("GroundDistance", &RigidbodyCharacter::GroundDistance).atLeast(0);
     f.set("Ground", &RigidbodyCharacter::Ground);
+    f.set("riseLimit", &RigidbodyCharacter::riseLimit).atLeast(0);
     f.state("body", &RigidbodyCharacter::body_);
     f.state("inputs", &RigidbodyCharacter::inputs_);
     f.state("isGrounded", &RigidbodyCharacter::isGrounded_);
@@ -36,8 +39,15 @@ void RigidbodyCharacter::checkLoaded() const {
 
 void RigidbodyCharacter::whenEnabled() {
     listen<&RigidbodyCharacter::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel);
+    listen<&RigidbodyCharacter::Won>(world().events<GameManagerEvents>().OnLevelWin);
     // Hidden during a level (the ragdoll took its place), it missed the preparation that shows it again.
     Prepare();
+}
+
+void RigidbodyCharacter::Won() {
+    // The finish carries it from here: the run it was given must not carry it on through the steps.
+    inputs_ = {};
+    if (RigidBody* body = body_.get()) body->setVelocity({});
 }
 
 void RigidbodyCharacter::beforeFirstFrame() {
@@ -68,14 +78,28 @@ void RigidbodyCharacter::everyFrame() {
         if (RigidBody* body = body_.get()) body->setRotation(heading);
         else object().setRotation(heading);
     }
-    if (world().input().buttonPressed("Jump") && isGrounded_ && hasPhysics())
-        if (RigidBody* body = body_.get()) body->addVelocityChange(Vec3::up() * Character::jumpSpeed(JumpHeight, physics().gravity().y));
+    // On a phone a flick up of the steering finger is the jump button.
+    const bool flicked = joystick.isLive() && joystick->takeFlickUp();
+    if ((world().input().buttonPressed("Jump") || flicked) && isGrounded_ && hasPhysics(world()))
+        if (RigidBody* body = body_.get()) {
+            jumpRise_ = Character::jumpSpeed(JumpHeight, physics(world()).gravity().y);
+            body->addVelocityChange(Vec3::up() * jumpRise_);
+        }
 }
 
 void RigidbodyCharacter::everyPhysicsStep() {
     RigidBody* body = body_.get();
-    if (!body || !notZero(inputs_)) return;
-    body->moveBy(inputs_ * Speed * time().fixedDeltaTime);
+    if (!body) return;
+    // Driven by its velocity rather than placed, so the solver keeps it out of walls and boxes
+    // (and shoves the boxes) instead of finding it inside them; gravity keeps the vertical part.
+    const Vec3 run = inputs_ * Speed;
+    float rise = body->velocity().y;
+    if (riseLimit > 0) {
+        const float h = time().fixedDeltaTime;
+        jumpRise_ = hasPhysics(world()) ? std::max(0.f, jumpRise_ + physics(world()).gravity().y * h) : 0;
+        rise = std::min(rise, std::max(riseLimit, jumpRise_));
+    }
+    body->setVelocity({run.x, rise, run.z});
 }
 
 }  // namespace qf

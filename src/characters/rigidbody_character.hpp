@@ -15,6 +15,9 @@ public:
     float Speed = 5;
     float JumpHeight = 2;
     float GroundDistance = 0.2f;
+    /// Above 0: the fastest it rises but for a jump of its own. Driven into an edge, the solver
+    /// would otherwise throw it up far higher than the step.
+    float riseLimit = 0;
     LayerMask Ground;
     Handle<FloatingJoystick> joystick;  ///< the input source
 
@@ -27,10 +30,13 @@ public:
 
     /// Back to where the scene placed it, at rest, for a new attempt.
     void Prepare();
+    /// Stops the run where the level was won.
+    void Won();
 
 private:
     Handle<RigidBody> body_;
     Vec3 inputs_{};
+    float jumpRise_ = 0;  // what is left of the last jump's upward speed
     Vec3 startPosition_{};
     Quat startRotation_{};
     bool isGrounded_ = true;

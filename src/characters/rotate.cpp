@@ -2,6 +2,7 @@
 
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -12,7 +13,10 @@ void Rotate::describe(Fields<Rotate>& f) {
     f.set("optionTwo", &Rotate::optionTwo);
 }
 
+void Rotate::whenEnabled() { listen<&Rotate::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel); }
+
 void Rotate::everyPhysicsStep() {
+    if (!gate_.open(world())) return;
     SceneObject& self = object();
     const float h = time().fixedDeltaTime;
     const float rate = static_cast<float>(speed);

@@ -1,6 +1,7 @@
 #pragma once
 // Spins its object every physics step: about its own axes, or about the vertical axis only
 // with pitch and roll held at zero.
+#include "flow/play_gate.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/types.hpp"
 
@@ -15,7 +16,13 @@ public:
 
     static void describe(Fields<Rotate>& f);
 
+    void whenEnabled() override;
     void everyPhysicsStep() override;
+
+private:
+    void Prepare() { gate_.close(); }
+
+    PlayGate gate_;
 };
 
 }  // namespace qf

@@ -8,6 +8,7 @@
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
 #include "platform/scene/world.hpp"
+#include "platform/ui/canvas.hpp"
 
 namespace qf {
 
@@ -21,6 +22,10 @@ void SnakeParts::describe(Fields<SnakeParts>& f) {
     f.state("direction", &SnakeParts::direction_);
     f.set("allParts", &SnakeParts::allParts);
     f.state("amount", &SnakeParts::amount_);
+    f.set("tapTime", &SnakeParts::tapTime).atLeast(0);
+    f.set("tapSlop", &SnakeParts::tapSlop).atLeast(0);
+    f.set("canvas", &SnakeParts::canvas);
+    f.state("strikes", &SnakeParts::strikes_);
 }
 
 void SnakeParts::checkLoaded() const {
@@ -32,7 +37,16 @@ void SnakeParts::checkLoaded() const {
 
 void SnakeParts::whenCreated() { reset(); }
 
-void SnakeParts::whenEnabled() { listen<&SnakeParts::OnPrepareLevel>(world().events<GameManagerEvents>().OnPrepareLevel); }
+void SnakeParts::whenEnabled() {
+    auto& events = world().events<GameManagerEvents>();
+    listen<&SnakeParts::OnPrepareLevel>(events.OnPrepareLevel);
+    listen<&SnakeParts::PlayStarts>(events.OnNextLevel);
+}
+
+void SnakeParts::PlayStarts() {
+    startFrame_ = time().frameCount;
+    tapping_ = false;
+}
 
 void SnakeParts::OnPrepareLevel() {
     reset();
@@ -51,7 +65,7 @@ void SnakeParts::reset() {
 void SnakeParts::everyFrame() {
     const SceneObject* root = firstPart.get();
     const SceneObject* target = targetPart.get();
-    if (amount_ >= 0 && root && world().input().pointerPressed())
+    if (strikes() && amount_ >= 0 && root)
         if (SceneObject* tip = _allBodyParts[amount_].get()) tip->setPosition(root->position());
     if (SceneObject* container = allParts.get()) container->setActive(true);
     if (amount_ < 0 || !root || !target) return;
@@ -63,6 +77,29 @@ void SnakeParts::everyFrame() {
         const SceneObject* previous = _allBodyParts[i].get();
         if (current && previous) SetPos(*current, *previous, false);
     }
+}
+
+bool SnakeParts::strikes() {
+    const InputState& input = world().input();
+    if (!(tapTime > 0)) return input.pointerPressed();
+    if (input.pointerPressed()) {
+        // The press that starts the level is the menu's, not a strike, whichever of this and
+        // the start area runs first in the frame.
+        const GameManager* game = world().instance<GameManager>();
+        tapping_ = (!game || !game->gameOver) && time().frameCount != startFrame_;
+        pressedFor_ = 0;
+        travelled_ = 0;
+    }
+    if (!tapping_) return false;
+    const Canvas* units = canvas.get();
+    const float scale = units && units->scaleFactor() > 0 ? units->scaleFactor() : 1;
+    pressedFor_ += time().unscaledDeltaTime;
+    travelled_ += length(input.touchDelta()) / scale;
+    if (pressedFor_ > tapTime + time().unscaledDeltaTime || travelled_ > tapSlop) tapping_ = false;
+    if (!input.pointerReleased() || !tapping_) return false;
+    tapping_ = false;
+    ++strikes_;
+    return true;
 }
 
 void SnakeParts::SetPos(SceneObject& currentBody, const SceneObject& prevBody, bool isLast) {

@@ -32,17 +32,19 @@ void StairClimb::stepClimb() {
     RigidBody* body = rb_.get();
     const SceneObject* lower = stepRayLower.get();
     const SceneObject* upper = stepRayUpper.get();
-    if (!body || !lower || !upper || !hasPhysics() || !(maxDist > 0)) return;
+    if (!body || !lower || !upper || !hasPhysics(world()) || !(maxDist > 0)) return;
     // Straight ahead, then front right and front left.
     static constexpr Vec3 kLocalDirections[] = {{0, 0, 1}, {1.5f, 0, 1}, {-1.5f, 0, 1}};
-    PhysicsSystem& world = physics();
+    PhysicsSystem& world = physics(Component::world());
     for (const Vec3 local : kLocalDirections) {
         const Vec3 direction = normalized(object().transformDirection(local));
         if (!world.raycast(lower->position(), direction, maxDist, groundLayer, false)) continue;
         // Something at the upper height too: a wall, not a step.
         if (world.raycast(upper->position(), direction, maxDist, groundLayer, false)) continue;
-        // Added to the forward move of this step, not in place of it.
-        body->moveBy(Vec3::up() * stepHeight * time().fixedDeltaTime);
+        // A rising speed, not a placement: lifted by stepHeight * h a step, gravity would take
+        // back more than that within a few steps and the body would never clear the step.
+        const Vec3 v = body->velocity();
+        if (v.y < stepHeight) body->setVelocity({v.x, stepHeight, v.z});
         ++climbs_;
     }
 }

@@ -46,22 +46,16 @@ private:
     float xMovement_ = 0;
 };
 
-inline constexpr EnumMember<TouchMovement::InputType> kTouchInputTypeMembers[] = {
-    {"Touch", TouchMovement::InputType::Touch},
-    {"Arrows", TouchMovement::InputType::Arrows},
-    {"Mouse", TouchMovement::InputType::Mouse},
-};
-template <>
-inline constexpr std::span<const EnumMember<TouchMovement::InputType>> enumMembers<TouchMovement::InputType> =
-    std::span<const EnumMember<TouchMovement::InputType>>(kTouchInputTypeMembers);
+QF_ENUM_MEMBERS(TouchMovement::InputType,
+                {"Touch", TouchMovement::InputType::Touch},
+                {"Arrows", TouchMovement::InputType::Arrows},
+                {"Mouse", TouchMovement::InputType::Mouse});
 
-inline constexpr EnumMember<TouchMovement::Direction> kTouchDirectionMembers[] = {
-    {"left", TouchMovement::Direction::left}, {"right", TouchMovement::Direction::right},
-    {"up", TouchMovement::Direction::up},     {"down", TouchMovement::Direction::down},
-    {"none", TouchMovement::Direction::none},
-};
-template <>
-inline constexpr std::span<const EnumMember<TouchMovement::Direction>> enumMembers<TouchMovement::Direction> =
-    std::span<const EnumMember<TouchMovement::Direction>>(kTouchDirectionMembers);
+QF_ENUM_MEMBERS(TouchMovement::Direction,
+                {"left", TouchMovement::Direction::left},
+                {"right", TouchMovement::Direction::right},
+                {"up", TouchMovement::Direction::up},
+                {"down", TouchMovement::Direction::down},
+                {"none", TouchMovement::Direction::none});
 
 }  // namespace qf

@@ -48,7 +48,7 @@ Routine AnimateToCorner::DiamondAnimation() {
     step_ = 0;
     co_await realSeconds(0.5f);
     object().setLocalScale({30, 30, 30});
-    Random& random = gameRandom();
+    Random& random = gameRandom(world());
     spread_.x = static_cast<float>(random.range(-400, 400));
     spread_.y = static_cast<float>(random.range(-400, 400));
     for (int i = 0; i < 25; ++i) {

@@ -119,7 +119,7 @@ void LevelEnding::SpawnLevelEnding() {
     // Checked by the loader; a runway assembled in code without them lays nothing.
     if (colors.empty() || !(minDz > 0) || !levelEndingMultipl.isLive()) return;
     const int n = static_cast<int>(colors.size());
-    Random& random = gameRandom();
+    Random& random = gameRandom(world());
     const int c = stepLength();
     float d = 20;
     int e = 1;

@@ -11,12 +11,11 @@
 
 namespace qf {
 
-inline constexpr EnumMember<Meta::Glide> kGlideMembers[] = {
-    {"None", Meta::Glide::None}, {"Gliding", Meta::Glide::Gliding}, {"Falling", Meta::Glide::Falling},
-    {"Landed", Meta::Glide::Landed}};
-template <>
-inline constexpr std::span<const EnumMember<Meta::Glide>> enumMembers<Meta::Glide> =
-    std::span<const EnumMember<Meta::Glide>>(kGlideMembers);
+QF_ENUM_MEMBERS(Meta::Glide,
+                {"None", Meta::Glide::None},
+                {"Gliding", Meta::Glide::Gliding},
+                {"Falling", Meta::Glide::Falling},
+                {"Landed", Meta::Glide::Landed});
 
 void Meta::describe(Fields<Meta>& f) {
     f.state("game", &Meta::game_);

@@ -11,6 +11,7 @@ class CameraDepthTextureMode : public Component {
 public:
     static void describe(Fields<CameraDepthTextureMode>& f);
     void whenCreated() override;
+    void whenFieldSet() override { whenCreated(); }
 
 private:
     DepthTextureMode depthTextureMode = DepthTextureMode::None;

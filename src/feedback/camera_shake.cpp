@@ -37,7 +37,7 @@ void CameraShake::everyFrame() {
     SceneObject* t = camTransform.get();
     if (shakeDuration > 0) {
         // Every frame starts again from rest, so the offset never builds up.
-        if (t) t->setLocalPosition(originalPos_ + gameRandom().insideUnitSphere() * shakeAmount);
+        if (t) t->setLocalPosition(originalPos_ + gameRandom(world()).insideUnitSphere() * shakeAmount);
         shakeDuration -= time().deltaTime * decreaseFactor;
     } else if (shakeDuration < 0) {
         shakeDuration = 0;

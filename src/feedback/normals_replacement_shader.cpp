@@ -22,7 +22,7 @@ void NormalsReplacementShader::describe(Fields<NormalsReplacementShader>& f) {
 void NormalsReplacementShader::beforeFirstFrame() {
     const Camera* main = object().component<Camera>();
     if (!main) return;
-    const Vec2 pixels = main->pixelSize(Canvas::screenSize());
+    const Vec2 pixels = main->pixelSize(Canvas::screenSize(world()));
     renderTexture = kGlobalName;
 
     SceneObject& child = world().createObject("Normals camera");
@@ -45,7 +45,7 @@ void NormalsReplacementShader::beforeFirstFrame() {
     normals.background = {0.5f, 0.5f, 0.0f, 1};  // where nothing is drawn: a normal facing the camera
     normals.setDepthTextureMode(DepthTextureMode::None);
     normals.depth = main->depth - 1;
-    publishGlobalTexture(kGlobalName, renderTexture);
+    publishGlobalTexture(world(), kGlobalName, renderTexture);
     camera = &normals;
 }
 

@@ -63,7 +63,7 @@ void RisingText::Setup() {
         if (t) t->setInt(points);
     } else if (words) {
         if (wordsList.empty()) wordsList.emplace_back("Amazing");
-        const int index = gameRandom().range(0, static_cast<int>(wordsList.size()));
+        const int index = gameRandom(world()).range(0, static_cast<int>(wordsList.size()));
         if (t) t->setText(wordsList[static_cast<std::size_t>(index)]);
     } else if (t) {
         // Built in a stack buffer: a hoop pass must not allocate.

@@ -21,7 +21,7 @@ void SoundButton::describe(Fields<SoundButton>& f) {
 
 void SoundButton::whenEnabled() {
     // At exactly half volume neither icon is shown.
-    const float volume = listenerVolume();
+    const float volume = listenerVolume(world());
     setShown(activeObject, volume > 0.5f);
     setShown(disableObject, volume < 0.5f);
 }

@@ -64,26 +64,26 @@ void SoundManager::checkLoaded() const {
 }
 
 void SoundManager::ShootSound() {
-    haptics().play(HapticPattern::RigidImpact);
+    haptics(world()).play(HapticPattern::RigidImpact);
     playInTurn(shotSounds, shotIndex_);
 }
 
 void SoundManager::PlayWobbleSound() {
     const double now = time().time;
     if (now - static_cast<double>(timer_) <= kWobbleGap) return;
-    haptics().play(HapticPattern::SoftImpact);
+    haptics(world()).play(HapticPattern::SoftImpact);
     timer_ = static_cast<float>(now);
     if (wobbleSounds.empty()) return;
-    playSource(wobbleSounds[static_cast<std::size_t>(gameRandom().range(0, static_cast<int>(wobbleSounds.size())))]);
+    playSource(wobbleSounds[static_cast<std::size_t>(gameRandom(world()).range(0, static_cast<int>(wobbleSounds.size())))]);
 }
 
 void SoundManager::MultiplySound() {
-    haptics().play(HapticPattern::Success);
+    haptics(world()).play(HapticPattern::Success);
     playInTurn(multiplySound, multiplyIndex_);
 }
 
 void SoundManager::ButtonSound() {
-    haptics().play(HapticPattern::SoftImpact);
+    haptics(world()).play(HapticPattern::SoftImpact);
     playSource(buttonClick);
 }
 

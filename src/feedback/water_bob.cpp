@@ -17,7 +17,7 @@ void WaterBob::describe(Fields<WaterBob>& f) {
     f.state("offset", &WaterBob::offset);
 }
 
-void WaterBob::whenCreated() { offset = 1.0f - 2.0f * gameRandom().range(0.0f, 1.0f); }
+void WaterBob::whenCreated() { offset = 1.0f - 2.0f * gameRandom(world()).range(0.0f, 1.0f); }
 
 void WaterBob::everyFrame() {
     const float phase = (static_cast<float>(time().time) + offset) * period;

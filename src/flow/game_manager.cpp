@@ -78,7 +78,7 @@ bool GameManager::leavingScene() const {
 }
 
 void GameManager::showSettings() const {
-    if (SettingLabel* l = soundLabel.get()) l->Show(listenerVolume() >= 0.5f);
+    if (SettingLabel* l = soundLabel.get()) l->Show(listenerVolume(world()) >= 0.5f);
     if (SettingLabel* l = hapticsLabel.get()) l->Show(vibration_);
 }
 
@@ -99,10 +99,10 @@ void GameManager::whenCreated() {
         showCoins(p->coins);
         // The stored choices win over whatever the kits kept from the scene before, so the
         // manager's view and the kits always agree and the first press of a setting flips it.
-        haptics().setEnabled(p->vibration);
-        setListenerVolume(p->sound ? 1.0f : 0.0f);
+        haptics(world()).setEnabled(p->vibration);
+        setListenerVolume(world(), p->sound ? 1.0f : 0.0f);
     }
-    vibration_ = haptics().enabled();
+    vibration_ = haptics(world()).enabled();
     showSettings();
 }
 
@@ -190,7 +190,7 @@ void GameManager::StartGame() {
     world().events<GameManagerEvents>().OnNextLevel.raise();
     SetPageState(PageState::Play);
     const Player* p = player.get();
-    analytics().levelStart(formatInt(p ? p->level : 0));
+    analytics(world()).levelStart(formatInt(p ? p->level : 0));
 }
 
 void GameManager::LevelFinish(bool win) {
@@ -203,10 +203,10 @@ void GameManager::LevelFinish(bool win) {
     Player* p = player.get();
     // The level just played, before a win advances it.
     const int reported = p && p->tutorialPlayed ? p->level : 0;
-    analytics().levelEnd(win, static_cast<float>(reported), formatInt(reported), {});
+    analytics(world()).levelEnd(win, static_cast<float>(reported), formatInt(reported), {});
 
     if (win) {
-        haptics().play(HapticPattern::Success);
+        haptics(world()).play(HapticPattern::Success);
         if (p) {
             p->failCounter = 0;
             if (p->tutorialPlayed) p->advanceLevel();
@@ -216,7 +216,7 @@ void GameManager::LevelFinish(bool win) {
         SetPageState(PageState::LevelWin);
     } else {
         world().events<GameManagerEvents>().OnLevelFail.raise();
-        haptics().play(HapticPattern::Failure);
+        haptics(world()).play(HapticPattern::Failure);
         if (p) ++p->failCounter;
         // The skip-level rule of the page switch sees the grown counter.
         SetPageState(PageState::GameOver);
@@ -243,7 +243,7 @@ void GameManager::OnCoinCollect(int amount) {
         if (gameOver) p->SavePlayer();
     }
     world().events<GameManagerEvents>().OnCollectCoin.raise();
-    haptics().play(HapticPattern::RigidImpact);
+    haptics(world()).play(HapticPattern::RigidImpact);
 }
 
 bool GameManager::LevelEndingCoins(int multipl) {
@@ -330,11 +330,11 @@ void GameManager::LevelFailed() {
 void GameManager::OnNoVibration() {
     if (vibration_) {
         vibration_ = false;
-        haptics().setEnabled(false);
+        haptics(world()).setEnabled(false);
     } else {
         vibration_ = true;
-        haptics().setEnabled(true);
-        haptics().play(HapticPattern::Success);
+        haptics(world()).setEnabled(true);
+        haptics(world()).play(HapticPattern::Success);
     }
     if (Player* p = player.get()) {
         p->vibration = vibration_;
@@ -345,9 +345,9 @@ void GameManager::OnNoVibration() {
 
 void GameManager::ChangeSound() {
     // Exactly 0.5 counts as loud and goes to silence.
-    setListenerVolume(listenerVolume() < 0.5f ? 1.0f : 0.0f);
+    setListenerVolume(world(), listenerVolume(world()) < 0.5f ? 1.0f : 0.0f);
     if (Player* p = player.get()) {
-        p->sound = listenerVolume() >= 0.5f;
+        p->sound = listenerVolume(world()) >= 0.5f;
         p->SaveSettings();
     }
     showSettings();

@@ -16,15 +16,11 @@ class SettingLabel;
 class Text;
 
 enum class PageState : int32_t { MainMenu = 0, Play = 1, LevelWin = 2, GameOver = 3 };
-inline constexpr EnumMember<PageState> kPageStateMembers[] = {
-    {"MainMenu", PageState::MainMenu},
-    {"Play", PageState::Play},
-    {"LevelWin", PageState::LevelWin},
-    {"GameOver", PageState::GameOver},
-};
-template <>
-inline constexpr std::span<const EnumMember<PageState>> enumMembers<PageState> =
-    std::span<const EnumMember<PageState>>(kPageStateMembers);
+QF_ENUM_MEMBERS(PageState,
+                {"MainMenu", PageState::MainMenu},
+                {"Play", PageState::Play},
+                {"LevelWin", PageState::LevelWin},
+                {"GameOver", PageState::GameOver});
 
 class GameManager;
 

@@ -62,7 +62,7 @@ void LevelPrefabs::OnPrepareLevel() {
     const ScriptableLevelPrefabs* entry = (*list)[static_cast<std::size_t>(x_)].get();
     if (!entry) return;  // the loader refuses missing assets; a dead one leaves the level as it was
 
-    RenderSettings& settings = renderSettings();
+    RenderSettings& settings = renderSettings(world());
     settings.skybox = entry->skybox;
 
     // The new platform is made before the old one goes; both exist until the frame ends.

@@ -36,7 +36,7 @@ void LevelSettings::SetStats() {
     const int shots = player.isLive() ? player->amountOfShots : 1;
     maxHealth = 5 * shots;
     if (winCounter_ > 4) maxHealth = 5 * shots + 5;
-    maxMultiply = gameRandom().value() < 0.3f ? 4 : 2;
+    maxMultiply = gameRandom(world()).value() < 0.3f ? 4 : 2;
 }
 
 void LevelSettings::Fail() {

@@ -16,25 +16,11 @@ namespace qf {
 class ShopItem;
 
 enum class LookSlot : int32_t { Drone = 0, Runner = 1, Cannon = 2 };
-inline constexpr EnumMember<LookSlot> kLookSlotMembers[] = {
-    {"Drone", LookSlot::Drone},
-    {"Runner", LookSlot::Runner},
-    {"Cannon", LookSlot::Cannon},
-};
-template <>
-inline constexpr std::span<const EnumMember<LookSlot>> enumMembers<LookSlot> =
-    std::span<const EnumMember<LookSlot>>(kLookSlotMembers);
+QF_ENUM_MEMBERS(LookSlot, {"Drone", LookSlot::Drone}, {"Runner", LookSlot::Runner}, {"Cannon", LookSlot::Cannon});
 inline constexpr int kLookSlotCount = 3;
 
 enum class LookPiece : int32_t { Body = 0, Accent = 1, Hat = 2 };
-inline constexpr EnumMember<LookPiece> kLookPieceMembers[] = {
-    {"Body", LookPiece::Body},
-    {"Accent", LookPiece::Accent},
-    {"Hat", LookPiece::Hat},
-};
-template <>
-inline constexpr std::span<const EnumMember<LookPiece>> enumMembers<LookPiece> =
-    std::span<const EnumMember<LookPiece>>(kLookPieceMembers);
+QF_ENUM_MEMBERS(LookPiece, {"Body", LookPiece::Body}, {"Accent", LookPiece::Accent}, {"Hat", LookPiece::Hat});
 
 class LookPart final : public Component {
 public:

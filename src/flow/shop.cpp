@@ -264,12 +264,12 @@ void Shop::press(ShopItem& item) {
         owned_.insert(std::upper_bound(owned_.begin(), owned_.end(), item.code), item.code);
         choose(item.slot, item.code);
         if (AudioSource* s = buySound.get()) s->play();
-        haptics().play(HapticPattern::Success);
+        haptics(world()).play(HapticPattern::Success);
         item.burst();
         if (Text* t = coinsText.get()) t->setInt(p->coins);
     } else {
         if (AudioSource* s = refuseSound.get()) s->play();
-        haptics().play(HapticPattern::Failure);
+        haptics(world()).play(HapticPattern::Failure);
     }
     refresh();
 }

@@ -20,15 +20,11 @@ class RectArea;
 class Text;
 
 enum class ItemState : int32_t { Locked = 0, Affordable = 1, Owned = 2, InUse = 3 };
-inline constexpr EnumMember<ItemState> kItemStateMembers[] = {
-    {"Locked", ItemState::Locked},
-    {"Affordable", ItemState::Affordable},
-    {"Owned", ItemState::Owned},
-    {"InUse", ItemState::InUse},
-};
-template <>
-inline constexpr std::span<const EnumMember<ItemState>> enumMembers<ItemState> =
-    std::span<const EnumMember<ItemState>>(kItemStateMembers);
+QF_ENUM_MEMBERS(ItemState,
+                {"Locked", ItemState::Locked},
+                {"Affordable", ItemState::Affordable},
+                {"Owned", ItemState::Owned},
+                {"InUse", ItemState::InUse});
 
 class ShopItem final : public Component {
 public:

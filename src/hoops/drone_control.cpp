@@ -87,7 +87,7 @@ void DroneControl::triggerEntered(const Contact& contact) {
     world().events<DroneControlEvents>().OnHoopChecked.raise();
     if (RisingScoresPool* scores = risingScores_.get()) scores->Score(1);
     if (ParticleEmitter* like = likeParticle.get()) like->play();
-    haptics().play(HapticPattern::SoftImpact);
+    haptics(world()).play(HapticPattern::SoftImpact);
 }
 
 void DroneControl::collisionEntered(const Contact& contact) {
@@ -116,7 +116,7 @@ void DroneControl::crash() {
     if (RigidBody* body = rb.get()) body->setKinematic(true);
     if (ParticleEmitter* burst = crashParticle.get()) burst->play();
     if (DroneCamera* camera = crashCamera.get()) camera->Shake(crashPause, 2.5f);
-    haptics().play(HapticPattern::RigidImpact);
+    haptics(world()).play(HapticPattern::RigidImpact);
 }
 
 void DroneControl::endCrash() {

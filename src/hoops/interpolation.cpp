@@ -78,7 +78,7 @@ void Interpolation::Spawn() {
     static const std::vector<Handle<SceneObject>> kNoRoute;
     const Waypoints* chosen = Waypoints::choose(world(), wp, levelRoute);
     // Drawn whatever the range (one draw), so a level's range moves no later draw of the generator.
-    spacing_ = bigDanceScene ? 6 : gameRandom().range(chosen ? chosen->minSpacing : 4, chosen ? chosen->maxSpacing : 20);
+    spacing_ = bigDanceScene ? 6 : gameRandom(world()).range(chosen ? chosen->minSpacing : 4, chosen ? chosen->maxSpacing : 20);
     const int s = spacing_;
 
     const std::vector<Handle<SceneObject>>& route = chosen ? chosen->waypoints : kNoRoute;

@@ -1,10 +1,13 @@
 #include "shooting/border.hpp"
 
+#include <algorithm>
+
 #include "characters/rotate.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/input/input_state.hpp"
 #include "platform/physics/physics_components.hpp"
 #include "platform/render/material.hpp"
+#include "platform/scene/debug_keys.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/world.hpp"
 #include "shooting/shooting.hpp"
@@ -16,9 +19,12 @@ void Border::describe(Fields<Border>& f) {
     f.set("maxObjects", &Border::maxObjects);
     f.set("objectLayer", &Border::objectLayer);
     f.set("lateVolleySeconds", &Border::lateVolleySeconds).positive();
+    f.set("restSpeed", &Border::restSpeed).atLeast(0);
+    f.set("lostBelow", &Border::lostBelow);
     f.state("turnOpen", &Border::turnOpen_);
     f.state("game", &Border::game_);
     f.state("counted", &Border::counted_);
+    f.state("lost", &Border::lost_);
     f.operation("NextShot", &Border::NextShot);
 }
 
@@ -36,7 +42,18 @@ void Border::whenCreated() {
 
 void Border::whenEnabled() { listen<&Border::Prepare>(world().events<GameManagerEvents>().OnPrepareLevel); }
 
-void Border::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
+void Border::beforeFirstFrame() {
+    game_ = world().instance<GameManager>();
+    flights_.reserve(Shooting::poolSize);
+}
+
+void Border::Prepare() {
+    passedObjects = 0;
+    turnOpen_ = false;
+    flights_.clear();
+    // A hand-over or a late-turn wait of the last attempt must not reach this one.
+    stopAllRoutines();
+}
 
 GameManager* Border::game() {
     if (!game_.isLive()) game_ = world().instance<GameManager>();
@@ -48,16 +65,32 @@ void Border::triggerEntered(const Contact& contact) {
     if (!other || !objectLayer.contains(other->layer())) return;
     other->setLayer(0);
     if (RigidBody* body = other->component<RigidBody>()) body->setKinematic(true);
+    // Frozen, it is scenery: the next shot on the same line flies through it.
+    if (Collider* shape = other->component<Collider>()) shape->setEnabled(false);
     if (Rotate* spin = other->componentInChildren<Rotate>()) spin->setEnabled(false);
     other->setLocalRotation(Quat::identity());
     if (SceneObject* first = other->child(0)) first->setLocalRotation(Quat::identity());
-    ++passedObjects;
     ++counted_;
+    const auto flight = std::find_if(flights_.begin(), flights_.end(),
+                                     [&](const Flight& f) { return f.body.get() && &f.body->object() == other; });
+    if (flight != flights_.end()) {
+        *flight = flights_.back();
+        flights_.pop_back();
+    } else if (watching_) {
+        // A straggler of a turn already over counts for none.
+        return;
+    }
+    ++passedObjects;
+    account();
+}
+
+void Border::account() {
     const GameManager* manager = game();
     // Only an open turn ends: a straggler of an ended one must not hand out another.
     if (turnOpen_ && passedObjects >= maxObjects && manager && !manager->gameOver) {
         passedObjects = 0;
         turnOpen_ = false;
+        flights_.clear();
         startRoutine(NextShot());
     }
 }
@@ -66,11 +99,35 @@ void Border::BeginVolley(int count) {
     maxObjects = count;
     passedObjects = 0;
     turnOpen_ = true;
+    flights_.clear();
     ++volley_;
+}
+
+void Border::Launched(RigidBody& projectile) {
+    watching_ = true;
+    flights_.push_back({&projectile, static_cast<float>(time().time)});
 }
 
 void Border::VolleyFired() {
     if (turnOpen_) startRoutine(endLateTurn(volley_));
+}
+
+void Border::watchFlights() {
+    const float now = static_cast<float>(time().time);
+    for (std::size_t i = 0; i < flights_.size();) {
+        const RigidBody* body = flights_[i].body.get();
+        const bool gone = !body || !body->object().activeInHierarchy() || body->position().y < lostBelow;
+        const bool resting = body && now - flights_[i].launched > 0.5f && length(body->velocity()) < restSpeed;
+        if (!gone && !resting) {
+            ++i;
+            continue;
+        }
+        flights_[i] = flights_.back();
+        flights_.pop_back();
+        ++lost_;
+        ++passedObjects;
+        account();
+    }
 }
 
 Routine Border::endLateTurn(int volley) {
@@ -83,7 +140,8 @@ Routine Border::endLateTurn(int volley) {
 }
 
 void Border::everyFrame() {
-    if (world().input().keyPressed(Key::S)) startRoutine(NextShot());
+    watchFlights();
+    if (debugKeysOn(world()) && world().input().keyPressed(Key::S)) startRoutine(NextShot());
 }
 
 Routine Border::NextShot() {

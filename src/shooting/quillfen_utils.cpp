@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/input/input_state.hpp"
+#include "platform/math/fmath.hpp"
 #include "platform/math/random.hpp"
 #include "platform/physics/physics_components.hpp"
 #include "platform/physics/physics_system.hpp"
@@ -14,9 +15,8 @@ namespace {
 
 constexpr float kDegToRad = 0.017453292f;
 
-Vec3 worldGravity() {
-    if (!World::hasCurrent()) return {};
-    const PhysicsSystem* physics = PhysicsSystem::of(World::current());
+Vec3 worldGravity(const World& world) {
+    const PhysicsSystem* physics = PhysicsSystem::of(world);
     return physics ? physics->gravity() : Vec3{};
 }
 
@@ -33,28 +33,31 @@ void QuillfenUtils::whenCreated() {
 
 std::optional<Vec3> QuillfenUtils::ballisticVelocity(Vec3 d, float angle, float gravity) {
     if (!(angle > 0 && angle < 90) || !(gravity > 0)) return std::nullopt;
-    const float h = d.y;
+    const double h = d.y;
     d.y = 0;
-    float r = length(d);
+    const double r = length(d);
     if (!(r > 0)) return std::nullopt;
-    const float a = angle * kDegToRad;
-    const float tanA = std::tan(a);
-    d.y = r * tanA;
-    r += h / tanA;
-    // A target above the line of the launch angle gives a negative radicand: out of reach.
-    const float radicand = r * gravity / std::sin(2 * a);
-    if (!(radicand >= 0) || !std::isfinite(radicand)) return std::nullopt;
-    const Vec3 v = normalized(d) * std::sqrt(radicand);
+    const double a = angle * kDegToRad;
+    const double cosA = qf::cos(a);
+    // The path y = x tan a - g x^2 / (2 v^2 cos^2 a) passes through (r, h) for one speed; a
+    // target on or above the line of the launch angle has none (on it, within rounding, the
+    // speed is endless).
+    const double rise = r * qf::tan(a) - h;
+    if (!(rise > 1e-5 * r)) return std::nullopt;
+    const double speed = r / cosA * std::sqrt(gravity / (2 * rise));
+    if (!std::isfinite(speed)) return std::nullopt;
+    const Vec3 flat = d * static_cast<float>(1 / r);
+    const Vec3 v = (flat * static_cast<float>(cosA) + Vec3{0, static_cast<float>(qf::sin(a)), 0}) * static_cast<float>(speed);
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return std::nullopt;
     return v;
 }
 
-std::optional<Vec3> QuillfenUtils::BallisticVel(Vec3 startPosition, Vec3 Target, float angle) {
-    return ballisticVelocity(Target - startPosition, angle, length(worldGravity()));
+std::optional<Vec3> QuillfenUtils::BallisticVel(const World& world, Vec3 startPosition, Vec3 Target, float angle) {
+    return ballisticVelocity(Target - startPosition, angle, length(worldGravity(world)));
 }
 
-std::optional<Vec3> QuillfenUtils::BallisticVel(Vec3 Target, float angle) {
-    return ballisticVelocity(Target, angle, length(worldGravity()));
+std::optional<Vec3> QuillfenUtils::BallisticVel(const World& world, Vec3 Target, float angle) {
+    return ballisticVelocity(Target, angle, length(worldGravity(world)));
 }
 
 Vec3 QuillfenUtils::FutureRigidbodyPosition(float time, Vec3 velocity, Vec3 startPosition) {
@@ -66,10 +69,10 @@ void QuillfenUtils::Plot(const RigidBody& rigidbody, Vec3 pos, Vec3 velocity, in
     const PhysicsSystem* physics = PhysicsSystem::of(world());
     const PlotSettings s{physics ? physics->gravity() : Vec3{}, physics ? physics->fixedStep() : time().fixedDeltaTime,
                          physics ? physics->defaultVelocityIterations() : 6, rigidbody.drag};
-    plotPath(s, pos, velocity, steps, amount, out);
+    plotPath(s, gameRandom(world()), pos, velocity, steps, amount, out);
 }
 
-void QuillfenUtils::plotPath(const PlotSettings& s, Vec3 pos, Vec3 velocity, int steps, int amount,
+void QuillfenUtils::plotPath(const PlotSettings& s, Random& random, Vec3 pos, Vec3 velocity, int steps, int amount,
                              std::vector<Vec3>& out) {
     out.clear();
     if (steps <= 0 || amount <= 0 || s.velocityIterations <= 0) return;
@@ -82,7 +85,6 @@ void QuillfenUtils::plotPath(const PlotSettings& s, Vec3 pos, Vec3 velocity, int
         moveStep = (moveStep + gravityStep) * dragFactor;
         pos = pos + moveStep;
     };
-    Random& random = gameRandom();
     for (int j = 0; j < amount; ++j) {
         // The gap's bound is drawn anew before every advance.
         for (int k = 0; k < random.range(40, 80); ++k) advance();
@@ -93,17 +95,15 @@ void QuillfenUtils::plotPath(const PlotSettings& s, Vec3 pos, Vec3 velocity, int
     }
 }
 
-std::array<float, 2> QuillfenUtils::GetMouseInput() {
-    xMovement_ = 0;
-    yMovement_ = 0;
-    if (World::hasCurrent()) {
-        const InputState& input = World::current().input();
-        if (input.pointerHeld()) {
-            xMovement_ = input.touchDelta().x;
-            yMovement_ = input.touchDelta().y;
-        }
+std::array<float, 2> QuillfenUtils::GetMouseInput(World& world) {
+    std::array<float, 2> movement{0, 0};
+    if (const InputState& input = world.input(); input.pointerHeld()) movement = {input.touchDelta().x, input.touchDelta().y};
+    // Kept by the world's utility component, for dumps.
+    if (QuillfenUtils* utils = world.instance<QuillfenUtils>()) {
+        utils->xMovement_ = movement[0];
+        utils->yMovement_ = movement[1];
     }
-    return {xMovement_, yMovement_};
+    return movement;
 }
 
 }  // namespace qf

@@ -11,7 +11,9 @@
 
 namespace qf {
 
+class Random;
 class RigidBody;
+class World;
 
 /// The world's instance (World::instance) is the one live utility component; a copy in a later
 /// scene removes its own object.
@@ -22,11 +24,11 @@ public:
     void whenCreated() override;
 
     // The launch velocity that carries a body from the start to the target at `angle`
-    // degrees of elevation under the physics world's gravity (world: the current one), or
+    // degrees of elevation under the world's physics gravity, or
     // nothing when there is no such velocity: an angle not strictly between 0 and 90, no
     // horizontal distance, no gravity, or a target out of reach at that angle.
-    static std::optional<Vec3> BallisticVel(Vec3 startPosition, Vec3 Target, float angle);
-    static std::optional<Vec3> BallisticVel(Vec3 Target, float angle);
+    static std::optional<Vec3> BallisticVel(const World& world, Vec3 startPosition, Vec3 Target, float angle);
+    static std::optional<Vec3> BallisticVel(const World& world, Vec3 Target, float angle);
     // The same with the gravity's length given.
     static std::optional<Vec3> ballisticVelocity(Vec3 relativeTarget, float angle, float gravity);
 
@@ -44,20 +46,20 @@ public:
         int velocityIterations;
         float drag;
     };
-    static void plotPath(const PlotSettings& s, Vec3 pos, Vec3 velocity, int steps, int amount,
+    static void plotPath(const PlotSettings& s, Random& random, Vec3 pos, Vec3 velocity, int steps, int amount,
                          std::vector<Vec3>& out);
 
     // The first touch's movement since the last frame in pixels while the pointer is held,
     // else (0, 0).
-    static std::array<float, 2> GetMouseInput();
+    static std::array<float, 2> GetMouseInput(World& world);
 
     // What the last GetMouseInput found, for dumps.
     float xMovement() const { return xMovement_; }
     float yMovement() const { return yMovement_; }
 
 private:
-    static inline float xMovement_ = 0;
-    static inline float yMovement_ = 0;
+    float xMovement_ = 0;
+    float yMovement_ = 0;
 };
 
 }  // namespace qf

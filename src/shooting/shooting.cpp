@@ -1,5 +1,7 @@
 #include "shooting/shooting.hpp"
 
+#include <algorithm>
+
 #include "characters/rotate.hpp"
 #include "feedback/sound_manager.hpp"
 #include "flow/game_manager.hpp"
@@ -29,6 +31,12 @@ void Shooting::describe(Fields<Shooting>& f) {
     f.state("game", &Shooting::game_);
     f.set("player", &Shooting::player);
     f.set("cannonMesh", &Shooting::cannonMesh);
+    f.set("launchAngle", &Shooting::launchAngle).range(0, 89);
+    f.set("minRange", &Shooting::minRange).positive();
+    f.set("maxRange", &Shooting::maxRange).positive();
+    f.set("rangePerPixel", &Shooting::rangePerPixel).atLeast(0);
+    f.set("volleySpread", &Shooting::volleySpread).atLeast(0);
+    f.state("range", &Shooting::range_);
     f.state("shootDelay", &Shooting::shootDelay_);
     f.state("armed", &Shooting::armed_);
     f.state("volleys", &Shooting::volleys_);
@@ -45,6 +53,9 @@ void Shooting::checkLoaded() const {
     requireSet(cannonMesh, "cannonMesh");
     if (aimPoint.get() == &object())
         throw DataError("fields.aimPoint: must be an object of its own, turned with the shooter");
+    if (launchAngle > 0 && aimPoint.get() && aimPoint->parent() != &object())
+        throw DataError("fields.aimPoint: with a launchAngle, must be a child of the shooter (its range is its distance ahead)");
+    if (minRange > maxRange) throw DataError("fields.minRange: must not be above maxRange");
 }
 
 void Shooting::whenEnabled() {
@@ -100,7 +111,68 @@ void Shooting::beforeFirstFrame() {
         dot->setLocalScale({1, 1, 1});
         dot->setPosition(lerp(muzzle, marker, static_cast<float>(i) / static_cast<float>(dottedAim_.size())));
     }
+    captureStart();
+    traceArc();
     shot = false;
+}
+
+void Shooting::captureStart() {
+    if (started_) return;
+    started_ = true;
+    startEuler_ = object().localEuler();
+    if (const SceneObject* aim = aimPoint.get()) markerStart_ = aim->localPosition();
+    range_ = std::clamp(markerStart_.z, minRange, maxRange);
+    placeMarker();
+}
+
+void Shooting::placeMarker() {
+    if (launchAngle <= 0) return;
+    if (SceneObject* aim = aimPoint.get()) aim->setLocalPosition({markerStart_.x, markerStart_.y, range_});
+}
+
+Vec3 Shooting::landingPoint(int index, int count) const {
+    const SceneObject* aim = aimPoint.get();
+    if (!aim) return {};
+    // One behind the other along the line of fire, the middle one on the marker: the reach
+    // gets some slack, the bearing none.
+    const float along = (static_cast<float>(index) - 0.5f * static_cast<float>(count - 1)) * volleySpread;
+    const Vec3 forward = object().forward();
+    const Vec3 flat = normalized(Vec3{forward.x, 0, forward.z});
+    return aim->position() + flat * along;
+}
+
+Vec3 Shooting::launchVelocity(Vec3 target) const {
+    const RigidBody* prefab = shootPrefab.get();
+    const SceneObject* aim = aimPoint.get();
+    if (!prefab || !aim) return {};
+    const Vec3 flat = (aim->position() - object().position()) * shootForce;
+    if (launchAngle <= 0) return flat;
+    const std::optional<Vec3> v = QuillfenUtils::BallisticVel(world(), prefab->object().position(), target, launchAngle);
+    const PhysicsSystem* physics = PhysicsSystem::of(world());
+    if (!v || !physics) return flat;
+    // The fixed step adds its gravity before it moves the body; half a step less of it at the
+    // launch puts the stepped path on the exact arc.
+    return *v - physics->gravity() * (0.5f * physics->fixedStep());
+}
+
+// The dots follow the arc to the marker, evenly in time from the muzzle; without a launch
+// angle they stay on the straight line they were laid on.
+void Shooting::traceArc() {
+    const RigidBody* prefab = shootPrefab.get();
+    const PhysicsSystem* physics = PhysicsSystem::of(world());
+    if (launchAngle <= 0 || !prefab || !physics || dottedAim_.empty()) return;
+    const Vec3 muzzle = prefab->object().position();
+    const Vec3 target = landingPoint(0, 1);
+    const std::optional<Vec3> v = QuillfenUtils::BallisticVel(world(), muzzle, target, launchAngle);
+    if (!v) return;
+    const Vec3 flatSpeed{v->x, 0, v->z};
+    const Vec3 flatWay{target.x - muzzle.x, 0, target.z - muzzle.z};
+    const float flight = length(flatWay) / std::max(length(flatSpeed), 1e-4f);
+    const Vec3 g = physics->gravity();
+    for (std::size_t i = 0; i < dottedAim_.size(); ++i) {
+        const float t = flight * static_cast<float>(i) / static_cast<float>(dottedAim_.size());
+        if (SceneObject* dot = dottedAim_[i].get()) dot->setPosition(muzzle + *v * t + g * (0.5f * t * t));
+    }
 }
 
 void Shooting::everyFrame() {
@@ -128,6 +200,17 @@ void Shooting::everyFrame() {
 }
 
 void Shooting::Prepare() {
+    // A new attempt starts as the first did: no volley firing, no projectile out, the aim
+    // where the scene put it.
+    stopAllRoutines();
+    for (const Handle<RigidBody>& p : shootPool_)
+        if (RigidBody* body = p.get()) body->object().setActive(false);
+    poolHead_ = 0;
+    captureStart();
+    object().setLocalEuler(startEuler_);
+    range_ = std::clamp(markerStart_.z, minRange, maxRange);
+    placeMarker();
+    traceArc();
     if (SkinnedMesh* mesh = cannonMesh.get()) mesh->setBlendShapeWeight(0, 0);
     shot = false;
     armed_ = false;
@@ -136,8 +219,16 @@ void Shooting::Prepare() {
 
 void Shooting::Aim() {
     const Vec3 e = object().localEuler();
-    const std::array<float, 2> move = QuillfenUtils::GetMouseInput();
-    object().setLocalEuler({e.x, e.y + (move[0] + move[1]) * moveDamping, e.z});
+    const std::array<float, 2> move = QuillfenUtils::GetMouseInput(world());
+    if (launchAngle <= 0) {
+        object().setLocalEuler({e.x, e.y + (move[0] + move[1]) * moveDamping, e.z});
+        return;
+    }
+    // Sideways turns, up and down reaches.
+    object().setLocalEuler({e.x, e.y + move[0] * moveDamping, e.z});
+    range_ = std::clamp(range_ + move[1] * rangePerPixel, minRange, maxRange);
+    placeMarker();
+    traceArc();
 }
 
 Routine Shooting::Shoot() {
@@ -158,7 +249,7 @@ Routine Shooting::Shoot() {
             if (SkinnedMesh* mesh = cannonMesh.get()) mesh->setBlendShapeWeight(0, 100 * t);
             co_await endOfFrame();
         } while (t > 0);
-        fire();
+        fire(i, shots->amountOfShots);
         if (SoundManager* sounds = world().instance<SoundManager>()) sounds->ShootSound();
         world().events<ShootingEvents>().OnShot.raise();
         co_await seconds(0.1f);
@@ -166,10 +257,9 @@ Routine Shooting::Shoot() {
     if (Border* b = border.get()) b->VolleyFired();
 }
 
-void Shooting::fire() {
+void Shooting::fire(int index, int count) {
     const RigidBody* prefab = shootPrefab.get();
-    const SceneObject* aim = aimPoint.get();
-    if (shootPool_.empty() || !prefab || !aim) return;
+    if (shootPool_.empty() || !prefab || !aimPoint.get()) return;
     const Handle<RigidBody> next = shootPool_[poolHead_];
     poolHead_ = (poolHead_ + 1) % shootPool_.size();
     RigidBody* body = next.get();
@@ -178,13 +268,15 @@ void Shooting::fire() {
     // A projectile handed out again may have been frozen by the border: it leaves as new.
     projectile.setLayer(projectileLayer_);
     body->setKinematic(projectileKinematic_);
+    if (Collider* shape = projectile.component<Collider>()) shape->setEnabled(true);
     if (Rotate* spin = projectile.componentInChildren<Rotate>(true)) spin->setEnabled(true);
     body->setPosition(prefab->object().position());
     body->setRotation(prefab->object().rotation());
     body->setVelocity({});
     body->setAngularVelocity({});
     projectile.setActive(true);
-    body->addVelocityChange((aim->position() - object().position()) * shootForce);
+    body->addVelocityChange(launchVelocity(landingPoint(index, count)));
+    if (Border* b = border.get()) b->Launched(*body);
     ++fired_;
 }
 

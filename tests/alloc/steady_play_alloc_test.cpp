@@ -96,17 +96,17 @@ TEST(SteadyPlay, AnOpenInspectorAllocatesNothingIdleOrShowingASelection) {
         SCOPED_TRACE(selection);
         // The start page with no input: the panel would take the recorded flight's touches.
         SessionOptions so = hoopFlight();
-        so.tools = true;
+        so.makeTools = &makeDevTools;
         GameSession session(std::move(so));
-        DevTools& tools = *session.tools();
-        tools.inspectorOpen = true;
+        DevTools& tools = static_cast<DevTools&>(*session.tools());
+        tools.panel.open = true;
         if (*selection) {
             ASSERT_TRUE(tools.inspector.select(selection));
         }
         // The panel's work of a drawn frame, apart from the GL calls.
         auto frame = [&] {
             session.step();
-            tools.panel.layout({540, 960}, tools.facts);
+            tools.panel.frame(session.world(), {540, 960}, 1.0f / 60);
         };
         for (int i = 0; i < 300; ++i) frame();
         ASSERT_TRUE(session.inputError().empty()) << session.inputError();
@@ -316,7 +316,12 @@ std::string wholeLevelAllocations(const WholeLevel& level) {
     so.prefs = folder.path() / "prefs.txt";
     so.analytics = folder.path() / "analytics.jsonl";
     so.writeBehind = true;
-    TimelineResult played = InputTimeline::loadFile(std::string(QF_SOURCE_DIR "/tests/") + level.timeline);
+    // And a press on the page the level ends on, away from its buttons.
+    const int press = level.frames - 40;
+    TimelineResult played = InputTimeline::parse(testing_support::readText(std::string(QF_SOURCE_DIR "/tests/") + level.timeline) +
+                                                     std::to_string(press) + " touch-down 30 30\n" +
+                                                     std::to_string(press + 5) + " touch-up\n",
+                                                 level.timeline);
     if (!played.ok()) return played.error;
     so.timeline = std::move(played.timeline);
     std::string report;
@@ -339,8 +344,7 @@ std::string wholeLevelAllocations(const WholeLevel& level) {
 
 TEST(SteadyPlay, AWholeLevelWithTheRealFilesAllocatesNothingInAnyMode) {
     const WholeLevel levels[] = {
-        // The careful flight, the runway's drop onto the x10 block, the win page's diamonds and
-        // a press on the page.
+        // The careful flight, the runway's drop onto the x10 block and the win page's diamonds.
         {"hoops", "hoops/data/runway.txt", 20, 2300},
         {"runner", "characters/data/runner_win.txt", 20, 900},
         {"snake", "characters/data/snake_win.txt", 20, 400},

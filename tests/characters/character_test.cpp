@@ -137,3 +137,59 @@ TEST_F(CharactersTest, StairClimbDoesNotLiftAtAWall) {
 
 }  // namespace
 }  // namespace qf::chartest
+
+namespace qf::chartest {
+namespace {
+
+TEST_F(CharactersTest, SlidingBlocksAndSpinnersWaitForPlayToStartAndAgainForEachAttempt) {
+    load(R"({"name": "L"}, {"name": "R", "position": [10, 0, 0]},
+            {"name": "M", "components": [{"type": "MoveBetweenPoints", "fields": {"leftBoundary": "/L", "rightBoundary": "/R"}}]},
+            {"name": "S", "components": [{"type": "Rotate", "fields": {"directionVector": [0, 90, 0]}}]})");
+    const auto x = [&] { return world.find("/M")->position().x; };
+    const auto yaw = [&] { return world.find("/S")->euler().y; };
+    frames(120);
+    EXPECT_EQ(x(), 0) << "two seconds on the menu";
+    EXPECT_EQ(yaw(), 0);
+    play();
+    frames(30);
+    EXPECT_NEAR(x(), 5, 0.1f) << "half a swing in half a second of play";
+    EXPECT_GT(yaw(), 40);
+
+    // A new attempt starts the swing where the first one started, and waits again.
+    world.instance<GameManager>()->PlayAgain();
+    frames(60);
+    EXPECT_EQ(x(), 0);
+    play();
+    frames(30);
+    EXPECT_NEAR(x(), 5, 0.1f);
+}
+
+// Two boxes and a pad 4 wide and 2 deep at z 10, with a clock of two seconds.
+struct YardCase {
+    const char* what;
+    Vec3 a, b;
+    int frames;
+    PageState ends;
+};
+
+class YardGoalTest : public CharactersTest, public ::testing::WithParamInterface<YardCase> {};
+
+TEST_P(YardGoalTest, EndsAsTheBoxesLieAndTheClockRuns) {
+    load(R"({"name": "Pad", "position": [0, 0, 10], "scale": [4, 0.1, 2]},
+        {"name": "A", "position": [0, 0.4, 0]}, {"name": "B", "position": [3, 0.4, 0]},
+        {"name": "Goal", "components": [{"type": "YardGoal", "fields": {"zone": "/Pad", "boxes": ["/A", "/B"], "timeLimit": 2}}]})");
+    play();
+    world.find("/A")->setPosition(GetParam().a);
+    world.find("/B")->setPosition(GetParam().b);
+    frames(GetParam().frames);
+    EXPECT_EQ(world.instance<GameManager>()->pageState(), GetParam().ends) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Yard, YardGoalTest, ::testing::Values(
+    YardCase{"both on the pad, one on its edge", {1.9f, 0.4f, 10.9f}, {-2, 0.4f, 9}, 2, PageState::LevelWin},
+    YardCase{"one on it, the other just beside it", {0, 0.4f, 10}, {2.1f, 0.4f, 10}, 60, PageState::Play},
+    YardCase{"one off the yard", {0, 0.4f, 10}, {3, -2.5f, 0}, 2, PageState::GameOver},
+    YardCase{"the clock out", {0, 0.4f, 10}, {3, 0.4f, 0}, 125, PageState::GameOver}));
+
+}  // namespace
+}  // namespace qf::chartest

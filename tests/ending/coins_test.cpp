@@ -38,14 +38,14 @@ TEST_F(CoinsTest, EachCoinIsHiddenCreditedAndBurstsFromThePoolInTurn) {
     ASSERT_EQ(collect.collectPool.size(), 3u);
     ParticleEmitter* first = collect.collectPool[0].get();
     EXPECT_FALSE(first->object().activeSelf()) << "the copies wait hidden";
-    const auto hapticsBefore = static_cast<RecordingHaptics&>(haptics()).played().size();
+    const auto hapticsBefore = static_cast<RecordingHaptics&>(haptics(world)).played().size();
 
     for (const char* c : {"/Coins/C0", "/Coins/C1", "/Coins/C2", "/Coins/C3"}) touch(c);
     for (const char* c : {"/Coins/C0", "/Coins/C1", "/Coins/C2", "/Coins/C3"}) EXPECT_FALSE(at(c).activeSelf()) << c;
     EXPECT_EQ(game().currentLevelCoins(), 4);
     EXPECT_EQ(player().coins, 4);
     EXPECT_EQ(text("/Game/Coins"), "4");
-    EXPECT_EQ(static_cast<RecordingHaptics&>(haptics()).played().size(), hapticsBefore + 4);
+    EXPECT_EQ(static_cast<RecordingHaptics&>(haptics(world)).played().size(), hapticsBefore + 4);
     EXPECT_EQ(first->object().position(), (Vec3{0, 0, 40})) << "the fourth coin took the first burst again";
     EXPECT_TRUE(first->isPlaying());
     EXPECT_EQ(collect.collectPool[1]->object().position(), (Vec3{0, 0, 20}));

@@ -26,7 +26,7 @@ protected:
 TEST_F(DiamondsTest, FiveDiamondsArriveOneByOneAndPayOneCoinEach) {
     load(diamonds(5, 400));
     frames(1);
-    const auto pulses = static_cast<RecordingHaptics&>(haptics()).played().size();
+    const auto pulses = static_cast<RecordingHaptics&>(haptics(world)).played().size();
     at("/Reward").setActive(true);
     EXPECT_EQ(at("/Reward/D0").localScale(), (Vec3{0, 0, 0})) << "hidden at first";
     EXPECT_EQ(creditedAfter(28), 0);
@@ -36,7 +36,7 @@ TEST_F(DiamondsTest, FiveDiamondsArriveOneByOneAndPayOneCoinEach) {
     EXPECT_EQ(creditedAfter(50), 0) << "spread and paused";
     EXPECT_EQ(creditedAfter(300), 5);
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(at("/Reward/D" + std::to_string(i)).activeSelf());
-    EXPECT_EQ(static_cast<RecordingHaptics&>(haptics()).played().size(), pulses + 5);
+    EXPECT_EQ(static_cast<RecordingHaptics&>(haptics(world)).played().size(), pulses + 5);
     EXPECT_EQ(store.getInt("coins", 0), 5) << "credited outside play, so saved";
 
     at("/Reward").setActive(false);

@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(RunwayTest, AFixedSeedLaysTheSameRunway) {
-    gameRandom().seed(5);
+    gameRandom(world).seed(5);
     load(runway(6, 14, 80));
     frames(1);  // laid at the first frame
     // Sides alternate from the left, |x| within [3, 7]; with a step of 1 the multiplier range
@@ -112,7 +112,7 @@ TEST_F(RunwayTest, BlocksThatWouldOverlapAreSetApartAndTheDiamondsFillTheRealGap
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("gap " + std::to_string(c.gap) + ", length " + std::to_string(c.maxZ));
-        gameRandom().seed(c.seed);
+        gameRandom(world).seed(c.seed);
         load(runway(c.gap, c.gap, c.maxZ));
         frames(1);
         const std::vector<Laid> blocks = laid();
@@ -145,7 +145,7 @@ TEST_F(RunwayTest, BlocksThatWouldOverlapAreSetApartAndTheDiamondsFillTheRealGap
 }
 
 TEST_F(RunwayTest, ALadderSetsTheMultipliersAlongTheRunwayAndItsLastStepRepeats) {
-    gameRandom().seed(4);
+    gameRandom(world).seed(4);
     load(runway(9, 9, 70, R"(, "ladder": [2, 3, 5])"));
     frames(1);
     const std::vector<Laid> blocks = laid();
@@ -163,7 +163,7 @@ TEST_F(RunwayTest, ALadderSetsTheMultipliersAlongTheRunwayAndItsLastStepRepeats)
 
 TEST_F(RunwayTest, ALongRunwayRaisesTheCeilingEveryFewBlocks) {
     // (400 / 20) * 0.5 / 10 = 1: still a step of 1; 1000 gives 2.5, which rounds to the even 2.
-    gameRandom().seed(1);
+    gameRandom(world).seed(1);
     load(runway(10, 10, 1000));
     frames(1);
     const LevelEnding& way = get<LevelEnding>("/Runway");

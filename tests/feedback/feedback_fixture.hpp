@@ -48,8 +48,8 @@ protected:
     T& get(std::string_view path) {
         return testing_support::componentAt<T>(world, path);
     }
-    static const std::vector<HapticPattern>& pulses() {
-        return static_cast<RecordingHaptics&>(haptics()).played();
+    const std::vector<HapticPattern>& pulses() {
+        return static_cast<RecordingHaptics&>(haptics(world)).played();
     }
 
     InputState input;

@@ -148,7 +148,7 @@ TEST_F(SoundTest, TheSoundButtonShowsTheIconForTheVolumeAndSwapsThemWhenPressed)
     } cases[] = {{0, false, true}, {1, true, false}, {0.5f, false, false}, {0.51f, true, false}};
     SceneObject& button = at("/Button");
     for (const auto& c : cases) {
-        setListenerVolume(c.volume);
+        setListenerVolume(world, c.volume);
         button.setActive(true);
         EXPECT_EQ(at("/Button/On").activeSelf(), c.on) << c.volume;
         EXPECT_EQ(at("/Button/Off").activeSelf(), c.off) << c.volume;

@@ -183,6 +183,22 @@ TEST_F(WaterTest, DisablingFreezesTheJetAndDissolvesIt) {
     EXPECT_NEAR(m->getFloat("_Dissolve"), 5.0f * 60.0f * frameTime, 1e-3f);
 }
 
+// Stopped water neither splashes where it landed nor glows at the nozzle, whatever it hit: the
+// flash would otherwise glow on, since a jet that runs free leaves it alone.
+TEST_F(WaterTest, StoppingTheWaterStopsItsSplashAndFlash) {
+    load(jet(R"("MaxLength": 10, "laserScale": 1, "waterLayer": ["Default"])", kWallAt3));
+    frames(2);
+    ASSERT_TRUE(at<ParticleEmitter>("/Flash").isPlaying());
+    auto& laser = at<WaterLaser>("/Nozzle");
+    laser.StopWater();
+    EXPECT_EQ(at<ParticleEmitter>("/Nozzle").drawnMaterial()->getFloat("_Distance"), 0.0f);
+    EXPECT_EQ(laser.landedOn(), nullptr);
+    laser.MaxLength = 0;  // and it stays off
+    frames(120);          // the last particles die out
+    for (const char* effect : {"/Nozzle", "/Hit", "/Hit/Drops", "/Flash"})
+        EXPECT_FALSE(at<ParticleEmitter>(effect).isPlaying()) << effect;
+}
+
 TEST_F(WaterTest, MissingReferencesAreSkipped) {
     load(R"({"name": "Nozzle", "components": [{"type": "WaterLaser", "fields": {"MaxLength": 10}}]},
             {"name": "Bare", "components": [{"type": "ParticleEmitter"},
@@ -250,8 +266,8 @@ TEST_F(WaterTest, TheNormalsCameraDrawsIntoTheGlobalTextureBeforeTheMainOne) {
     EXPECT_EQ(normals.targetWidth, 540);
     EXPECT_EQ(normals.replacementTag, "RenderType");
     ASSERT_NE(normals.replacementShader.get(), nullptr);
-    EXPECT_EQ(globalTextureTarget("_CameraNormalsTexture"), "_CameraNormalsTexture");
-    EXPECT_EQ(Camera::main(), &main);
+    EXPECT_EQ(globalTextureTarget(*worldPtr, "_CameraNormalsTexture"), "_CameraNormalsTexture");
+    EXPECT_EQ(Camera::main(*worldPtr), &main);
     Handle<Camera> handle(const_cast<Camera*>(&normals));
     worldPtr->destroy(*find("/Main Camera"));
     frames(1);

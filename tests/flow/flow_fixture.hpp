@@ -55,8 +55,8 @@ protected:
     // Each world comes with fresh services: kits, sound, the interface screen.
     void makeWorld() {
         world = std::make_unique<World>();
-        Canvas::setScreenSize(screen);
-        Canvas::setDefaults({1080, 1920}, 0);
+        Canvas::setScreenSize((*world), screen);
+        Canvas::setDefaults((*world), {1080, 1920}, 0);
         world->setInput(&input);
         world->setStore(&store);
         world->addSystem(&ui);
@@ -138,8 +138,8 @@ protected:
         return t ? t->text() : "";
     }
 
-    const std::vector<HapticPattern>& hapticsPlayed() { return static_cast<RecordingHaptics&>(haptics()).played(); }
-    const std::vector<AnalyticsEvent>& analyticsEvents() { return static_cast<FileAnalytics&>(analytics()).events(); }
+    const std::vector<HapticPattern>& hapticsPlayed() { return static_cast<RecordingHaptics&>(haptics((*world))).played(); }
+    const std::vector<AnalyticsEvent>& analyticsEvents() { return static_cast<FileAnalytics&>(analytics((*world))).events(); }
 
     // Declared before the world, which still talks to its systems while it tears down.
     InputState input;

@@ -375,16 +375,16 @@ TEST_F(GameManagerTest, TheCounterCountsALandingUpAndLeavingThePageShowsItAll) {
 TEST_F(GameManagerTest, SoundAndHapticsSwitches) {
     start();
     for (auto [before, after] : {std::pair{0.5f, 0.0f}, {0.49f, 1.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}}) {
-        setListenerVolume(before);
+        setListenerVolume((*world), before);
         game().ChangeSound();
-        EXPECT_EQ(listenerVolume(), after) << before;
+        EXPECT_EQ(listenerVolume((*world)), after) << before;
     }
 
     game().OnNoVibration();
-    EXPECT_FALSE(haptics().enabled());
+    EXPECT_FALSE(haptics((*world)).enabled());
     EXPECT_FALSE(game().vibration());
     game().OnNoVibration();
-    EXPECT_TRUE(haptics().enabled());
+    EXPECT_TRUE(haptics((*world)).enabled());
     EXPECT_EQ(hapticsPlayed(), std::vector<HapticPattern>{HapticPattern::Success});
 }
 
@@ -394,9 +394,9 @@ TEST_F(GameManagerTest, TheSettingsPanelsButtonsReachTheManager) {
     frames(5);
     ASSERT_TRUE(shown("Canvas/MenuUI/Settings/HapticsButton"));
     tap("/Base/Canvas/MenuUI/Settings/HapticsButton");
-    EXPECT_FALSE(haptics().enabled());
+    EXPECT_FALSE(haptics((*world)).enabled());
     tap("/Base/Canvas/MenuUI/Settings/SoundButton");
-    EXPECT_EQ(listenerVolume(), 0.0f);
+    EXPECT_EQ(listenerVolume((*world)), 0.0f);
     EXPECT_TRUE(shown("Canvas/MenuUI/Settings/SoundButton/SoundOffIcon"));
     EXPECT_FALSE(shown("Canvas/MenuUI/Settings/SoundButton/SoundIcon"));
     EXPECT_EQ(find("Sounds/Click")->component<AudioSource>()->plays(), 3) << "a click for each button";

@@ -18,7 +18,7 @@ class LevelPrefabsTest : public FlowTest {
 protected:
     void SetUp() override {
         FlowTest::SetUp();
-        renderSettings().fogMode = FogMode::Exponential;
+        renderSettings((*world)).fogMode = FogMode::Exponential;
     }
     // A catalogue of the five test entries, or of the given lists.
     void load(const std::string& lists = R"("levelPrefabs": [")" + levels + R"(red_fog.json", ")" + levels +
@@ -96,7 +96,7 @@ TEST_F(LevelPrefabsTest, TwoPreparationsInOneFrameLeaveOneCopy) {
 
 TEST_F(LevelPrefabsTest, FogValuesStayWhenAnEntrySwitchesFogOff) {
     load();
-    const RenderSettings& s = renderSettings();
+    const RenderSettings& s = renderSettings((*world));
     prepareFor(1);
     EXPECT_TRUE(s.fog);
     EXPECT_EQ(s.fogMode, FogMode::Linear);

@@ -141,10 +141,12 @@ TEST_F(ShopTest, APurchaseKilledAtAnyStepOfItsSaveIsWholeOrAbsent) {
                              QF_SOURCE_DIR + " --frames 60 --input " + QF_SOURCE_DIR +
                              "/tests/flow/data/shop_buy_ruby.txt --prefs " + prefs.string() + " --analytics " +
                              (dir / "analytics.jsonl").string() + " >/dev/null 2>&1";
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    const std::string env = "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ";
     // How many of each step a whole run takes.
     startWith({{"coins", 50}});
     const fs::path trace = dir / "trace.txt";
-    ASSERT_EQ(std::system(("SDL_AUDIODRIVER=dummy strace -f -qq -o " + trace.string() + " -e trace=fsync,rename " + game).c_str()), 0);
+    ASSERT_EQ(std::system((env + "strace -f -qq -o " + trace.string() + " -e trace=fsync,rename " + game).c_str()), 0);
     std::ifstream in(trace);
     const std::string traced((std::istreambuf_iterator<char>(in)), {});
     const auto count = [&](const std::string& call) {
@@ -158,7 +160,7 @@ TEST_F(ShopTest, APurchaseKilledAtAnyStepOfItsSaveIsWholeOrAbsent) {
     for (const auto& [call, total] : {std::pair<std::string, int>{"fsync", fsyncs}, {"rename", renames}})
         for (int when = 1; when <= total; ++when) {
             startWith({{"coins", 50}});
-            const std::string killed = "SDL_AUDIODRIVER=dummy strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
+            const std::string killed = env + "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
                                        ":signal=KILL:when=" + std::to_string(when) + " " + game;
             const int status = std::system(killed.c_str());
             (void)status;  // killed or not, the file must be whole

@@ -154,7 +154,7 @@ TEST_F(DroneTest, ACrashPlaysOutInSlowMotionBeforeTheFailurePage) {
     SceneObject& burstObject = world.createObject("Burst", &drone->object());
     drone->crashParticle = &world.addComponent<ParticleEmitter>(burstObject);
     drone->crashPause = 0.5f;
-    auto* recording = dynamic_cast<RecordingHaptics*>(&haptics());
+    auto* recording = dynamic_cast<RecordingHaptics*>(&haptics(world));
     ASSERT_NE(recording, nullptr);
     recording->clearPlayed();
     SceneObject& wall = world.createObject("Wall");
@@ -294,7 +294,7 @@ TEST_F(ColorIndicatorTest, DriftsToBadShowsTheHintAndSnapsBackAtAHoop) {
 // Given the route, the drift waits for a ring flown past: rings far apart never nag.
 TEST_F(ColorIndicatorTest, WithARouteOnlyAMissedRingStartsTheDrift) {
     indicator->route = route;
-    gameRandom().seed(seedForSpacing(4));
+    gameRandom(world).seed(seedForSpacing(4));
     follower->Spawn();
     game->StartGame();
     frames(600);

@@ -11,7 +11,7 @@ class SpawnTest : public HoopsTest {};
 
 TEST_F(SpawnTest, SpacingFourOnARouteOfTwentyGivesThreeHoopsAndTenPathPoints) {
     buildRoute(20);
-    gameRandom().seed(seedForSpacing(4));
+    gameRandom(world).seed(seedForSpacing(4));
     follower->Spawn();
     ASSERT_EQ(follower->hoopSpacing(), 4);
 
@@ -62,7 +62,7 @@ TEST_F(SpawnTest, ARouteOfTwiceTheSpacingOrLessHasNoHoops) {
 
 TEST_F(SpawnTest, EachSpawnDrawsTheSpacingAgainAndRecountsHoops) {
     buildRoute(80);
-    gameRandom().seed(7);
+    gameRandom(world).seed(7);
     std::vector<int> spacings;
     for (int run = 0; run < 12; ++run) {
         follower->Spawn();

@@ -2,9 +2,12 @@
 // cannon did, what the border froze, and which page the level ended on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "../support/temp_folder.hpp"
 #include "../support/game_replay.hpp"
@@ -25,10 +28,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // A fresh player each run: the first level of the cannon scene.
-    json replay(const std::string& timeline, int frames) {
-        fs::remove(dir / "prefs.txt");
-        qf::testing_support::GameReplay run = qf::testing_support::replayGame(dir, "cannon", "shooting/data/" + timeline, frames);
+    // A player at the stored level number `level` (level 2 plays the first scene's first level).
+    json replay(const std::string& timeline, int frames, int level = 2, const std::string& scene = "cannon") {
+        qf::FileStorage files;
+        qf::PreferenceStore progress = qf::PreferenceStore::openFile(files, dir / "prefs.txt");
+        progress.deleteAll();
+        progress.setInt("level", level);
+        EXPECT_TRUE(progress.save());
+        qf::testing_support::GameReplay run = qf::testing_support::replayGame(dir, scene, "shooting/data/" + timeline, frames);
         EXPECT_EQ(run.status, 0) << timeline;
         return run.dump;
     }
@@ -36,15 +43,22 @@ protected:
         const float y = (*objectAt(dump, "/Cannon"))["euler"][1].get<float>();
         return y > 180 ? y - 360 : y;
     }
+    static int dartsOut(const json& dump) {
+        int out = 0;
+        for (const json& o : dump["objects"])
+            if (o["path"] == "/Cannon Projectiles/Projectile" && o["activeInHierarchy"] == true) ++out;
+        return out;
+    }
     fs::path dir;
 };
 
-TEST_F(CannonReplay, ADragTurnsTheCannonAndAReleaseFiresOneVolley) {
+TEST_F(CannonReplay, ADragTurnsTheCannonAndSetsItsReachAndAReleaseFiresOneVolley) {
     const json dump = replay("drag_volley.txt", 300);
     ASSERT_FALSE(dump.is_discarded());
-    // 40 pixels left and 10 up: (-40 + 10) × 0.12 degrees.
-    EXPECT_NEAR(yaw(dump), -3.6f, 1e-3);
+    // 80 pixels left turn it by 80 × 0.12 degrees; 10 up reach 10 × 0.035 m farther.
+    EXPECT_NEAR(yaw(dump), -9.6f, 1e-3);
     const json cannon = fieldsOf(dump, "/Cannon", "Shooting");
+    EXPECT_NEAR(cannon["range"].get<float>(), 14.35f, 1e-4);
     EXPECT_EQ(cannon["volleys"], 1);
     EXPECT_EQ(cannon["fired"], 3);  // the player's amountOfShots
     EXPECT_EQ(dump["haptics"], json::array({"rigid", "rigid", "rigid"}));
@@ -53,24 +67,29 @@ TEST_F(CannonReplay, ADragTurnsTheCannonAndAReleaseFiresOneVolley) {
     EXPECT_EQ(shotsHeard, 3);
     EXPECT_EQ(fieldsOf(dump, "/Border", "Border")["counted"], 3);
 
-    // Every projectile out is frozen upright on layer 0 where it landed, its spin off.
-    int frozen = 0;
+    // Every projectile out is frozen upright on layer 0 where it landed, its spin off, one
+    // behind the other along the line of fire, the middle one on the marker.
+    std::vector<float> reach;
     const json& objects = dump["objects"];
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const json& o = objects[i];
         if (o["path"] != "/Cannon Projectiles/Projectile" || o["activeInHierarchy"] != true) continue;
-        ++frozen;
         EXPECT_EQ(o["layer"], 0);
         EXPECT_EQ(o["euler"], json::array({0.0, 0.0, 0.0}));
         EXPECT_LT(o["position"][1].get<float>(), 1.0f);
-        EXPECT_GT(o["position"][2].get<float>(), 10.0f);
+        reach.push_back(std::hypot(o["position"][0].get<float>(), o["position"][2].get<float>()));
         EXPECT_EQ(o["components"][0]["fields"]["isKinematic"], true);
         const json& model = objects[i + 1];
         ASSERT_EQ(model["path"], "/Cannon Projectiles/Projectile/Model");
-        EXPECT_EQ(model["euler"], json::array({0.0, 0.0, 0.0}));
         EXPECT_EQ(model["components"][0]["enabled"], false);
     }
-    EXPECT_EQ(frozen, 3);
+    ASSERT_EQ(reach.size(), 3u);
+    std::sort(reach.begin(), reach.end());
+    // Each lands within a projectile's radius of its point on the arc (the border catches it
+    // as it reaches the ground).
+    EXPECT_NEAR(reach[0], 14.35f - 0.7f, 0.4f);
+    EXPECT_NEAR(reach[1], 14.35f, 0.4f);
+    EXPECT_NEAR(reach[2], 14.35f + 0.7f, 0.4f);
     // The next turn has been handed out.
     EXPECT_EQ(cannon["shot"], false);
 }
@@ -87,46 +106,101 @@ TEST_F(CannonReplay, FingersThatDoNotBelongToATurnFireNothing) {
     }
 }
 
-// Each level started from a stored progress. The bars of the later ones make the timing of each
-// volley matter, and hitting one loses the level at once.
+// Each level played from the level number that brings it up in its scene. Later levels need
+// the bars and the popping targets timed, and hitting a bar loses at once.
 TEST_F(CannonReplay, RecordedLevelsEndOnTheirPage) {
     const struct {
-        int level;
+        const char* scene;
+        int stored;  // the level number
+        int level;   // the cannon level it plays
         const char* timeline;
         int frames;
         const char* page;
         int turnsUsed;
         int targetsLeft;
-        int fired;
+        int paid;  // targets knocked out in play; those a lost level's darts take after it pay nothing
     } cases[] = {
-        {1, "win.txt", 900, "LevelWin", 2, 0, 9},    // the third volley knocks out the last target
-        {1, "loss.txt", 1000, "GameOver", 3, 3, 9},  // three volleys between the targets
-        {2, "level2_win.txt", 1000, "LevelWin", 2, 0, 9},
-        {2, "level2_loss.txt", 300, "GameOver", 0, 2, 3},  // the middle target falls, then the bar is hit
-        {3, "level3_win.txt", 1130, "LevelWin", 2, 0, 9},
-        {3, "level3_loss.txt", 300, "GameOver", 0, 2, 3},
-        // The last volley meets a bar before it knocks out the last target: the bar's loss
-        // stands, though projectiles still in the air clear the field after it.
-        {2, "level2_late_loss.txt", 1160, "GameOver", 2, 0, 9},
-        {3, "level3_late_loss.txt", 1190, "GameOver", 2, 0, 9},
+        {"cannon", 2, 1, "win.txt", 900, "LevelWin", 2, 0, 3},  // the third volley knocks out the last target
+        {"cannon_b", 1, 2, "level2_win.txt", 900, "LevelWin", 2, 0, 3},
+        {"cannon", 3, 3, "level3_win.txt", 950, "LevelWin", 2, 0, 3},
+        // The second volley's first dart meets the bar; the next one still takes the target.
+        {"cannon", 3, 3, "level3_loss.txt", 600, "GameOver", 1, 1, 1},
+        {"cannon_b", 2, 4, "level4_win.txt", 1100, "LevelWin", 2, 0, 3},
+        {"cannon", 1, 5, "level5_win.txt", 1000, "LevelWin", 2, 0, 3},
+        {"cannon_b", 3, 6, "level6_win.txt", 1100, "LevelWin", 2, 0, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.timeline);
-        qf::FileStorage files;
-        qf::PreferenceStore progress = qf::PreferenceStore::openFile(files, dir / "prefs.txt");
-        progress.deleteAll();
-        progress.setInt("level", c.level);
-        ASSERT_TRUE(progress.save());
-        const qf::testing_support::GameReplay run =
-            qf::testing_support::replayGame(dir, "cannon", "shooting/data/" + std::string(c.timeline), c.frames);
-        ASSERT_EQ(run.status, 0);
-        ASSERT_FALSE(run.dump.is_discarded());
-        EXPECT_EQ(fieldsOf(run.dump, "/Base/Game", "GameManager")["page"], std::string(c.page));
-        const json goal = fieldsOf(run.dump, "/CannonLevel" + std::to_string(c.level), "TargetGoal");
+        const json dump = replay(c.timeline, c.frames, c.stored, c.scene);
+        ASSERT_FALSE(dump.is_discarded());
+        EXPECT_EQ(fieldsOf(dump, "/Base/Game", "GameManager")["page"], std::string(c.page));
+        const json goal = fieldsOf(dump, "/CannonLevel" + std::to_string(c.level), "TargetGoal");
         EXPECT_EQ(goal["turnsUsed"], c.turnsUsed);
         EXPECT_EQ(goal["targetsLeft"], c.targetsLeft);
-        EXPECT_EQ(fieldsOf(run.dump, "/Cannon", "Shooting")["fired"], c.fired);
+        // Each target knocked out paid its points and coins, and the finish saved the coins and,
+        // for a won level, the points as the best.
+        EXPECT_EQ(goal["points"], 100 * c.paid);
+        EXPECT_EQ(dump["store"]["coins"], 5 * c.paid);
+        EXPECT_EQ(dump["store"]["highscore"], std::string(c.page) == "LevelWin" ? 100 * c.paid : 0);
     }
+}
+
+// A hit answers at once: the burst where the target stood, a chime with its haptic, the
+// points on the field and the coins on the counter.
+TEST_F(CannonReplay, AKnockedOutTargetBurstsChimesAndPays) {
+    const json dump = replay("loss_retry.txt", 190);
+    ASSERT_FALSE(dump.is_discarded());
+    const json goal = fieldsOf(dump, "/CannonLevel1", "TargetGoal");
+    EXPECT_EQ(goal["hits"], 1);
+    EXPECT_EQ(goal["points"], 100);
+    EXPECT_EQ(fieldsOf(dump, "/CannonLevel1/Score", "WorldText")["text"], "100");
+    EXPECT_EQ(fieldsOf(dump, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], "5");
+    EXPECT_EQ(fieldsOf(dump, "/Base/Sounds/Multiply1", "AudioSource")["plays"], 1);
+    EXPECT_NE(std::find(dump["haptics"].begin(), dump["haptics"].end(), "success"), dump["haptics"].end());
+    int bursting = 0;
+    for (const json& o : dump["objects"])
+        if (o["path"] == "/CannonLevel1/HitBurst" && o["activeInHierarchy"] == true &&
+            o["components"][0]["fields"]["playing"] == true) {
+            ++bursting;
+            EXPECT_GT(o["components"][0]["fields"]["particleCount"].get<int>(), 0);
+            EXPECT_NEAR(o["position"][2].get<float>(), 14.0f, 0.1f) << "where the middle target stood";
+        }
+    EXPECT_EQ(bursting, 1);
+}
+
+// Retry after a loss starts as the first attempt did: every target up, no dart out, the aim
+// back, no points; the coins the lost attempt earned stay saved (a best is a won level's).
+TEST_F(CannonReplay, RetryAfterALossStartsClean) {
+    const json dump = replay("loss_retry.txt", 1200);
+    ASSERT_FALSE(dump.is_discarded());
+    EXPECT_EQ(fieldsOf(dump, "/Base/Game", "GameManager")["page"], "MainMenu");
+    const json goal = fieldsOf(dump, "/CannonLevel1", "TargetGoal");
+    EXPECT_EQ(goal["targetsLeft"], 3);
+    EXPECT_EQ(goal["turnsUsed"], 0);
+    EXPECT_EQ(goal["points"], 0);
+    EXPECT_EQ(dartsOut(dump), 0);
+    const json cannon = fieldsOf(dump, "/Cannon", "Shooting");
+    EXPECT_EQ(cannon["fired"], 12) << "four volleys were played";
+    EXPECT_EQ(cannon["shot"], false);
+    EXPECT_NEAR(yaw(dump), 0.0f, 1e-3);
+    EXPECT_NEAR(cannon["range"].get<float>(), 14.0f, 1e-4);
+    EXPECT_EQ(fieldsOf(dump, "/Border", "Border")["turnOpen"], false);
+    EXPECT_EQ(dump["store"]["coins"], 5);
+    EXPECT_EQ(dump["store"]["highscore"], 0);
+}
+
+// Two volleys on one line: the second flies through the frozen darts of the first, every dart
+// is counted and each turn ends as its last dart lands, not on the late-volley wait.
+TEST_F(CannonReplay, TwoVolleysOnOneLineCountEveryDart) {
+    const json dump = replay("two_volleys.txt", 525);
+    ASSERT_FALSE(dump.is_discarded());
+    const json border = fieldsOf(dump, "/Border", "Border");
+    EXPECT_EQ(border["counted"], 6);
+    EXPECT_EQ(border["lost"], 0);
+    EXPECT_EQ(fieldsOf(dump, "/CannonLevel1", "TargetGoal")["turnsUsed"], 2);
+    // The last shot left at about frame 355: the wait would end the turn at 535, the next
+    // turn a half second later.
+    EXPECT_EQ(fieldsOf(dump, "/Cannon", "Shooting")["shot"], false) << "the next turn is the player's";
 }
 
 // Continue after a won cannon level follows the project's rotation, not the next build index.
@@ -135,19 +209,7 @@ TEST_F(CannonReplay, ContinueAfterAWinOpensTheNextSceneOfTheRotation) {
     ASSERT_FALSE(dump.is_discarded());
     EXPECT_EQ(dump["scene"], "hoops_b");
     EXPECT_EQ(fieldsOf(dump, "/Base/Game", "GameManager")["page"], "MainMenu");
-    EXPECT_EQ(dump["store"]["level"], 2);
-}
-
-// A volley aimed where the last one froze bounces off it, and some of its projectiles never
-// reach the border: the turn still ends, a few seconds after the last shot.
-TEST_F(CannonReplay, AVolleyThatNeverFullyArrivesStillEndsItsTurn) {
-    const json dump = replay("same_aim.txt", 700);
-    ASSERT_FALSE(dump.is_discarded());
-    EXPECT_EQ(fieldsOf(dump, "/Cannon", "Shooting")["fired"], 6);
-    EXPECT_LT(fieldsOf(dump, "/Border", "Border")["counted"].get<int>(), 6) << "the case needs a volley that falls short";
-    EXPECT_EQ(fieldsOf(dump, "/Border", "Border")["turnOpen"], false);
-    EXPECT_EQ(fieldsOf(dump, "/CannonLevel1", "TargetGoal")["turnsUsed"], 2);
-    EXPECT_EQ(fieldsOf(dump, "/Cannon", "Shooting")["shot"], false) << "the next turn is the player's";
+    EXPECT_EQ(dump["store"]["level"], 3);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "flow/player.hpp"
 #include "platform/physics/physics_components.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/scene/debug_keys.hpp"
 #include "shooting/border.hpp"
 #include "shooting/register.hpp"
 #include "shooting/shooting.hpp"
@@ -34,7 +35,9 @@ constexpr const char* kScene = R"(
    "components": [{"type": "RigidBody"}, {"type": "SphereCollider", "fields": {"radius": 0.2}}],
    "children": [{"name": "Model", "euler": [0, 0, 40],
                  "components": [{"type": "Rotate", "fields": {"directionVector": [540, 0, 0], "speed": 1}}]}]},
-  {"name": "AimPoint", "position": [0, 0, 2]}]}
+  {"name": "AimPoint", "position": [0, 0, 2]}]},
+{"name": "Ledge", "active": false, "position": [0, 0, 0], "components": [
+  {"type": "BoxCollider", "fields": {"size": [3, 0.2, 3]}}]}
 )";
 
 class ShooterTest : public chartest::CharactersTest {
@@ -168,12 +171,75 @@ TEST_F(ShooterTest, TheBorderCountsFreezesAndHandsOutTheNextTurn) {
     for (SceneObject* p : out) {
         EXPECT_EQ(p->layer(), 0);
         EXPECT_TRUE(p->component<RigidBody>()->isKinematic());
+        EXPECT_FALSE(p->component<Collider>()->enabled()) << "no longer in the way of later shots";
         EXPECT_EQ(p->localRotation(), Quat::identity());
         SceneObject* model = p->child(0);
         EXPECT_EQ(model->localRotation(), Quat::identity());
         EXPECT_FALSE(model->component<Rotate>()->enabled());
         EXPECT_LT(p->position().y, -1.0f) << "frozen where it was caught";
     }
+}
+
+// Projectiles that never reach the border do not hold the turn: one taken away in flight, and
+// the rest coming to rest on a ledge short of it.
+TEST_F(ShooterTest, LostProjectilesEndTheTurnAtOnce) {
+    world.instance<GameManager>()->StartGame();
+    frames(2);
+    press();
+    release();
+    frames(20);  // the first shot is out
+    ASSERT_EQ(projectilesOut().size(), 1u);
+    projectilesOut()[0]->setActive(false);
+    at("/Ledge").setActive(true);
+    at("/Cannon/AimPoint").setLocalPosition({0, 0, 0});  // straight down onto the ledge
+    int unlocked = -1;
+    for (int frame = 0; frame < 150 && unlocked < 0; ++frame) {
+        frames(1);
+        if (!shooter().shot) unlocked = frame;
+    }
+    EXPECT_EQ(border().counted(), 0);
+    EXPECT_EQ(border().lost(), 3);
+    ASSERT_GE(unlocked, 0) << "the turn waits for nothing";
+    EXPECT_LT(unlocked, 120) << "well before the late-volley wait of 3 s";
+}
+
+// S hands out the next turn at once for the level maker and in recordings, and does nothing in
+// a player's session.
+TEST_F(ShooterTest, TheDebugKeyWorksOnlyWhereDebugKeysAreOn) {
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "debug keys on" : "a player's session");
+        world.services().get<DebugKeys>().on = on;
+        world.instance<GameManager>()->StartGame();
+        frames(2);
+        press();
+        release();
+        at("/Ledge").setActive(false);
+        at("/Cannon/AimPoint").setLocalPosition({0, 0, 40});  // far beyond the border: a long flight
+        frames(2);
+        frame([](InputState& in) { in.keyDown(Key::S); });
+        frame([](InputState& in) { in.keyUp(Key::S); });
+        frames(31);
+        EXPECT_EQ(shooter().shot, !on);
+        world.instance<GameManager>()->Prepare();
+        frames(1);
+    }
+}
+
+// A retry starts as the first attempt: no volley firing, no projectile out, the aim back.
+TEST_F(ShooterTest, LevelPreparationClearsTheAttempt) {
+    world.instance<GameManager>()->StartGame();
+    frames(2);
+    press();
+    frame([](InputState& in) { in.touchMove({560, 500}); });
+    release();
+    frames(40);
+    ASSERT_FALSE(projectilesOut().empty());
+    ASSERT_NE(at("/Cannon").localEuler().y, 0.0f);
+    world.instance<GameManager>()->Prepare();
+    frames(60);
+    EXPECT_TRUE(projectilesOut().empty()) << "the volley stopped with the attempt";
+    EXPECT_NEAR(at("/Cannon").localEuler().y, 0.0f, 1e-4f);
+    EXPECT_FALSE(shooter().shot);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/input/keys.hpp"
+#include "platform/backend/keys.hpp"
 #include "platform/render/gl.hpp"
 #include "platform/render/image.hpp"
 
@@ -25,22 +25,25 @@ bool softwareRasteriser() {
 std::optional<Key> keyFromSdl(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return keyFromName(std::string(1, static_cast<char>(k)));
   if (k >= SDLK_0 && k <= SDLK_9) return keyFromName(std::string(1, static_cast<char>(k)));
-  switch (k) {
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_RETURN: return Key::Enter;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_LSHIFT: return Key::LeftShift;
-    case SDLK_RSHIFT: return Key::RightShift;
-    case SDLK_LCTRL: return Key::LeftCtrl;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    default: break;
-  }
   if (k >= SDLK_F1 && k <= SDLK_F12) return keyFromName("f" + std::to_string(k - SDLK_F1 + 1));
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<Key>(static_cast<int>(Key::Keypad1) + (k - SDLK_KP_1));
+  static constexpr std::pair<SDL_Keycode, Key> named[] = {
+      {SDLK_SPACE, Key::Space},         {SDLK_RETURN, Key::Enter},          {SDLK_ESCAPE, Key::Escape},
+      {SDLK_TAB, Key::Tab},             {SDLK_BACKSPACE, Key::Backspace},   {SDLK_DELETE, Key::Delete},
+      {SDLK_INSERT, Key::Insert},       {SDLK_HOME, Key::Home},             {SDLK_END, Key::End},
+      {SDLK_PAGEUP, Key::PageUp},       {SDLK_PAGEDOWN, Key::PageDown},     {SDLK_LSHIFT, Key::LeftShift},
+      {SDLK_RSHIFT, Key::RightShift},   {SDLK_LCTRL, Key::LeftCtrl},        {SDLK_RCTRL, Key::RightCtrl},
+      {SDLK_LALT, Key::LeftAlt},        {SDLK_RALT, Key::RightAlt},         {SDLK_UP, Key::Up},
+      {SDLK_DOWN, Key::Down},           {SDLK_LEFT, Key::Left},             {SDLK_RIGHT, Key::Right},
+      {SDLK_MINUS, Key::Minus},         {SDLK_EQUALS, Key::Equals},         {SDLK_COMMA, Key::Comma},
+      {SDLK_PERIOD, Key::Period},       {SDLK_SLASH, Key::Slash},           {SDLK_QUOTE, Key::Apostrophe},
+      {SDLK_SEMICOLON, Key::Semicolon}, {SDLK_LEFTBRACKET, Key::LeftBracket}, {SDLK_RIGHTBRACKET, Key::RightBracket},
+      {SDLK_BACKSLASH, Key::Backslash}, {SDLK_BACKQUOTE, Key::Grave},       {SDLK_KP_0, Key::Keypad0},
+      {SDLK_KP_PERIOD, Key::KeypadPeriod}, {SDLK_KP_PLUS, Key::KeypadPlus}, {SDLK_KP_MINUS, Key::KeypadMinus},
+      {SDLK_KP_MULTIPLY, Key::KeypadMultiply}, {SDLK_KP_DIVIDE, Key::KeypadDivide}, {SDLK_KP_ENTER, Key::KeypadEnter},
+  };
+  for (const auto& [code, key] : named)
+    if (code == k) return key;
   return std::nullopt;
 }
 
@@ -75,9 +78,14 @@ DisplayEvents DesktopDisplay::pumpEvents(InputFeed& input) {
         }
         break;
       case SDL_MOUSEMOTION:
-        if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
-          input.touchMove(toScreen(float(e.motion.x), float(e.motion.y)));
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        if (mouseDown_) input.touchMove(toScreen(float(e.motion.x), float(e.motion.y)));
+        else input.pointerMove(toScreen(float(e.motion.x), float(e.motion.y)));
         break;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.which != SDL_TOUCH_MOUSEID) input.wheel(e.wheel.preciseY);
+        break;
+      case SDL_TEXTINPUT: input.textTyped(e.text.text); break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
           mouseDown_ = false;

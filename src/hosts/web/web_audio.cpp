@@ -13,41 +13,57 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qf_web_audio_fill(qf::WebAudioStream* strea
 // A script processor pulls on the page's main thread, between frames, so the pull never races
 // the game. Browsers start a context suspended until the player touches the page; it is resumed
 // on the first gesture, and suspended while the page is hidden (the game is paused then too).
+// Making the context takes the browser a tenth of a second, so it is made once the first
+// picture is up (or at a gesture before that), not before it. Returns 0 without Web Audio.
 EM_JS(int, qf_audio_start, (int rate, int channels, int frames, float* buffer, void* stream), {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
-    var ctx;
-    try {
-        ctx = new Context({sampleRate: rate});
-    } catch (e) {
-        try { ctx = new Context(); } catch (e2) { return 0; }
-    }
-    var node = ctx.createScriptProcessor(frames, 0, channels);
-    node.onaudioprocess = function(e) {
-        var out = e.outputBuffer;
-        var n = Math.min(out.length, frames);
-        _qf_web_audio_fill(stream, n);
-        var base = buffer >> 2, peak = audio.peak;
-        for (var c = 0; c < channels; ++c) {
-            var data = out.getChannelData(c);
-            for (var i = 0; i < n; ++i) data[i] = HEAPF32[base + i * channels + c];
+    var audio = {ctx: null, node: null, heard: false, peak: 0, pulls: 0};
+    audio.make = function() {
+        if (audio.ctx || audio.failed) return;
+        try {
+            audio.ctx = new Context({sampleRate: rate});
+        } catch (e) {
+            // The mixer runs at the rate asked for: a context at another one would change every pitch.
+            audio.failed = true;
+            console.warn('quillfen: no sound: ' + e.message);
+            return;
         }
-        // How loud the game has been, for the page's tests: the first channel's highest sample.
-        for (var j = 0; j < n; ++j) peak = Math.max(peak, Math.abs(HEAPF32[base + j * channels]));
-        audio.peak = peak;
-        audio.pulls++;
+        var node = audio.node = audio.ctx.createScriptProcessor(frames, 0, channels);
+        node.onaudioprocess = function(e) {
+            var out = e.outputBuffer;
+            var n = Math.min(out.length, frames);
+            _qf_web_audio_fill(stream, n);
+            var base = buffer >> 2, peak = audio.peak;
+            for (var c = 0; c < channels; ++c) {
+                var data = out.getChannelData(c);
+                for (var i = 0; i < n; ++i) data[i] = HEAPF32[base + i * channels + c];
+            }
+            // How loud the game has been, for the page's tests: the first channel's highest sample.
+            for (var j = 0; j < n; ++j) peak = Math.max(peak, Math.abs(HEAPF32[base + j * channels]));
+            audio.peak = peak;
+            audio.pulls++;
+        };
+        node.connect(audio.ctx.destination);
+        if (audio.heard && !document.hidden) audio.ctx.resume();
     };
-    node.connect(ctx.destination);
-    var gesture = function() { if (ctx.state === 'suspended' && !document.hidden) ctx.resume(); };
-    var visibility = function() { if (document.hidden) ctx.suspend(); else if (audio.heard) ctx.resume(); };
-    var audio = {ctx: ctx, node: node, gesture: gesture, visibility: visibility, heard: false, peak: 0, pulls: 0};
-    audio.gesture = function() { audio.heard = true; gesture(); };
+    audio.gesture = function() {
+        audio.heard = true;
+        audio.make();
+        if (audio.ctx && audio.ctx.state === 'suspended' && !document.hidden) audio.ctx.resume();
+    };
+    audio.visibility = function() {
+        if (!audio.ctx) return;
+        if (document.hidden) audio.ctx.suspend();
+        else if (audio.heard) audio.ctx.resume();
+    };
     ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown'].forEach(function(t) {
         window.addEventListener(t, audio.gesture, {capture: true, passive: true});
     });
-    document.addEventListener('visibilitychange', visibility);
+    document.addEventListener('visibilitychange', audio.visibility);
     Module['qfAudio'] = audio;
-    return ctx.sampleRate;
+    Module['afterFirstFrame'] = (Module['afterFirstFrame'] || []).concat([audio.make]);
+    return rate;
 });
 
 EM_JS(void, qf_audio_stop, (), {
@@ -57,9 +73,12 @@ EM_JS(void, qf_audio_stop, (), {
         window.removeEventListener(t, audio.gesture, {capture: true});
     });
     document.removeEventListener('visibilitychange', audio.visibility);
-    audio.node.onaudioprocess = null;
-    audio.node.disconnect();
-    audio.ctx.close();
+    audio.failed = true;  // a make still waiting for the first frame makes nothing
+    if (audio.ctx) {
+        audio.node.onaudioprocess = null;
+        audio.node.disconnect();
+        audio.ctx.close();
+    }
     delete Module['qfAudio'];
 });
 
@@ -75,7 +94,6 @@ public:
     bool start() {
         const int rate = qf_audio_start(format_.sampleRate, format_.channels, format_.bufferFrames, buffer_.data(), this);
         if (rate <= 0) return false;
-        // A browser that cannot run at the asked rate runs at its own; the mixer follows it.
         format_.sampleRate = rate;
         return true;
     }

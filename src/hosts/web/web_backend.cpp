@@ -16,7 +16,11 @@
 // What the page shows of the run: frames drawn, and when the first one was (ms since the page
 // started loading). Tests and the curious read these.
 EM_JS(void, qf_count_frame, (), {
-    if (!Module['frames']) Module['firstFrameAt'] = performance.now();
+    if (!Module['frames']) {
+        Module['firstFrameAt'] = performance.now();
+        // What can wait for the first picture runs once it is up.
+        (Module['afterFirstFrame'] || []).forEach(function(f) { setTimeout(f, 0); });
+    }
     Module['frames'] = (Module['frames'] || 0) + 1;
 });
 
@@ -144,6 +148,7 @@ private:
         nextDue_ = interval > 0 ? t + interval : 0;
     }
 
+    // The browser's callbacks carry no pointer of ours: the page runs one backend.
     static inline WebBackend* active = nullptr;
     bool browser_;
     std::unique_ptr<Storage> storage_;

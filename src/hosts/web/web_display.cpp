@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -80,6 +81,7 @@ namespace qf {
 
 namespace {
 
+// The page's visibility, from the browser's own callback: one page, one display.
 bool suspendRequested = false;
 
 std::optional<Key> keyFromCode(std::string_view code) {
@@ -96,11 +98,23 @@ std::optional<Key> keyFromCode(std::string_view code) {
         {"AltLeft", Key::LeftAlt},      {"AltRight", Key::RightAlt},     {"ArrowUp", Key::Up},
         {"ArrowDown", Key::Down},       {"ArrowLeft", Key::Left},        {"ArrowRight", Key::Right},
         {"Minus", Key::Minus},          {"Equal", Key::Equals},          {"Comma", Key::Comma},
-        {"Period", Key::Period},        {"Slash", Key::Slash},
+        {"Period", Key::Period},        {"Slash", Key::Slash},           {"Quote", Key::Apostrophe},
+        {"Semicolon", Key::Semicolon},  {"BracketLeft", Key::LeftBracket}, {"BracketRight", Key::RightBracket},
+        {"Backslash", Key::Backslash},  {"Backquote", Key::Grave},       {"NumpadDecimal", Key::KeypadPeriod},
+        {"NumpadAdd", Key::KeypadPlus}, {"NumpadSubtract", Key::KeypadMinus}, {"NumpadMultiply", Key::KeypadMultiply},
+        {"NumpadDivide", Key::KeypadDivide}, {"NumpadEnter", Key::KeypadEnter},
     };
     for (const auto& [name, key] : named)
         if (name == code) return key;
     return std::nullopt;
+}
+
+bool typesOneCharacter(const char* key) {
+    const auto length = std::strlen(key);
+    if (length == 0 || length > 4) return false;
+    const auto first = static_cast<unsigned char>(key[0]);
+    const std::size_t expected = first < 0x80 ? 1 : first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : 2;
+    return length == expected && first >= 0x20;
 }
 
 // The share of the canvas the world is drawn at, from how far apart the frames come: lowered
@@ -166,10 +180,11 @@ private:
 // has a fixed room so that play allocates nothing; moves of the same pointer in a row collapse
 // into the last one, so only a flood of taps and keys could fill it, and then the rest waits.
 struct PendingEvent {
-    enum class Kind { Down, Move, Up, KeyDown, KeyUp, Fingers } kind;
+    enum class Kind { Down, Move, Up, KeyDown, KeyUp, Fingers, Hover, Text } kind;
     double clientX = 0, clientY = 0;
     Key key = Key::None;
     int fingers = 0;
+    char text[8] = {};  // one character typed, UTF-8
 };
 
 class WebDisplay final : public Display {
@@ -225,6 +240,8 @@ public:
                 case PendingEvent::Kind::KeyDown: input.keyDown(e.key); break;
                 case PendingEvent::Kind::KeyUp: input.keyUp(e.key); break;
                 case PendingEvent::Kind::Fingers: input.fingersDown(e.fingers); break;
+                case PendingEvent::Kind::Hover: input.pointerMove(toScreen(e)); break;
+                case PendingEvent::Kind::Text: input.textTyped(e.text); break;
             }
         }
         count_ = 0;
@@ -252,7 +269,8 @@ public:
 
 private:
     void push(PendingEvent e) {
-        if (e.kind == PendingEvent::Kind::Move && count_ > 0 && pending_[count_ - 1].kind == PendingEvent::Kind::Move) {
+        const bool move = e.kind == PendingEvent::Kind::Move || e.kind == PendingEvent::Kind::Hover;
+        if (move && count_ > 0 && pending_[count_ - 1].kind == e.kind) {
             pending_[count_ - 1] = e;
             return;
         }
@@ -295,7 +313,10 @@ private:
             self->push({PendingEvent::Kind::Down, x, y});
             return EM_TRUE;
         }
-        if (!self->mouseDown_) return EM_FALSE;
+        if (!self->mouseDown_) {
+            if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) self->push({PendingEvent::Kind::Hover, x, y});
+            return EM_FALSE;
+        }
         if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
             self->push({PendingEvent::Kind::Move, x, y});
         } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && event->button == 0) {
@@ -307,10 +328,18 @@ private:
 
     static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* user) {
         auto* self = static_cast<WebDisplay*>(user);
-        const auto key = keyFromCode(event->code);
-        if (!key) return EM_FALSE;
-        if (type == EMSCRIPTEN_EVENT_KEYDOWN && !event->repeat) self->push({PendingEvent::Kind::KeyDown, 0, 0, *key});
-        else if (type == EMSCRIPTEN_EVENT_KEYUP) self->push({PendingEvent::Kind::KeyUp, 0, 0, *key});
+        const std::optional<Key> key = keyFromCode(event->code);
+        if (key && type == EMSCRIPTEN_EVENT_KEYDOWN && !event->repeat) self->push({PendingEvent::Kind::KeyDown, 0, 0, *key});
+        else if (key && type == EMSCRIPTEN_EVENT_KEYUP) self->push({PendingEvent::Kind::KeyUp, 0, 0, *key});
+        // A key that types one character names it in `key` ("-", "A"; "Enter" for the others),
+        // as the page's keyboard layout makes it.
+        if (type == EMSCRIPTEN_EVENT_KEYDOWN && !event->ctrlKey && !event->metaKey && typesOneCharacter(event->key)) {
+            PendingEvent text{PendingEvent::Kind::Text};
+            std::strncpy(text.text, event->key, sizeof text.text - 1);
+            self->push(text);
+        } else if (!key) {
+            return EM_FALSE;
+        }
         // Space and the arrows would scroll the page.
         return EM_TRUE;
     }

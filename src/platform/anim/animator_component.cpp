@@ -29,7 +29,8 @@ bool writeNumber(const FieldInfo& field, Live& owner, float value) {
         *static_cast<float*>(field.access(owner)) = value;
         return true;
     }
-    // Reused: assigning a number to it needs no memory.
+    // Reused: assigning a number to it needs no memory. Scratch of one call, not world state;
+    // the frame loop is single-threaded.
     static nlohmann::json number;
     static NoReferences none;
     number = static_cast<double>(value);

@@ -30,7 +30,7 @@ bool writeText(const std::string& file, const std::string& text) {
 
 }  // namespace
 
-int runGame(int argc, const char* const* argv) {
+int runGame(int argc, const char* const* argv, MakeSessionTools makeTools) {
     auto parsed = parseCommandLine(argc, argv);
     if (auto* err = std::get_if<std::string>(&parsed)) {
         std::fprintf(stderr, "quillfen: %s\n", err->c_str());
@@ -40,6 +40,10 @@ int runGame(int argc, const char* const* argv) {
     if (opt.help) {
         std::fputs(usageText(), stdout);
         return 0;
+    }
+    if (opt.tools && !makeTools) {
+        std::fprintf(stderr, "quillfen: --tools: this is the player's build; the level maker's tools are in quillfen_tools\n");
+        return 2;
     }
     if (auto problem = checkOutputFiles(opt)) {
         std::fprintf(stderr, "quillfen: %s\n", problem->c_str());
@@ -63,7 +67,8 @@ int runGame(int argc, const char* const* argv) {
     so.screenSize = {float(opt.width), float(opt.height)};
     so.sound = !opt.headless;
     so.realTime = !opt.headless && !opt.fixedStep;
-    so.tools = opt.tools;
+    so.makeTools = makeTools;
+    so.dumpFile = opt.dump;
     so.writeBehind = true;
     if (!opt.input.empty()) {
         TimelineResult r = InputTimeline::loadFile(opt.input);

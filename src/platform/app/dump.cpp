@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app/session_tools.hpp"
 #include "platform/scene/data_value.hpp"
 
 namespace qf {
@@ -98,6 +99,12 @@ std::string dumpState(const World& world, const DumpExtras& extras) {
     out.beginArray();
     for (HapticPattern p : extras.haptics) out.value(hapticName(p));
     out.endArray();
+    if (extras.tools) {
+        out.key("tools");
+        out.beginObject();
+        extras.tools->dumpTo(out);
+        out.endObject();
+    }
     out.endObject();
 
     // Analytics events are already JSON lines; they go in as objects.

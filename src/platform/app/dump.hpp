@@ -12,11 +12,14 @@
 
 namespace qf {
 
+class SessionTools;
+
 struct DumpExtras {
     const PreferenceStore* store = nullptr;
     std::vector<HapticPattern> haptics;
     std::vector<AnalyticsEvent> analytics;
     float listenerVolume = 1;
+    const SessionTools* tools = nullptr;  // their part of the dump, in the tools build
 };
 
 std::string dumpState(const World& world, const DumpExtras& extras);

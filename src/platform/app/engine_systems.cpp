@@ -33,8 +33,8 @@ EngineSystems::EngineSystems(Engine& engine, World& world, const ProjectSettings
         if (!engine_.openSound(why)) logWarning("no sound: " + why);
     }
     world_.time().fixedDeltaTime = settings.fixedStep;
-    Canvas::setScreenSize(screenSize);
-    Canvas::setDefaults(settings.referenceResolution, settings.matchWidthOrHeight);
+    Canvas::setScreenSize(world_, screenSize);
+    Canvas::setDefaults(world_, settings.referenceResolution, settings.matchWidthOrHeight);
     // After the input system, which the app adds first: pointer events read this frame's input.
     world_.addSystem(interface_.get());
     world_.addSystem(physics_.get());

@@ -7,7 +7,7 @@
 #include "platform/kits/analytics.hpp"
 #include "platform/kits/haptics.hpp"
 #include "platform/render/scene_drawing.hpp"
-#include "platform/tools/dev_tools.hpp"
+#include "platform/scene/debug_keys.hpp"
 
 #ifndef QF_DATA_DIR
 #define QF_DATA_DIR "."
@@ -81,7 +81,7 @@ public:
     InputTimeline timeline_;
     std::optional<TimelinePlayer> player_;
     World* world_ = nullptr;
-    DevTools* tools_ = nullptr;
+    SessionTools* tools_ = nullptr;
     bool record_ = false;
     bool quit_ = false;
     bool suspending_ = false;  // the platform may end the process soon
@@ -112,7 +112,7 @@ public:
         closedAt_ = store_.revision();
         return flush();
     }
-    bool closed() const { return closedAt_ == store_.revision() && !store_.changed(); }
+    bool closed() const { return closedAt_ == store_.revision(); }
 
 private:
     PreferenceStore& store_;
@@ -132,10 +132,11 @@ public:
     void render(World& world) override {
         int w = 0, h = 0;
         display_.drawableSize(w, h);
-        drawing_.draw(world, {float(w), float(h)}, overlay);
+        drawing_.draw(world, {float(w), float(h)}, tools);
+        if (tools) tools->drawOnTop(w, h);
         display_.swap();
     }
-    ScreenOverlay* overlay = nullptr;
+    SessionTools* tools = nullptr;
 
 private:
     Display& display_;
@@ -161,6 +162,8 @@ GameSession::GameSession(SessionOptions options)
     }
     world_.setInput(&input_);
     world_.setStore(&store_);
+    // A recorded timeline replays as it was played, debug keys and all.
+    engine_.services().get<DebugKeys>().on = options.makeTools != nullptr || options.recordInput || options.timeline.has_value();
     const std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     ProjectSettings settings = ProjectSettings::loadFile(dataDir / "scenes/project.json");
     input_.setBindings(axisBindings(settings), buttonBindings(settings));
@@ -194,18 +197,10 @@ GameSession::GameSession(SessionOptions options)
     const int index = library_->resolveScene(options.scene, file);
     if (index >= 0) world_.loadScene(index);
     else library_->loadSceneFile(file);
-    if (options.tools) {
-        tools_ = std::make_unique<DevTools>(world_, *library_);
+    if (options.makeTools) {
+        tools_ = options.makeTools(*this);
         inputSystem_->tools_ = tools_.get();
-        if (drawingSystem_) drawingSystem_->overlay = tools_.get();
-        PanelFacts& facts = tools_->facts;
-        facts.store = &store_;
-        facts.haptics = &engine_.haptics().played();
-        facts.analytics = &engine_.analytics().events();
-        facts.reloadError = &tools_->reload.error();
-        facts.replaying = options.timeline.has_value();
-        facts.timelineLastFrame = options.timeline ? options.timeline->lastFrame() : -1;
-        facts.recording = options.recordInput;
+        if (drawingSystem_) drawingSystem_->tools = tools_.get();
     }
     undo.done = true;
 }
@@ -232,24 +227,28 @@ FrameResult GameSession::step() {
         world_.time().lastFrameDuration = seconds;
     }
     world_.time().waitBeforeNextFrame = 0;
-    if (tools_ && !toolsFrame(seconds)) {
-        FrameResult r;
-        r.keepGoing = !quitRequested();
-        if (options_.realTime) r.targetFrameRate = world_.time().targetFrameRate;
-        return r;
-    }
     if (tools_) {
-        tools_->facts.frame = world_.time().frameCount;
-        const double before = options_.platform ? options_.platform->now() : 0;
-        world_.runFrame(seconds);
-        // The graph shows what a frame costs; without a clock, how long it lasted.
-        tools_->pictures.recordFrame(float(options_.platform ? (options_.platform->now() - before) * 1000 : seconds * 1000));
-        tools_->readKeys(input_);
+        // Without a clock of its own the session counts 1/60 s a call, paused or not, so the
+        // tools look at their files headless too.
+        stepClock_ += 1.0 / 60;
+        const auto next = tools_->nextFrame(seconds, options_.realTime && options_.platform ? options_.platform->now()
+                                                                                           : stepClock_);
+        if (!next) {
+            pumpOnly();
+            tools_->frameDone();
+            redraw();
+            FrameResult r;
+            r.keepGoing = !quitRequested();
+            if (options_.realTime) r.targetFrameRate = world_.time().targetFrameRate;
+            return r;
+        }
+        world_.runFrame(*next);
+        tools_->frameDone();
     } else {
         world_.runFrame(seconds);
     }
     // The platform may end the process without warning: keep the progress.
-    if (inputSystem_->suspending_) storeSystem_->flush();
+    if (inputSystem_->suspending_) flushStore();
 
     FrameResult r;
     r.keepGoing = !quitRequested() && inputError().empty();
@@ -261,18 +260,10 @@ FrameResult GameSession::step() {
     return r;
 }
 
-// Between frames: a changed scene file reloads, and the time control decides whether this
-// frame runs and how long it lasts. False when paused: the picture stays as it is.
-bool GameSession::toolsFrame(float& seconds) {
-    tools_->reload.poll(options_.realTime && options_.platform ? options_.platform->now() : world_.time().unscaledTime);
-    if (auto s = tools_->time.nextFrame(seconds, world_.time())) {
-        seconds = *s;
-        return true;
-    }
-    inputSystem_->pumpOnly();
-    tools_->readKeys(input_);
+void GameSession::pumpOnly() { inputSystem_->pumpOnly(); }
+
+void GameSession::redraw() {
     if (drawingSystem_) drawingSystem_->render(world_);
-    return false;
 }
 
 void GameSession::runFrame(float seconds) { world_.runFrame(seconds); }
@@ -298,6 +289,7 @@ std::string GameSession::dump() const {
     extras.analytics = engine.analytics().events();
     // Only the main thread sets the volume, so reading it needs no lock.
     extras.listenerVolume = engine.audio().mixer.listenerVolume();
+    extras.tools = tools_.get();
     return dumpState(world_, extras);
 }
 

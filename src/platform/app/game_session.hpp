@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/app/engine.hpp"
+#include "platform/app/session_tools.hpp"
 #include "platform/backend/backend.hpp"
 #include "platform/data/scene_library.hpp"
 #include "platform/input/input_state.hpp"
@@ -21,7 +22,6 @@
 namespace qf {
 
 class EngineSystems;
-struct DevTools;
 
 struct SessionOptions {
     std::filesystem::path dataDir;     // the folder holding scenes/
@@ -39,8 +39,10 @@ struct SessionOptions {
     bool sound = false;                // open the platform's sound output
     // Frames take the platform clock's measured time (a window) instead of a fixed 1/60 s.
     bool realTime = false;
-    // The level maker's tools: hot reload, time control, the inspector. Off for players.
-    bool tools = false;
+    // The level maker's tools (hot reload, time control, the inspector), made by the tools
+    // build; none for players.
+    MakeSessionTools makeTools = nullptr;
+    std::string dumpFile;              // where the tools write a dump when asked (the run's --dump)
     // The preference file and the analytics lines are written by a thread of their own, so that
     // no frame waits for the disk (the app's choice; tests that read the files keep them inline).
     bool writeBehind = false;
@@ -82,7 +84,13 @@ public:
     // The state dump: objects, store, haptic patterns and analytics events.
     std::string dump() const;
     // Null unless the session was made with tools.
-    DevTools* tools() { return tools_.get(); }
+    SessionTools* tools() { return tools_.get(); }
+    const SessionOptions& options() const { return options_; }
+    Display* display() { return options_.display; }
+    // Pumps the window's events without running a frame (a paused game still answers them).
+    void pumpOnly();
+    // Draws the world as it is now, when there is a display.
+    void redraw();
 
 private:
     bool toolsFrame(float& seconds);
@@ -93,6 +101,7 @@ private:
     Engine engine_;  // first: the world and everything in it use its services
     SessionOptions options_;
     double lastStep_ = -1;
+    double stepClock_ = 0;
     PreferenceStore store_;
     InputState input_;
     World world_;
@@ -101,7 +110,7 @@ private:
     std::unique_ptr<EngineSystems> systems_;
     std::unique_ptr<StoreSystem> storeSystem_;
     std::unique_ptr<DrawingSystem> drawingSystem_;
-    std::unique_ptr<DevTools> tools_;
+    std::unique_ptr<SessionTools> tools_;
 };
 
 }  // namespace qf

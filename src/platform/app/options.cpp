@@ -37,7 +37,8 @@ const char* usageText() {
   --screenshot FILE         write frame --screenshot-frame N as a PNG
   --screenshot-frame N      which frame to capture (default: the last)
   --show-fps                show frames per second
-  --tools                   level maker's tools: scene files reload when saved; F1 inspector,
+  --tools                   level maker's tools (quillfen_tools has them on always; the player's
+                            build refuses this): scene files reload when saved; F1 inspector,
                             F2 pause, F3 one frame, F4 one physics step, F5/F6 time scale
   --data DIR                folder holding scenes/ (default: the installed data)
   --help                    this text

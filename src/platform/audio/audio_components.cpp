@@ -7,18 +7,19 @@
 #include "platform/audio/audio_device.hpp"
 #include "platform/data/data_path.hpp"
 #include "platform/scene/services.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
 namespace {
 
-AudioOutput& output() { return services().get<AudioOutput>(); }
+AudioOutput& output(World& world) { return world.services().get<AudioOutput>(); }
 
 // Holds the audio thread off the mixer while a device is open.
 struct MixerLock {
     std::optional<AudioDevice::Lock> lock;
-    MixerLock() {
-        if (const auto& d = output().device) lock.emplace(*d);
+    explicit MixerLock(const AudioOutput& out) {
+        if (const auto& d = out.device) lock.emplace(*d);
     }
 };
 
@@ -26,33 +27,33 @@ struct MixerLock {
 
 // ---- the mixer and its device --------------------------------------------------------
 
-AudioOutput& audioOutput() { return output(); }
+AudioOutput& audioOutput(World& world) { return output(world); }
 
-AudioMixer& audioMixer() { return output().mixer; }
+AudioMixer& audioMixer(World& world) { return output(world).mixer; }
 
-VoiceId playSound(const AudioClip& clip, float volume, float pitch) {
-    MixerLock l;
-    return output().mixer.play(clip, volume, pitch);
+VoiceId playSound(World& world, const AudioClip& clip, float volume, float pitch) {
+    MixerLock l(output(world));
+    return output(world).mixer.play(clip, volume, pitch);
 }
 
-void stopSound(VoiceId voice) {
-    MixerLock l;
-    output().mixer.stop(voice);
+void stopSound(World& world, VoiceId voice) {
+    MixerLock l(output(world));
+    output(world).mixer.stop(voice);
 }
 
-bool isSoundPlaying(VoiceId voice) {
-    MixerLock l;
-    return output().mixer.isPlaying(voice);
+bool isSoundPlaying(World& world, VoiceId voice) {
+    MixerLock l(output(world));
+    return output(world).mixer.isPlaying(voice);
 }
 
-float listenerVolume() {
-    MixerLock l;
-    return output().mixer.listenerVolume();
+float listenerVolume(World& world) {
+    MixerLock l(output(world));
+    return output(world).mixer.listenerVolume();
 }
 
-void setListenerVolume(float volume) {
-    MixerLock l;
-    output().mixer.setListenerVolume(volume);
+void setListenerVolume(World& world, float volume) {
+    MixerLock l(output(world));
+    output(world).mixer.setListenerVolume(volume);
 }
 
 bool openAudioDevice(AudioOutput& out, Backend& platform, std::string& error) {
@@ -63,12 +64,12 @@ bool openAudioDevice(AudioOutput& out, Backend& platform, std::string& error) {
     return true;
 }
 
-void closeAudioDevice() { output().device.reset(); }
+void closeAudioDevice(World& world) { output(world).device.reset(); }
 
-bool audioDeviceOpen() { return output().device != nullptr; }
+bool audioDeviceOpen(World& world) { return output(world).device != nullptr; }
 
-void stepAudioWithoutDevice(float seconds) {
-    AudioOutput& out = output();
+void stepAudioWithoutDevice(World& world, float seconds) {
+    AudioOutput& out = output(world);
     if (out.device || !(seconds > 0)) return;
     // Whole frames only, carrying the rest, so that many short steps add up exactly.
     out.pendingFrames += static_cast<double>(seconds) * kAudioSampleRate;
@@ -82,13 +83,13 @@ void stepAudioWithoutDevice(float seconds) {
     }
 }
 
-void AudioSystem::endFrame(World& world) { stepAudioWithoutDevice(world.time().unscaledDeltaTime); }
+void AudioSystem::endFrame(World& world) { stepAudioWithoutDevice(world, world.time().unscaledDeltaTime); }
 
-AudioSystem& audioSystem() { return output().system; }
+AudioSystem& audioSystem(World& world) { return output(world).system; }
 
-void setSoundFolder(std::filesystem::path folder) { output().soundFolder = std::move(folder); }
+void setSoundFolder(World& world, std::filesystem::path folder) { output(world).soundFolder = std::move(folder); }
 
-const std::filesystem::path& soundFolder() { return output().soundFolder; }
+const std::filesystem::path& soundFolder(World& world) { return output(world).soundFolder; }
 
 // ---- Sound -----------------------------------------------------------------------------
 
@@ -97,7 +98,7 @@ void Sound::describe(Fields<Sound>& f) {
     f.set("synth", &Sound::synth);
 }
 
-void Sound::whenLoaded() {
+void Sound::whenLoaded(World& world) {
     // The loader names the asset file only for field errors; these come after the fields.
     const std::string where = (Asset::file().empty() ? std::string("sound") : Asset::file()) + ": ";
     if (file.empty() == synth.empty())
@@ -111,12 +112,12 @@ void Sound::whenLoaded() {
     }
     std::filesystem::path path;
     try {
-        path = dataFilePath(soundFolder(), file);
+        path = dataFilePath(soundFolder(world), file);
     } catch (const DataError& e) {
         throw DataError(where + "fields.file: " + e.what());
     }
     std::string error;
-    auto loaded = AudioClip::loadWav(path.string(), &error, output().decoder);
+    auto loaded = AudioClip::loadWav(path.string(), &error, output(world).decoder);
     if (!loaded) throw DataError(where + "fields.file: " + error);
     clip_ = std::move(*loaded);
 }
@@ -143,15 +144,15 @@ void AudioSource::play() {
 void AudioSource::play(const Sound& sound) {
     stop();
     ++plays_;
-    if (const AudioClip* c = sound.clip()) voice_ = playSound(*c, volume, pitch);
+    if (const AudioClip* c = sound.clip()) voice_ = playSound(world(), *c, volume, pitch);
 }
 
 void AudioSource::stop() {
-    if (voice_ != 0) stopSound(voice_);
+    if (voice_ != 0) stopSound(world(), voice_);
     voice_ = 0;
 }
 
-bool AudioSource::isPlaying() const { return voice_ != 0 && isSoundPlaying(voice_); }
+bool AudioSource::isPlaying() const { return voice_ != 0 && isSoundPlaying(world(), voice_); }
 
 void AudioSource::beforeFirstFrame() {
     if (playOnStart) play();

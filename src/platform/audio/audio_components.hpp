@@ -22,13 +22,13 @@
 
 namespace qf {
 
-// A sound: a WAV file (see soundFolder()) or a short synthesised description; exactly one
+// A sound: a WAV file (see soundFolder(World&)) or a short synthesised description; exactly one
 // of the two is set.
 class Sound : public Asset {
 public:
-    std::string file;   ///< e.g. "sounds/pop.wav", relative to soundFolder() and inside it
+    std::string file;   ///< e.g. "sounds/pop.wav", relative to soundFolder(World&) and inside it
     std::string synth;  ///< e.g. "sine 880->1320 0.15s vol 0.4", or tones joined by + and ;
-    void whenLoaded() override;  // loads or synthesises; bad data throws DataError
+    void whenLoaded(World& world) override;  // loads or synthesises; bad data throws DataError
     /// Null until loaded.
     const AudioClip* clip() const;
     static void describe(Fields<Sound>& f);
@@ -64,25 +64,25 @@ private:
 };
 
 // The global listener volume, 0 to 1.
-float listenerVolume();
-void setListenerVolume(float volume);
+float listenerVolume(World& world);
+void setListenerVolume(World& world, float volume);
 
-// The running session's mixer. While a device is open the audio thread reads it: change
+// The world's mixer. While a device is open the audio thread reads it: change
 // it only through the functions here, which take the device's lock.
-AudioMixer& audioMixer();
-VoiceId playSound(const AudioClip& clip, float volume = 1, float pitch = 1);
-void stopSound(VoiceId voice);
-bool isSoundPlaying(VoiceId voice);
+AudioMixer& audioMixer(World& world);
+VoiceId playSound(World& world, const AudioClip& clip, float volume = 1, float pitch = 1);
+void stopSound(World& world, VoiceId voice);
+bool isSoundPlaying(World& world, VoiceId voice);
 
 struct AudioOutput;
 // Window mode: opens the platform's default output on a session's mixer. False with a
 // message when there is no usable device; the game then runs silent, as headless.
 bool openAudioDevice(AudioOutput& output, Backend& platform, std::string& error);
-void closeAudioDevice();
-bool audioDeviceOpen();
+void closeAudioDevice(World& world);
+bool audioDeviceOpen(World& world);
 
 // Advances the voices by that much time when no device pulls them; nothing while one does.
-void stepAudioWithoutDevice(float seconds);
+void stepAudioWithoutDevice(World& world, float seconds);
 
 // Drives stepAudioWithoutDevice at the end of each frame; add it to the world once.
 class AudioSystem final : public WorldSystem {
@@ -100,13 +100,13 @@ struct AudioOutput {
     double pendingFrames = 0;    // fraction of a frame carried between headless steps
     std::filesystem::path soundFolder = "scenes";
 };
-AudioOutput& audioOutput();
-AudioSystem& audioSystem();
+AudioOutput& audioOutput(World& world);
+AudioSystem& audioSystem(World& world);
 
 // Relative Sound files are found here; by default "scenes" under the working directory.
 // The app points it at its data folder's scenes/.
-void setSoundFolder(std::filesystem::path folder);
-const std::filesystem::path& soundFolder();
+void setSoundFolder(World& world, std::filesystem::path folder);
+const std::filesystem::path& soundFolder(World& world);
 
 void registerAudioTypes();
 

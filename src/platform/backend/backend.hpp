@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/input/input_feed.hpp"
+#include "platform/backend/input_feed.hpp"
 
 namespace qf {
 

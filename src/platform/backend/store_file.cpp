@@ -58,7 +58,8 @@ bool writeAll(int fd, std::string_view bytes) {
 // O_EXCL makes the name ours alone; a name left by a killed writer with the same process id is
 // skipped by the counter.
 int createTemporary(const fs::path& path, fs::path& temporary) {
-  // Shared by every store of the process, whose writer threads may save at once.
+  // Shared by every store of the process, whichever world owns it, whose writer threads may
+  // save at once.
   static std::atomic<unsigned> counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = withSuffix(path, std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +

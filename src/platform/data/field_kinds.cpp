@@ -35,6 +35,19 @@ public:
             for (std::size_t i = 0; i < sizeof(T) / sizeof(float); ++i) fn(axes[i], static_cast<double>((&v.x)[i]));
         }
     }
+    FieldForm form() const override {
+        if constexpr (std::is_same_v<T, bool>) return FieldForm::Flag;
+        else if constexpr (std::is_same_v<T, int>) return FieldForm::Whole;
+        else if constexpr (std::is_same_v<T, float>) return FieldForm::Number;
+        else if constexpr (std::is_same_v<T, Vec2>) return FieldForm::Vector2;
+        else if constexpr (std::is_same_v<T, Vec3>) return FieldForm::Vector3;
+        else if constexpr (std::is_same_v<T, Vec4>) return FieldForm::Vector4;
+        else if constexpr (std::is_same_v<T, Quat>) return FieldForm::Rotation;
+        else if constexpr (std::is_same_v<T, Color>) return FieldForm::Colour;
+        else if constexpr (std::is_same_v<T, std::string>) return FieldForm::Text;
+        else if constexpr (std::is_same_v<T, LayerMask>) return FieldForm::Layers;
+        else return FieldForm::Other;
+    }
     bool hasLength() const override { return std::is_same_v<T, std::string>; }
     bool isText() const override { return std::is_same_v<T, std::string>; }
     std::size_t length(const void* f) const override {
@@ -192,6 +205,7 @@ namespace {
 bool anyComponent(Component*) { return true; }
 }
 
+
 Argument argumentFromData(const DataValue& v) {
     if (v.isBool()) return Argument::ofBoolean(v.asBool());
     if (v.isString()) return Argument::ofText(v.asString());
@@ -305,6 +319,8 @@ void loadObjectRef(Handle<SceneObject>& field, const DataValue& v, LoadContext& 
     }
     ctx.resolveObjectLater(v.asString(), [&field](SceneObject* o) { field = o; });
 }
+
+bool isSceneObject(Live* target) { return dynamic_cast<SceneObject*>(target) != nullptr; }
 
 void dumpRef(const Live* target, DataWriter& out) {
     if (!target) return out.null();

@@ -39,6 +39,11 @@ void fieldText(Live& target, const FieldInfo& field, std::string& out, std::stri
 }
 
 void setFieldFromText(Live& target, const FieldInfo& field, std::string_view text) {
+    NoReferences ctx(field.name);
+    setFieldFromText(target, field, text, ctx);
+}
+
+void setFieldFromText(Live& target, const FieldInfo& field, std::string_view text, LoadContext& ctx) {
     nlohmann::json value;
     try {
         value = parseDataText(text, field.name);
@@ -47,7 +52,6 @@ void setFieldFromText(Live& target, const FieldInfo& field, std::string_view tex
     }
     // A value the field refuses, by kind or by limits, leaves it as it was.
     void* live = field.access(target);
-    NoReferences ctx(field.name);
     const std::string before = fieldText(target, field);
     try {
         field.kind->load(live, DataValue(&value), ctx);

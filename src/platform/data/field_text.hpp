@@ -15,5 +15,8 @@ void fieldText(Live& target, const FieldInfo& field, std::string& out, std::stri
 // plain text. Throws DataError naming the field and the problem; references, templates,
 // assets and layers are not set this way.
 void setFieldFromText(Live& target, const FieldInfo& field, std::string_view text);
+// The same, with references, assets and layers found through `context` (a tool's, on the
+// running world); a refused value is put back through it too.
+void setFieldFromText(Live& target, const FieldInfo& field, std::string_view text, LoadContext& context);
 
 }  // namespace qf

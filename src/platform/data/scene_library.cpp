@@ -643,7 +643,7 @@ Asset& SceneLibrary::assetFile(std::string_view file) {
     });
     if (auto fs = v.member("fields")) ctx.loadFields(*fs, *asset, *info);
     ctx.resolveAll();
-    asset->whenLoaded();
+    asset->whenLoaded(world_);
     Asset& ref = *asset;
     uses_[key] = std::move(used);
     assets_.emplace(key, std::move(asset));

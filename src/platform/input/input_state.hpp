@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/input/input_feed.hpp"
-#include "platform/input/keys.hpp"
+#include "platform/backend/input_feed.hpp"
+#include "platform/backend/keys.hpp"
 #include "platform/math/vec.hpp"
 
 #include <bitset>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/input/keys.hpp"
+#include "platform/backend/keys.hpp"
 #include "platform/math/vec.hpp"
 
 #include <span>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/input/input_feed.hpp"
+#include "platform/backend/input_feed.hpp"
 #include "platform/input/input_timeline.hpp"
 
 #include <functional>

@@ -97,8 +97,10 @@ private:
 /// userDataFolder() / "analytics.jsonl".
 std::filesystem::path defaultAnalyticsPath();
 
-/// The running session's kit (see Engine); a memory-only FileAnalytics unless the session set
-/// another, so tests and tools never write into the player's folder by accident.
-AnalyticsKit& analytics();
+class World;
+
+/// The world's kit (see Engine); a memory-only FileAnalytics unless the session set another, so
+/// tests and tools never write into the player's folder by accident.
+AnalyticsKit& analytics(World& world);
 
 }  // namespace qf

@@ -50,8 +50,10 @@ private:
   std::vector<HapticPattern> played_;
 };
 
-/// The running session's kit (see Engine); a RecordingHaptics without a platform unless the
-/// session set another.
-HapticsKit& haptics();
+class World;
+
+/// The world's kit (see Engine); a RecordingHaptics without a platform unless the session set
+/// another.
+HapticsKit& haptics(World& world);
 
 }  // namespace qf

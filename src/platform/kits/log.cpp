@@ -12,6 +12,7 @@ namespace qf {
 
 namespace {
 
+// The log sink is the process's: every world and thread writes to the one standard error.
 std::atomic<LogLevel> gMinimum{LogLevel::Info};
 // Guards the capture stack and the lines of every capture.
 std::mutex gMutex;

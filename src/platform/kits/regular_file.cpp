@@ -28,8 +28,14 @@ const char* typeName(mode_t mode) {
 
 RegularFileText readRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string_view what) {
     RegularFileText out;
-    // Opened without waiting, so a FIFO is looked at rather than waited on; the checks then
-    // apply to what was opened, not to whatever the name leads to a moment later.
+    // Looked at first, for file systems that wait on a FIFO's opening whatever the flags (the
+    // browser build's, under node); then opened without waiting, and the checks apply to what
+    // was opened, not to whatever the name leads to a moment later.
+    struct stat named {};
+    if (::stat(file.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        out.error = std::string("is ") + typeName(named.st_mode) + ", not a regular file";
+        return out;
+    }
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         out.error = std::string("cannot open the file: ") + std::strerror(errno);

@@ -29,6 +29,7 @@ void RigidBody::describe(Fields<RigidBody>& f) {
     f.set("mass", &RigidBody::mass).positive();
     f.set("drag", &RigidBody::drag).atLeast(0);
     f.set("angularDrag", &RigidBody::angularDrag).atLeast(0);
+    f.set("friction", &RigidBody::friction).atLeast(0);
     f.set("isKinematic", &RigidBody::kinematic);
     f.set("useGravity", &RigidBody::useGravity);
     f.set("freezePositionX", &RigidBody::freezePositionX);

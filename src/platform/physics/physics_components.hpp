@@ -23,6 +23,8 @@ public:
     float mass = 1;
     float drag = 0;  // velocity scaled by 1 / (1 + drag * dt) each step
     float angularDrag = 0.05f;
+    // 0 lets it slide along walls instead of hanging on them while it presses into them.
+    float friction = 0.6f;
     bool kinematic = false;  // "isKinematic" in data: moved by its owner only
     bool useGravity = true;
     bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
@@ -164,14 +166,7 @@ protected:
 };
 
 enum class CapsuleDirection { X, Y, Z };
-inline constexpr EnumMember<CapsuleDirection> kCapsuleDirectionMembers[] = {
-    {"X", CapsuleDirection::X},
-    {"Y", CapsuleDirection::Y},
-    {"Z", CapsuleDirection::Z},
-};
-template <>
-inline constexpr std::span<const EnumMember<CapsuleDirection>> enumMembers<CapsuleDirection> =
-    std::span<const EnumMember<CapsuleDirection>>(kCapsuleDirectionMembers);
+QF_ENUM_MEMBERS(CapsuleDirection, {"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z});
 
 class CapsuleCollider : public Collider {
 public:

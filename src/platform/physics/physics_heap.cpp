@@ -30,6 +30,7 @@ struct Pool {
     std::atomic<long> taken{0};
 };
 
+// The physics library has one allocator for the whole process, so its pool is the process's.
 Pool& pool() {
     // Never destroyed: the physics library may free blocks while statics are torn down.
     static Pool* p = new Pool;

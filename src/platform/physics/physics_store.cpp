@@ -320,7 +320,7 @@ BodyId PhysicsWorld::addBody(const BodyDef& def) {
     b.hasMovePos = b.hasMoveRot = false;
     btRigidBody::btRigidBodyConstructionInfo info(def.mass, nullptr, &w.placeholder);
     info.m_startWorldTransform = makeTransform(def.position, def.rotation);
-    info.m_friction = 0.6f;
+    info.m_friction = def.friction;
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserIndex(kKindBody);
     b.body->setUserIndex2(static_cast<int>(id.slot));
@@ -472,6 +472,11 @@ void PhysicsWorld::setMass(BodyId id, float mass) {
     impl_->applyMassAndFlags(b);
 }
 float PhysicsWorld::mass(BodyId id) const { return impl_->body(id).mass; }
+
+void PhysicsWorld::setFriction(BodyId id, float friction) {
+    if (!(friction >= 0)) badDef("body friction", "must not be negative");
+    impl_->body(id).body->setFriction(friction);
+}
 
 void PhysicsWorld::setDrag(BodyId id, float linearDrag, float angularDrag) {
     if (linearDrag < 0 || angularDrag < 0) badDef("body drag", "must not be negative");

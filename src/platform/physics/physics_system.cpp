@@ -17,11 +17,6 @@ namespace qf {
 
 namespace {
 
-std::vector<std::pair<const World*, PhysicsSystem*>>& published() {
-    static std::vector<std::pair<const World*, PhysicsSystem*>> list;
-    return list;
-}
-
 // A component's handle, packed into the simulation's user value so events name it safely.
 uint64_t userOf(const Live& live) {
     return (static_cast<uint64_t>(live.slotIndex()) << 32) | live.slotGeneration();
@@ -97,7 +92,7 @@ PhysicsSystem::PhysicsSystem(World& world, const ProjectSettings& settings)
     seenPoses_.reserve(1024);
     hits_.reserve(16);
     overlaps_.reserve(32);
-    published().emplace_back(&world, this);
+    world.setSystemOf(this);
 
     // Components that were enabled before the system existed join now; the rest join as they
     // are enabled (adding twice is harmless).
@@ -131,25 +126,18 @@ PhysicsSystem::~PhysicsSystem() {
         j->id_ = {};
     }
     world_.removeSystem(this);
-    auto& list = published();
-    std::erase_if(list, [this](const auto& entry) { return entry.second == this; });
+    if (world_.systemOf<PhysicsSystem>() == this) world_.setSystemOf<PhysicsSystem>(nullptr);
 }
 
-PhysicsSystem* PhysicsSystem::of(const World& world) {
-    const auto& list = published();
-    // The newest wins, should a world ever get a second one.
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (it->first == &world) return it->second;
-    return nullptr;
-}
+PhysicsSystem* PhysicsSystem::of(const World& world) { return world.systemOf<PhysicsSystem>(); }
 
-PhysicsSystem& physics() {
-    PhysicsSystem* s = PhysicsSystem::of(World::current());
-    assert(s && "the current world has no physics system");
+PhysicsSystem& physics(World& world) {
+    PhysicsSystem* s = PhysicsSystem::of(world);
+    assert(s && "the world has no physics system");
     return *s;
 }
 
-bool hasPhysics() { return World::hasCurrent() && PhysicsSystem::of(World::current()) != nullptr; }
+bool hasPhysics(World& world) { return PhysicsSystem::of(world) != nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 // The fixed step.
@@ -286,6 +274,7 @@ void PhysicsSystem::addBody(RigidBody& rb) {
     d.mass = rb.mass;
     d.linearDrag = rb.drag;
     d.angularDrag = rb.angularDrag;
+    d.friction = rb.friction;
     d.kinematic = rb.kinematic;
     d.useGravity = rb.useGravity;
     d.freezePos = frozenPosition(rb);
@@ -334,6 +323,10 @@ void PhysicsSystem::applyBodyFields(RigidBody& rb) {
         a.linearDrag = rb.drag;
         a.angularDrag = rb.angularDrag;
         sim_->setDrag(id, rb.drag, rb.angularDrag);
+    }
+    if (!same(rb.friction, a.friction)) {
+        a.friction = rb.friction;
+        sim_->setFriction(id, rb.friction);
     }
     if (rb.kinematic != a.kinematic) {
         a.kinematic = rb.kinematic;

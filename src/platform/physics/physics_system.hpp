@@ -1,7 +1,7 @@
 #pragma once
 // The physics of one world: keeps the simulation in step with the scene's physics components,
 // steps it once per fixed step, writes moving bodies back to their objects and delivers the
-// step's trigger and collision notifications. Game code reaches it through physics().
+// step's trigger and collision notifications. Game code reaches it through physics(world()).
 //
 // Create it after its world and add it with world.addSystem(); it takes itself out of the
 // world again when it goes, so it must not outlive the world.
@@ -131,8 +131,8 @@ private:
     bool orderDirty_ = false;
 };
 
-// The current world's physics, for game code.
-PhysicsSystem& physics();
-bool hasPhysics();
+// A world's physics, for game code.
+PhysicsSystem& physics(World& world);
+bool hasPhysics(World& world);
 
 }  // namespace qf

@@ -96,6 +96,8 @@ struct BodyDef {
     // Velocity is scaled by 1 / (1 + drag * dt) each step.
     float linearDrag = 0.0f;
     float angularDrag = 0.05f;
+    // Against what it touches; the two frictions of a contact multiply.
+    float friction = 0.6f;
     // Moved only by the owner; pushes dynamic bodies but is not pushed.
     bool kinematic = false;
     bool useGravity = true;

@@ -97,6 +97,7 @@ public:
     void setMass(BodyId id, float mass);
     float mass(BodyId id) const;
     void setDrag(BodyId id, float linearDrag, float angularDrag);
+    void setFriction(BodyId id, float friction);
     void setFreezePosition(BodyId id, std::array<bool, 3> frozen);
     void setFreezeRotation(BodyId id, std::array<bool, 3> frozen);
     void setContinuous(BodyId id, ContinuousMode mode);

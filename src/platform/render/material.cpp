@@ -93,7 +93,7 @@ void Shader::describe(Fields<Shader>& f) {
     f.set("doubleSided", &Shader::doubleSided);
 }
 
-void Shader::whenLoaded() {
+void Shader::whenLoaded(World&) {
     if (vertex.empty() || fragment.empty())
         throw DataError((file().empty() ? std::string("shader") : file()) +
                         ": a shader needs both \"vertex\" and \"fragment\" (GLSL files under the data folder)");

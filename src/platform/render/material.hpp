@@ -36,14 +36,10 @@ struct ShaderProperties {
 
 // How a shader's pixels are combined with what is behind them.
 enum class ShaderBlend { Opaque, Alpha, Additive };
-inline constexpr EnumMember<ShaderBlend> kShaderBlendMembers[] = {
-    {"Opaque", ShaderBlend::Opaque},
-    {"Alpha", ShaderBlend::Alpha},
-    {"Additive", ShaderBlend::Additive},
-};
-template <>
-inline constexpr std::span<const EnumMember<ShaderBlend>> enumMembers<ShaderBlend> =
-    std::span<const EnumMember<ShaderBlend>>(kShaderBlendMembers);
+QF_ENUM_MEMBERS(ShaderBlend,
+                {"Opaque", ShaderBlend::Opaque},
+                {"Alpha", ShaderBlend::Alpha},
+                {"Additive", ShaderBlend::Additive});
 
 // A shader asset: GLSL sources (files relative to the data folder, without a #version line,
 // so that desktop GL and OpenGL ES 3.0 compile the same text) and how it draws. Its uniforms
@@ -60,7 +56,7 @@ public:
     bool depthWrite = true;
     bool doubleSided = false;
     static void describe(Fields<Shader>& f);
-    void whenLoaded() override;  // both sources must be named
+    void whenLoaded(World&) override;  // both sources must be named
 };
 
 class Material : public Asset {

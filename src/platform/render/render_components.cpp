@@ -50,7 +50,7 @@ DepthTextureMode Camera::depthTextureMode() const {
 }
 
 void Camera::whenEnabled() {
-    if (!globalTextureName.empty() && !targetTexture.empty()) publishGlobalTexture(globalTextureName, targetTexture);
+    if (!globalTextureName.empty() && !targetTexture.empty()) publishGlobalTexture(world(), globalTextureName, targetTexture);
 }
 
 Vec2 Camera::pixelSize(Vec2 screenSize) const {
@@ -98,10 +98,9 @@ Vec3 Camera::worldToScreenPoint(Vec3 world, Vec2 screenSize) const {
             viewport.y * full.y + (clip.y / w * 0.5f + 0.5f) * px.y, inFront};
 }
 
-Camera* Camera::main() {
-    if (!World::hasCurrent()) return nullptr;
+Camera* Camera::main(const World& world) {
     Camera* first = nullptr;
-    for (Component* c : World::current().components()) {
+    for (Component* c : world.components()) {
         if (&c->type() != TypeTag<Camera>::info || !c->isActiveAndEnabled()) continue;
         auto* camera = static_cast<Camera*>(c);
         if (camera->object().compareTag("MainCamera")) return camera;
@@ -191,7 +190,7 @@ void DirectionalLight::describe(Fields<DirectionalLight>& f) {
     f.set("ambient", &DirectionalLight::ambient);
 }
 
-RenderSettings& renderSettings() { return services().get<RenderSettings>(); }
+RenderSettings& renderSettings(World& world) { return world.services().get<RenderSettings>(); }
 
 void SceneRenderSettings::describe(Fields<SceneRenderSettings>& f) {
     f.set("skybox", &SceneRenderSettings::skybox);
@@ -203,7 +202,7 @@ void SceneRenderSettings::describe(Fields<SceneRenderSettings>& f) {
 }
 
 void SceneRenderSettings::whenCreated() {
-    RenderSettings& s = renderSettings();
+    RenderSettings& s = renderSettings(world());
     s.skybox = skybox;
     s.fog = fog;
     s.fogMode = fogMode;
@@ -311,9 +310,9 @@ std::span<const Particle> ParticleEmitter::particles() const {
 void ParticleEmitter::everyFrame() {
     if (!sim_ || !sim_->isPlaying()) return;
     if (simulationSpace == SimulationSpace::Local)
-        sim_->simulate(time().deltaTime, Vec3{}, Quat{}, gameRandom());
+        sim_->simulate(time().deltaTime, Vec3{}, Quat{}, gameRandom(world()));
     else
-        sim_->simulate(time().deltaTime, object().position(), object().rotation(), gameRandom());
+        sim_->simulate(time().deltaTime, object().position(), object().rotation(), gameRandom(world()));
 }
 
 Material& ParticleEmitter::ownMaterial() {
@@ -335,26 +334,28 @@ struct GlobalTextures {
     std::vector<std::pair<std::string, std::string>> table;
 };
 
-std::vector<std::pair<std::string, std::string>>& globalTextures() { return services().get<GlobalTextures>().table; }
+std::vector<std::pair<std::string, std::string>>& globalTextures(World& world) {
+    return world.services().get<GlobalTextures>().table;
+}
 
 }  // namespace
 
-void publishGlobalTexture(std::string_view globalName, std::string_view targetName) {
-    for (auto& [name, target] : globalTextures()) {
+void publishGlobalTexture(World& world, std::string_view globalName, std::string_view targetName) {
+    for (auto& [name, target] : globalTextures(world)) {
         if (name != globalName) continue;
         if (target != targetName) target.assign(targetName);
         return;
     }
-    globalTextures().emplace_back(std::string(globalName), std::string(targetName));
+    globalTextures(world).emplace_back(std::string(globalName), std::string(targetName));
 }
 
-std::string_view globalTextureTarget(std::string_view name) {
-    for (const auto& [global, target] : globalTextures())
+std::string_view globalTextureTarget(World& world, std::string_view name) {
+    for (const auto& [global, target] : globalTextures(world))
         if (global == name) return target;
     return {};
 }
 
-bool hasGlobalTexture(std::string_view name) { return !globalTextureTarget(name).empty(); }
+bool hasGlobalTexture(World& world, std::string_view name) { return !globalTextureTarget(world, name).empty(); }
 
 // ---- registration ----
 

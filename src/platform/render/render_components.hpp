@@ -19,29 +19,21 @@
 namespace qf {
 
 enum class CameraClear { Sky, SolidColour, DepthOnly, Nothing };
-inline constexpr EnumMember<CameraClear> kCameraClearMembers[] = {
-    {"Sky", CameraClear::Sky},
-    {"SolidColour", CameraClear::SolidColour},
-    {"DepthOnly", CameraClear::DepthOnly},
-    {"Nothing", CameraClear::Nothing},
-};
-template <>
-inline constexpr std::span<const EnumMember<CameraClear>> enumMembers<CameraClear> =
-    std::span<const EnumMember<CameraClear>>(kCameraClearMembers);
+QF_ENUM_MEMBERS(CameraClear,
+                {"Sky", CameraClear::Sky},
+                {"SolidColour", CameraClear::SolidColour},
+                {"DepthOnly", CameraClear::DepthOnly},
+                {"Nothing", CameraClear::Nothing});
 
 // What a camera produces besides its picture, for shaders to sample: None; Depth (the
 // global "_CameraDepthTexture" while its objects are drawn); DepthNormals and MotionVectors
 // also give the depth texture (normals come from a normals camera; motion is not drawn).
 enum class DepthTextureMode { None, Depth, DepthNormals, MotionVectors };
-inline constexpr EnumMember<DepthTextureMode> kDepthTextureModeMembers[] = {
-    {"None", DepthTextureMode::None},
-    {"Depth", DepthTextureMode::Depth},
-    {"DepthNormals", DepthTextureMode::DepthNormals},
-    {"MotionVectors", DepthTextureMode::MotionVectors},
-};
-template <>
-inline constexpr std::span<const EnumMember<DepthTextureMode>> enumMembers<DepthTextureMode> =
-    std::span<const EnumMember<DepthTextureMode>>(kDepthTextureModeMembers);
+QF_ENUM_MEMBERS(DepthTextureMode,
+                {"None", DepthTextureMode::None},
+                {"Depth", DepthTextureMode::Depth},
+                {"DepthNormals", DepthTextureMode::DepthNormals},
+                {"MotionVectors", DepthTextureMode::MotionVectors});
 
 class Camera final : public Component {
 public:
@@ -86,9 +78,9 @@ public:
     // Screen pixels (origin bottom-left) to a world ray, and world to screen.
     Vec3 screenToWorldDirection(Vec2 screen, Vec2 screenSize) const;
     Vec3 worldToScreenPoint(Vec3 world, Vec2 screenSize) const;  // z: distance in front
-    // The active, enabled camera tagged "MainCamera" of the current world, else the first
+    // The active, enabled camera tagged "MainCamera" of the world, else the first
     // active, enabled one; nullptr when there is none.
-    static Camera* main();
+    static Camera* main(const World& world);
 };
 
 class MeshRenderer : public Component {
@@ -144,17 +136,13 @@ public:
 };
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
-inline constexpr EnumMember<FogMode> kFogModeMembers[] = {
-    {"Linear", FogMode::Linear},
-    {"Exponential", FogMode::Exponential},
-    {"ExponentialSquared", FogMode::ExponentialSquared},
-};
-template <>
-inline constexpr std::span<const EnumMember<FogMode>> enumMembers<FogMode> =
-    std::span<const EnumMember<FogMode>>(kFogModeMembers);
+QF_ENUM_MEMBERS(FogMode,
+                {"Linear", FogMode::Linear},
+                {"Exponential", FogMode::Exponential},
+                {"ExponentialSquared", FogMode::ExponentialSquared});
 
 // The scene's global render settings. Scenes set their starting values through a
-// SceneRenderSettings component; game code changes them through renderSettings().
+// SceneRenderSettings component; game code changes them through renderSettings(world()).
 // The drawing has linear fog only: every mode uses the start and end distances.
 struct RenderSettings {
     Handle<Material> skybox;
@@ -165,7 +153,7 @@ struct RenderSettings {
     Color fogColor{0.5f, 0.5f, 0.5f, 1};
 };
 // The running session's settings.
-RenderSettings& renderSettings();
+RenderSettings& renderSettings(World& world);
 
 class SceneRenderSettings : public Component {
 public:
@@ -175,41 +163,24 @@ public:
     float fogStartDistance = 0;
     float fogEndDistance = 300;
     Color fogColor{0.5f, 0.5f, 0.5f, 1};
-    void whenCreated() override;  // applies these to renderSettings()
+    void whenCreated() override;  // applies these to renderSettings(world())
     static void describe(Fields<SceneRenderSettings>& f);
 };
 
-inline constexpr EnumMember<EmitShape> kEmitShapeMembers[] = {
-    {"Point", EmitShape::Point},
-    {"Sphere", EmitShape::Sphere},
-    {"Cone", EmitShape::Cone},
-};
-template <>
-inline constexpr std::span<const EnumMember<EmitShape>> enumMembers<EmitShape> =
-    std::span<const EnumMember<EmitShape>>(kEmitShapeMembers);
+QF_ENUM_MEMBERS(EmitShape, {"Point", EmitShape::Point}, {"Sphere", EmitShape::Sphere}, {"Cone", EmitShape::Cone});
 
 // Where an emitter's particles live: World leaves them where they were emitted; Local keeps
 // them in the emitter's own space, so they move with it.
 enum class SimulationSpace { World, Local };
-inline constexpr EnumMember<SimulationSpace> kSimulationSpaceMembers[] = {
-    {"World", SimulationSpace::World},
-    {"Local", SimulationSpace::Local},
-};
-template <>
-inline constexpr std::span<const EnumMember<SimulationSpace>> enumMembers<SimulationSpace> =
-    std::span<const EnumMember<SimulationSpace>>(kSimulationSpaceMembers);
+QF_ENUM_MEMBERS(SimulationSpace, {"World", SimulationSpace::World}, {"Local", SimulationSpace::Local});
 
 // How particles are drawn: Billboard faces the camera with the particle's width and height;
 // Stretched is a segment of the particle's length along its direction of travel (the
 // emitter's forward axis while it does not move), turned about that axis to face the camera.
 enum class ParticleRenderMode { Billboard, Stretched };
-inline constexpr EnumMember<ParticleRenderMode> kParticleRenderModeMembers[] = {
-    {"Billboard", ParticleRenderMode::Billboard},
-    {"Stretched", ParticleRenderMode::Stretched},
-};
-template <>
-inline constexpr std::span<const EnumMember<ParticleRenderMode>> enumMembers<ParticleRenderMode> =
-    std::span<const EnumMember<ParticleRenderMode>>(kParticleRenderModeMembers);
+QF_ENUM_MEMBERS(ParticleRenderMode,
+                {"Billboard", ParticleRenderMode::Billboard},
+                {"Stretched", ParticleRenderMode::Stretched});
 
 // A particle emitter on a scene object; simulated every frame, drawn by the scene drawing.
 // Its scene-set fields are those of a ParticleBurstDef, flattened, and how it is drawn.
@@ -272,10 +243,10 @@ private:
 
 // Global shader textures: a name such as "_CameraNormalsTexture" standing for a camera's
 // offscreen target. One table per session, as shader globals are per context.
-void publishGlobalTexture(std::string_view globalName, std::string_view targetName);
-bool hasGlobalTexture(std::string_view name);
+void publishGlobalTexture(World& world, std::string_view globalName, std::string_view targetName);
+bool hasGlobalTexture(World& world, std::string_view name);
 // The target a global texture stands for; empty when none is published under the name.
-std::string_view globalTextureTarget(std::string_view name);
+std::string_view globalTextureTarget(World& world, std::string_view name);
 
 // Registers the drawing components and the material asset, and gives the interface its
 // camera projector; safe to call again.

@@ -216,9 +216,10 @@ public:
   /// anchored by `align` at the origin of `pose`. Facing the camera it stands upright towards
   /// every camera at the pose's position, scaled by the pose's scale; otherwise it lies in the
   /// pose's XY plane. Drawn after the transparent objects, depth-tested (nearer geometry hides
-  /// it) and without writing depth.
+  /// it) and without writing depth. An outline of some alpha rings every glyph, `outlineWidth`
+  /// of `size` wide, so the text reads over any sky or ground.
   void drawWorldText(std::string_view text, const Mat4& pose, float size, Color colour, TextAlign align,
-                     bool bold, int layer, bool facesCamera);
+                     bool bold, int layer, bool facesCamera, Color outline = {0, 0, 0, 0}, float outlineWidth = 0);
 
   /// Renders every camera, then the interface, into their targets.
   void endFrame(std::span<const CameraView> cameras);

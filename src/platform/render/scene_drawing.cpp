@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <iterator>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/data/data_path.hpp"
@@ -52,8 +50,6 @@ struct SceneDrawing::DepthEntry {
 };
 
 namespace {
-
-std::string readShaderSource(const std::filesystem::path& file) { return readDataFile(file); }
 
 template <class T>
 bool isType(const Component& c) {
@@ -119,8 +115,8 @@ const ShaderProgram* SceneDrawing::programFor(const Shader* shader) {
         if (e->shader == shader && e->vertex == shader->vertex && e->fragment == shader->fragment) return e->program.get();
     auto entry = std::make_unique<ProgramEntry>(ProgramEntry{shader, shader->vertex, shader->fragment, nullptr});
     try {
-        const std::string vertex = readShaderSource(dataFilePath(dataRoot_, shader->vertex));
-        const std::string fragment = readShaderSource(dataFilePath(dataRoot_, shader->fragment));
+        const std::string vertex = readDataFile(dataFilePath(dataRoot_, shader->vertex));
+        const std::string fragment = readDataFile(dataFilePath(dataRoot_, shader->fragment));
         entry->program = std::make_unique<ShaderProgram>(shader->file(), vertex, fragment, shader->blend,
                                                          shader->depthWrite, shader->doubleSided);
     } catch (const std::exception& e) {
@@ -218,7 +214,7 @@ const Texture* SceneDrawing::textureFor(std::string_view file) {
 std::uint32_t SceneDrawing::materialTexture(std::string_view name) {
     if (name.empty()) return 0;
     if (RenderTarget* t = globalTexture(name)) return t->colourTexture();
-    if (hasGlobalTexture(name)) return 0;  // published, but its camera has not drawn yet
+    if (hasGlobalTexture(*drawn_, name)) return 0;  // published, but its camera has not drawn yet
     const Texture* t = textureFor(name);
     return t ? t->id() : 0;
 }
@@ -241,7 +237,7 @@ RenderTarget* SceneDrawing::target(std::string_view name) const {
 }
 
 RenderTarget* SceneDrawing::globalTexture(std::string_view name) const {
-    const std::string_view t = globalTextureTarget(name);
+    const std::string_view t = globalTextureTarget(*drawn_, name);
     return t.empty() ? nullptr : target(t);
 }
 
@@ -261,7 +257,7 @@ void SceneDrawing::addCamera(const Camera& c, Vec2 screenSize) {
     if (!c.targetTexture.empty()) {
         target = &targetFor(c, screenSize);
         full = {static_cast<float>(target->width()), static_cast<float>(target->height())};
-        if (!c.globalTextureName.empty()) publishGlobalTexture(c.globalTextureName, c.targetTexture);
+        if (!c.globalTextureName.empty()) publishGlobalTexture(c.world(), c.globalTextureName, c.targetTexture);
     }
     const float w = full.x * c.viewport.z, h = full.y * c.viewport.w;
     v.view = c.viewMatrix();
@@ -334,7 +330,8 @@ void SceneDrawing::drawInterface(World& world) {
 }
 
 void SceneDrawing::draw(World& world, Vec2 screenSize, ScreenOverlay* overlay) {
-    Canvas::setScreenSize(screenSize);
+    drawn_ = &world;
+    Canvas::setScreenSize(world, screenSize);
     cameras_.clear();
     cameraComponents_.clear();
     meshRenderers_.clear();
@@ -372,7 +369,7 @@ void SceneDrawing::draw(World& world, Vec2 screenSize, ScreenOverlay* overlay) {
         }
     }
 
-    const RenderSettings& settings = renderSettings();
+    const RenderSettings& settings = renderSettings(world);
     env.fog.enabled = settings.fog;
     env.fog.start = settings.fogStartDistance;
     env.fog.end = std::max(settings.fogEndDistance, settings.fogStartDistance + 1e-3f);
@@ -411,7 +408,7 @@ void SceneDrawing::draw(World& world, Vec2 screenSize, ScreenOverlay* overlay) {
     for (const SpriteRenderer* s : sprites_) addSprite(*s, mainCamera);
     for (const WorldText* t : worldTexts_)
         renderer_->drawWorldText(t->text(), t->object().localToWorld(), t->fontSize, t->colour, textAlign(t->alignment),
-                                 t->bold, t->object().layer(), t->facesCamera);
+                                 t->bold, t->object().layer(), t->facesCamera, t->outlineColour(), t->outlineWidth);
     std::size_t particleCapacity = 0;
     for (const ParticleEmitter* e : emitters_)
         particleCapacity += static_cast<std::size_t>(e->definition().maxParticles);

@@ -96,6 +96,8 @@ private:
     std::vector<const MeshRenderer*> meshRenderers_;
     std::vector<const SpriteRenderer*> sprites_;
     std::vector<const ParticleEmitter*> emitters_;
+    // The world being drawn, for its published global textures; set at the start of draw().
+    World* drawn_ = nullptr;
     std::vector<const WorldText*> worldTexts_;
     std::vector<InterfaceDraw> interface_;
 };

@@ -8,13 +8,14 @@
 namespace qf {
 
 struct TypeInfo;
+class World;
 
 class Asset : public Live {
 public:
     const TypeInfo& type() const { return *type_; }
     const std::string& file() const { return file_; }
-    // Runs once after the asset's fields are loaded.
-    virtual void whenLoaded() {}
+    // Runs once after the asset's fields are loaded, for the world whose library loads it.
+    virtual void whenLoaded(World&) {}
 
 private:
     friend class SceneLibrary;

@@ -64,6 +64,10 @@ public:
         subscribeHeld<Method>(event);
     }
 
+    // Once the component is on its object, before any field is loaded or copied into it:
+    // defaults that come from its world.
+    virtual void whenAttached() {}
+
     // Moments, in the order they first run.
     virtual void whenCreated() {}
     virtual void whenEnabled() {}
@@ -84,6 +88,9 @@ public:
     // point into it: builds ahead what a first use would otherwise build mid-play, so that
     // showing an inactive object allocates nothing. May run more than once before creation.
     virtual void whenLoaded() {}
+    // A tool set one of its scene-set fields after creation: what the component took from its
+    // data when created is taken again, so the edit acts as it would have from the file.
+    virtual void whenFieldSet() {}
 
 private:
     template <auto Method, class E>

@@ -2,6 +2,8 @@
 
 namespace qf {
 
+// The process's table: a handle is taken and checked with no world at hand (assets, events,
+// physics user values), and its slot numbers never reach play or dumps.
 std::vector<HandleSlots::Slot>& HandleSlots::slots() {
     static std::vector<Slot> s;
     return s;

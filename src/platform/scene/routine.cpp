@@ -71,8 +71,8 @@ void Routine::promise_type::unhandled_exception() {
 
 void WaitAwaiter::await_suspend(Routine::HandleType h) noexcept {
     RoutineWait w = wait;
-    if (World::hasCurrent()) {
-        const World& world = World::current();
+    if (const World* runs = h.promise().world) {
+        const World& world = *runs;
         const Time& t = world.time();
         switch (w.kind) {
             // A frame wait ends in a later frame's resume pass, never in the current one;

@@ -17,6 +17,8 @@ namespace qf {
 
 enum class WaitKind : uint8_t { None, NextFrame, EndOfFrame, GameSeconds, RealSeconds };
 
+class World;
+
 struct RoutineWait {
     WaitKind kind = WaitKind::None;
     double until = 0;        // game or real time at which a timed wait ends
@@ -27,6 +29,7 @@ class Routine {
 public:
     struct promise_type {
         RoutineWait wait;
+        const World* world = nullptr;  // the world that runs it, whose clock its waits read
         Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         // A routine starts running only when handed to a component, so nothing runs unowned.
         std::suspend_always initial_suspend() noexcept { return {}; }

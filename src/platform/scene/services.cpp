@@ -18,6 +18,7 @@ Services::~Services() {
     }
 }
 
+// Slot numbers name service types, like the type registry: the same in every world.
 std::size_t Services::newSlot() {
     static std::size_t next = 0;
     return next++;
@@ -34,17 +35,15 @@ void Services::put(std::size_t slot, void* object, void (*destroy)(void*)) {
     order_.push_back(slot);
 }
 
-Services& services() { return World::current().services(); }
-
-Random& gameRandom() { return services().get<Random>(); }
+Random& gameRandom(World& world) { return world.services().get<Random>(); }
 
 // The kits' accessors live here, above the kits, because the services are the world's.
-HapticsKit& haptics() {
-    return services().get<HapticsKit>([] { return std::make_unique<RecordingHaptics>(); });
+HapticsKit& haptics(World& world) {
+    return world.services().get<HapticsKit>([] { return std::make_unique<RecordingHaptics>(); });
 }
 
-AnalyticsKit& analytics() {
-    return services().get<AnalyticsKit>([] { return std::make_unique<FileAnalytics>(); });
+AnalyticsKit& analytics(World& world) {
+    return world.services().get<AnalyticsKit>([] { return std::make_unique<FileAnalytics>(); });
 }
 
 }  // namespace qf

@@ -2,8 +2,8 @@
 // The services a running game shares: audio output, render settings, the interface screen, the
 // random generator, the haptics and analytics kits. Each world reaches its own set (a session's
 // engine hands its set to the world it runs), so two sessions in one process share nothing.
-// Code that runs inside a frame reaches them through the free accessors of each module
-// (gameRandom(), haptics(), renderSettings(), ...), which read the current world's set.
+// Components reach them through the free accessors of each module, given their world
+// (gameRandom(world()), haptics(world()), renderSettings(world()), ...).
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -64,10 +64,9 @@ private:
     std::vector<std::size_t> order_;  // slots in the order their services were made
 };
 
-/// The running world's services.
-Services& services();
+class World;
 
-/// The game's one seeded random generator (of the running world).
-Random& gameRandom();
+/// The game's one seeded random generator, of the world's services.
+Random& gameRandom(World& world);
 
 }  // namespace qf

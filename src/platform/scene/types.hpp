@@ -102,9 +102,24 @@ public:
 std::string referencePath(const Live* target);
 void appendReferencePath(const Live* target, std::string& out);
 
+// The widget a field's kind asks for in a tool. Numbers, vectors and colours are floats (a
+// vector of N floats, a colour of four), whole numbers ints; a rotation is edited as Euler degrees.
+enum class FieldForm : uint8_t {
+    Other, Flag, Whole, Number, Vector2, Vector3, Vector4, Rotation, Colour, Text, Choice, Layers,
+    ObjectRef, ComponentRef, AssetRef,
+};
+
 class FieldKind {
 public:
     virtual ~FieldKind() = default;
+    virtual FieldForm form() const { return FieldForm::Other; }
+    // A choice's members, in order, and the one the field holds (-1: none of them).
+    virtual std::size_t choiceCount() const { return 0; }
+    virtual const char* choiceName(std::size_t) const { return ""; }
+    virtual int choiceOf(const void*) const { return -1; }
+    // Whether a reference of this kind may point at the component or asset (a scene object
+    // reference takes any object).
+    virtual bool accepts(Live*) const { return false; }
     virtual void load(void* field, const DataValue& value, LoadContext& ctx) const = 0;
     virtual void dump(const void* field, DataWriter& out) const = 0;
     virtual void copy(void* dst, const void* src) const = 0;
@@ -152,10 +167,10 @@ struct IsVector<std::vector<T, A>> : std::true_type {
     using Element = T;
 };
 
-// Enumerations name their members once, before any component declares a field of them:
+// Enumerations name their members once, in namespace qf, before any component declares a field
+// of them:
 //   enum class Mood { Calm, Busy };
-//   inline constexpr EnumMember<Mood> kMoodMembers[] = {{"Calm", Mood::Calm}, {"Busy", Mood::Busy}};
-//   template <> inline constexpr auto enumMembers<Mood> = std::span<const EnumMember<Mood>>(kMoodMembers);
+//   QF_ENUM_MEMBERS(Mood, {"Calm", Mood::Calm}, {"Busy", Mood::Busy});
 template <class E>
 struct EnumMember {
     const char* name;
@@ -163,6 +178,15 @@ struct EnumMember {
 };
 template <class E>
 inline constexpr std::span<const EnumMember<E>> enumMembers{};
+// Where QF_ENUM_MEMBERS keeps each enumeration's list.
+template <class E>
+inline constexpr EnumMember<E> kEnumMemberList[1] = {};
+
+#define QF_ENUM_MEMBERS(E, ...)                                                 \
+    template <>                                                                 \
+    inline constexpr ::qf::EnumMember<E> kEnumMemberList<E>[] = {__VA_ARGS__};  \
+    template <>                                                                 \
+    inline constexpr std::span<const ::qf::EnumMember<E>> enumMembers<E> = kEnumMemberList<E>
 
 template <class T>
 const FieldKind& fieldKindOf();
@@ -211,6 +235,14 @@ public:
             if (m.value == e) return out.value(m.name);
         out.value(static_cast<int64_t>(e));
     }
+    FieldForm form() const override { return FieldForm::Choice; }
+    std::size_t choiceCount() const override { return enumMembers<E>.size(); }
+    const char* choiceName(std::size_t i) const override { return enumMembers<E>[i].name; }
+    int choiceOf(const void* field) const override {
+        for (std::size_t i = 0; i < enumMembers<E>.size(); ++i)
+            if (enumMembers<E>[i].value == *static_cast<const E*>(field)) return static_cast<int>(i);
+        return -1;
+    }
 
 private:
     static std::string choices() {
@@ -223,6 +255,7 @@ private:
 // Non-template halves of reference loading, so the header stays small.
 void loadObjectRef(Handle<SceneObject>& field, const DataValue& v, LoadContext& ctx);
 void dumpRef(const Live* target, DataWriter& out);
+bool isSceneObject(Live* target);
 
 template <class T>
 class RefKind final : public CopyKind<Handle<T>> {
@@ -246,6 +279,15 @@ public:
     void remap(void* field, const Remapper& r) const override {
         auto& h = *static_cast<Handle<T>*>(field);
         if (T* t = h.get()) h = static_cast<T*>(r.map(t));
+    }
+    FieldForm form() const override {
+        if constexpr (std::is_same_v<T, SceneObject>) return FieldForm::ObjectRef;
+        else if constexpr (std::is_base_of_v<Asset, T>) return FieldForm::AssetRef;
+        else return FieldForm::ComponentRef;
+    }
+    bool accepts(Live* target) const override {
+        if constexpr (std::is_same_v<T, SceneObject>) return isSceneObject(target);
+        else return dynamic_cast<T*>(target) != nullptr;
     }
 
 private:

@@ -9,35 +9,11 @@
 
 namespace qf {
 
-namespace {
-// Live worlds, newest last; the newest is the current one. Worlds may end in any order.
-std::vector<World*>& liveWorlds() {
-    static std::vector<World*> worlds;
-    return worlds;
-}
-// The world whose frame or load is under way; game code inside it belongs to it even when a
-// newer world exists.
-World* runningWorld = nullptr;
+World::World() : ownServices_(std::make_unique<Services>()), services_(ownServices_.get()) { prepare(); }
 
-// Makes a world the running one for a scope; nests.
-class Running {
-public:
-    explicit Running(World& world) : previous_(std::exchange(runningWorld, &world)) {}
-    ~Running() { runningWorld = previous_; }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
+World::World(Services& services) : services_(&services) { prepare(); }
 
-private:
-    World* previous_;
-};
-}
-
-World::World() : ownServices_(std::make_unique<Services>()), services_(ownServices_.get()) { joinLiveWorlds(); }
-
-World::World(Services& services) : services_(&services) { joinLiveWorlds(); }
-
-void World::joinLiveWorlds() {
-    liveWorlds().push_back(this);
+void World::prepare() {
     treeChanged();
     // Room for every routine a level's end runs at once, so starting them allocates nothing.
     routines_.reserve(256);
@@ -50,14 +26,12 @@ void World::joinLiveWorlds() {
 }
 
 World::~World() {
-    const Running running(*this);
     // Tear down as a scene unload would, so every component sees its disable and destroy.
     destroyTrees(std::vector<SceneObject*>(roots_));
     for (auto& e : routines_)
         if (e.handle) e.handle.destroy();
     routines_.clear();
     templates_.clear();
-    std::erase(liveWorlds(), this);
 }
 
 bool World::publish(const void* key, Component& component, InstancePolicy policy) {
@@ -73,18 +47,10 @@ bool World::publish(const void* key, Component& component, InstancePolicy policy
     return true;
 }
 
-World& World::current() {
-    if (runningWorld) return *runningWorld;
-    assert(!liveWorlds().empty() && "no world is running");
-    return *liveWorlds().back();
-}
-bool World::hasCurrent() { return !liveWorlds().empty(); }
-
 // ---------------------------------------------------------------------------------------
 // The frame loop.
 
 void World::runFrame(float frameSeconds) {
-    const Running running(*this);
     inFrame_ = true;
     // Clock: the frame's time is fixed headless and measured in a window.
     time_.unscaledDeltaTime = std::min(frameSeconds, time_.maximumDeltaTime);
@@ -94,6 +60,7 @@ void World::runFrame(float frameSeconds) {
     time_.realtimeSinceStartup = realClock_ ? realClock_() : time_.unscaledTime;
 
     // 1. Input for this frame, and the interface pointer events it causes.
+    if (stageClock_) stageClock_->stageBegins(FrameStage::Input);
     for (WorldSystem* s : systems_) s->gatherInput(*this);
 
     // Components loaded or copied before this frame begin before anything else of it runs,
@@ -101,6 +68,7 @@ void World::runFrame(float frameSeconds) {
     runFirstFrames();
 
     // 2. Fixed physics steps until the physics clock catches up with game time.
+    if (stageClock_) stageClock_->stageBegins(FrameStage::Physics);
     const float frameDelta = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
     inPhysicsStep_ = true;
@@ -114,6 +82,7 @@ void World::runFrame(float frameSeconds) {
 
     // 3. "Before its first frame" for components that have not had it, including any
     //    created by the physics step.
+    if (stageClock_) stageClock_->stageBegins(FrameStage::Updates);
     runFirstFrames();
 
     // 4. Per-frame work.
@@ -126,9 +95,11 @@ void World::runFrame(float frameSeconds) {
     forEachRunning(2, [](Component& c) { c.afterFrameUpdates(); });
 
     // 7. Drawing (nothing, headless).
+    if (stageClock_) stageClock_->stageBegins(FrameStage::Drawing);
     for (WorldSystem* s : systems_) s->render(*this);
 
     // 8. Routines waiting for the end of the frame.
+    if (stageClock_) stageClock_->stageBegins(FrameStage::End);
     resumeRoutines(true);
 
     // 9. Deferred destruction, then the store's write and any scene change asked for.
@@ -140,6 +111,7 @@ void World::runFrame(float frameSeconds) {
         const int next = std::exchange(pendingScene_, -1);
         loadScene(next);
     }
+    if (stageClock_) stageClock_->frameEnds();
 }
 
 template <class Fn>
@@ -251,6 +223,7 @@ Component& World::addComponent(SceneObject& object, const TypeInfo& type) {
     made.release();
     c->object_ = &object;
     c->type_ = &type;
+    c->whenAttached();
     object.components_.emplace_back(c);
     treeChanged();
     if (object.template_) return *c;
@@ -344,6 +317,7 @@ SceneObject& World::copyTree(const SceneObject& original, SceneObject* parent,
             auto* c = static_cast<Component*>(dynamic_cast<Component*>(made.release()));
             c->object_ = &o;
             c->type_ = src->type_;
+            c->whenAttached();
             c->enabled_ = src->enabled_;
             for (const FieldInfo& f : src->type_->fields)
                 if (f.sceneSet) f.kind->copy(f.access(*c), f.access(*src));
@@ -572,7 +546,6 @@ void World::unloadScene() {
 }
 
 void World::loadScene(int buildIndex) {
-    const Running running(*this);
     if (!builder_) throw std::logic_error("no scene builder set");
     if (buildIndex < 0 || buildIndex >= sceneCount_)
         throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
@@ -618,6 +591,7 @@ void World::startRoutine(Component& owner, Routine routine) {
         h.destroy();
         return;
     }
+    h.promise().world = this;
     routines_.push_back({h, Handle<Component>(&owner)});
     resume(routines_.size() - 1);
 }

@@ -35,6 +35,19 @@ public:
     virtual void objectDeactivated(SceneObject&) {}
 };
 
+// The stages of a frame of the loop, in order, for a tool that times them.
+enum class FrameStage : uint8_t { Input, Physics, Updates, Drawing, End };
+inline constexpr int kFrameStages = 5;
+
+class FrameStageClock {
+public:
+    virtual void stageBegins(FrameStage stage) = 0;
+    virtual void frameEnds() = 0;
+
+protected:
+    ~FrameStageClock() = default;
+};
+
 // How a one-per-scene component takes its place as the world's instance of its type.
 enum class InstancePolicy {
     NewestWins,          // each one created replaces the one before
@@ -55,11 +68,6 @@ public:
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
-
-    // The world the running game code belongs to: the one inside runFrame or loadScene, else
-    // the most recently constructed live one.
-    static World& current();
-    static bool hasCurrent();
 
     // Objects.
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
@@ -116,10 +124,27 @@ public:
     void abandonBulkLoad(const std::vector<SceneObject*>& before);
 
     // Systems and services.
-    Services& services() { return *services_; }
+    Services& services() const { return *services_; }
     void addSystem(WorldSystem* system);
     void removeSystem(WorldSystem* system);
     const std::vector<WorldSystem*>& systems() const { return systems_; }
+    // A system the world's code finds by its type (its physics, say); it sets itself, and
+    // clears itself when it goes.
+    template <class T>
+    void setSystemOf(T* system) {
+        for (auto& [key, held] : typedSystems_)
+            if (key == &kTypeKey<T>) {
+                held = system;
+                return;
+            }
+        typedSystems_.emplace_back(&kTypeKey<T>, system);
+    }
+    template <class T>
+    T* systemOf() const {
+        for (const auto& [key, held] : typedSystems_)
+            if (key == &kTypeKey<T>) return static_cast<T*>(held);
+        return nullptr;
+    }
     InputState& input();
     void setInput(InputState* input) { input_ = input; }
     PreferenceStore& store();
@@ -160,6 +185,8 @@ public:
     // Where real time comes from; headless runs keep the default, which advances by the
     // unscaled frame time so that replays stay deterministic.
     void setRealClock(std::function<double()> clock) { realClock_ = std::move(clock); }
+    // Told as each stage of a frame begins; none by default.
+    void setStageClock(FrameStageClock* clock) { stageClock_ = clock; }
 
     // Watched objects whose pose or layer changed since the watcher last took them (see
     // SceneObject::watchPose); the watcher clears the list.
@@ -254,9 +281,10 @@ private:
     // What flushDestroyed works through, swapped with the lists above so both keep their room.
     std::vector<Handle<SceneObject>> destroyingObjects_;
     std::vector<Handle<Component>> destroyingComponents_;
-    void joinLiveWorlds();
+    void prepare();
     std::vector<RoutineEntry> routines_;
     std::vector<WorldSystem*> systems_;
+    std::vector<std::pair<const void*, void*>> typedSystems_;
     Time time_;
     uint64_t transformClock_ = 0;
     uint64_t treeStamp_ = 0;
@@ -275,10 +303,8 @@ private:
     InputState* input_ = nullptr;
     PreferenceStore* store_ = nullptr;
     std::function<double()> realClock_;
+    FrameStageClock* stageClock_ = nullptr;
     std::vector<Handle<Component>> startBuffer_;
 };
-
-// The running world's clock, for game code.
-inline const Time& gameTime() { return World::current().time(); }
 
 }  // namespace qf

@@ -103,6 +103,7 @@ public:
   /// (still marked changed, so a later save retries) and returns false; the stored file is then
   /// the last complete save. The writes asked for by saveSoon are done first.
   bool flush();
+  /// The same as flush.
   bool save() { return flush(); }
   /// Asks for the changes to be written without waiting: the writer thread gathers the saves of
   /// a moment into one write (without one, this writes at once, as flush does). Never waits for

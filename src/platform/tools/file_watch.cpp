@@ -1,14 +1,20 @@
 #include "platform/tools/file_watch.hpp"
 
+#include <sys/stat.h>
+
 namespace qf {
 
 FileWatch::Stamp FileWatch::stampOf(const std::filesystem::path& file) {
-    std::error_code ec;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return {};
+    const auto nanoseconds = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
     Stamp s;
-    s.time = std::filesystem::last_write_time(file, ec);
-    if (ec) return {};
-    s.size = std::filesystem::file_size(file, ec);
-    s.exists = !ec;
+    s.exists = true;
+    s.device = static_cast<std::uint64_t>(info.st_dev);
+    s.inode = static_cast<std::uint64_t>(info.st_ino);
+    s.modified = nanoseconds(info.st_mtim);
+    s.changed = nanoseconds(info.st_ctim);
+    s.size = static_cast<std::uintmax_t>(info.st_size);
     return s;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Watches a set of files by polling their modification time and size: portable, and cheap
-// at one look a second for the few files of a scene.
+// Watches a set of files by polling what stat() says of them (which file it is, its times and
+// size): cheap at one look a second for the few files of a scene.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -16,9 +16,12 @@ public:
     const std::vector<std::filesystem::path>& files() const { return files_; }
 
 private:
+    // A file swapped for another by a rename is a new file even when its size and its
+    // modification time (to the clock's tick) are the old one's: its inode differs.
     struct Stamp {
         bool exists = false;
-        std::filesystem::file_time_type time{};
+        std::uint64_t device = 0, inode = 0;
+        std::int64_t modified = 0, changed = 0;  // nanoseconds
         std::uintmax_t size = 0;
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };

@@ -1,7 +1,8 @@
 #pragma once
 // What the inspector shows and changes, apart from how it is drawn: the object tree with a
-// name filter, the selection (by path, from the tree, or by a click into the picture) and
-// the selected object's transform and declared component fields, as text, editable.
+// name filter, the selection (by path, from the tree, or by a click into the picture, kept by
+// path across a reload) and edits of the selection's transform and component fields, which
+// take effect as the same value would from the scene file.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,11 @@
 namespace qf {
 
 class World;
+struct ProjectSettings;
 
 class Inspector {
 public:
-    explicit Inspector(World& world) : world_(world) {}
+    Inspector(World& world, const ProjectSettings& settings) : world_(world), settings_(settings) {}
 
     struct TreeRow {
         Handle<SceneObject> object;
@@ -30,26 +32,30 @@ public:
 
     bool select(std::string_view path);
     void select(SceneObject* object);
-    // The object whose collider is under the pixel (origin bottom-left) as the main camera sees it.
+    // What is under the pixel (origin bottom-left) as the main camera sees it: the interface
+    // element on top, else the nearest collider, else the nearest drawn mesh.
     bool selectAt(Vec2 pixel, Vec2 screenSize);
     SceneObject* selected() const { return selected_.get(); }
+    // The selection's path, kept while a reload replaces the objects.
+    void rememberSelection();
+    void restoreSelection();
+    const std::string& selectedPath() const { return path_; }
 
-    struct FieldRow {
-        Handle<Component> component;  // null for the transform
-        std::string label;            // "Type.field" or "position"
-        std::string value;            // as scene data writes it
-        bool editable = false;        // scene-set numbers, flags, colours, vectors, texts
-    };
-    // The transform and every declared field of the selection's components.
-    void fields(std::vector<FieldRow>& out) const;
     // Sets "position", "rotation" (Euler degrees), "scale", or "Type.field" of the selection
     // from text; throws DataError with the problem. The first component of that type counts.
     void edit(std::string_view label, std::string_view text);
+    // Sets a scene-set field of a component as loading would: references by path (to objects
+    // of the running scene), layers by name, limits checked. Throws DataError, leaving it as it was.
+    void setField(Live& target, const FieldInfo& field, std::string_view text);
+
+    const ProjectSettings& settings() const { return settings_; }
+    World& world() const { return world_; }
 
 private:
     World& world_;
+    const ProjectSettings& settings_;
     Handle<SceneObject> selected_;
-    mutable std::string scratch_;  // for the field texts, kept between frames
+    std::string path_;
 };
 
 }  // namespace qf

@@ -1,12 +1,11 @@
 #include "platform/tools/overlays.hpp"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <imgui.h>
 
-#include "platform/math/fmath.hpp"
+#include <algorithm>
+
+#include "platform/physics/physics_components.hpp"
 #include "platform/physics/physics_system.hpp"
-#include "platform/physics/physics_world.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/scene/world.hpp"
 #include "platform/ui/interface_system.hpp"
@@ -16,30 +15,27 @@ namespace qf {
 
 namespace {
 
+// Functions the game registers at start-up, as it registers its types: the same for every world.
 std::vector<RouteSource>& routeSources() {
     static std::vector<RouteSource> sources;
     return sources;
 }
 
-Color lineColour(DebugLine::Kind kind) {
+unsigned lineColour(DebugLine::Kind kind) {
     switch (kind) {
-    case DebugLine::Kind::Static: return {0.55f, 0.60f, 0.70f, 0.8f};
-    case DebugLine::Kind::Moving: return {0.30f, 1.0f, 0.40f, 0.95f};
-    case DebugLine::Kind::Sleeping: return {0.30f, 0.55f, 1.0f, 0.9f};
-    case DebugLine::Kind::Trigger: return {1.0f, 0.80f, 0.15f, 0.95f};
-    case DebugLine::Kind::Contact: return {1.0f, 0.20f, 0.25f, 1};
+    case DebugLine::Kind::Static: return IM_COL32(140, 153, 178, 204);
+    case DebugLine::Kind::Moving: return IM_COL32(77, 255, 102, 242);
+    case DebugLine::Kind::Sleeping: return IM_COL32(77, 140, 255, 230);
+    case DebugLine::Kind::Trigger: return IM_COL32(255, 204, 38, 242);
+    case DebugLine::Kind::Contact: return IM_COL32(255, 51, 64, 255);
     }
-    return Color::white();
+    return IM_COL32_WHITE;
 }
 
-void appendMs(std::string& s, float ms) {
-    // Tenths by integer arithmetic: the browser's library has no floating-point to_chars.
-    const long tenths = std::max(0L, std::lround(static_cast<double>(ms) * 10));
-    char buffer[24];
-    s.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, tenths / 10).ptr);
-    s += '.';
-    s += static_cast<char>('0' + tenths % 10);
-}
+constexpr unsigned kSelection = IM_COL32(255, 140, 20, 255);
+
+// Interface corners are bottom-left based; the picture is drawn from the top-left.
+ImVec2 fromBottom(Vec2 p, Vec2 screen) { return {p.x, screen.y - p.y}; }
 
 }  // namespace
 
@@ -48,33 +44,21 @@ void addRouteSource(RouteSource source) {
     if (std::find(sources.begin(), sources.end(), source) == sources.end()) sources.push_back(source);
 }
 
-void drawScreenSegment(Renderer& renderer, Vec2 a, Vec2 b, Color colour, float width) {
-    const Vec2 d{b.x - a.x, b.y - a.y};
-    const float length = qf::length(d);
-    if (length < 0.5f) return;
-    renderer.drawQuad({{(a.x + b.x) / 2, (a.y + b.y) / 2}, {length, width}, qf::atan2(d.y, d.x) * 57.29577951f}, colour);
-}
-
-void Overlays::recordFrame(float milliseconds) {
-    frames_[static_cast<std::size_t>(nextFrame_)] = milliseconds;
-    nextFrame_ = (nextFrame_ + 1) % kGraphFrames;
-    frameCount_ = std::min(frameCount_ + 1, kGraphFrames);
-}
-
-void Overlays::draw(Renderer& renderer, World& world, Vec2 screen, Vec2 pointer, const OverlaySwitches& on) {
+void Overlays::draw(ImDrawList& list, World& world, Vec2 screen, Vec2 pointer, const OverlaySwitches& on,
+                    SceneObject* selected) {
+    list_ = &list;
     screen_ = screen;
-    const Camera* camera = Camera::main();
-    if (camera && (on.bodies || on.route)) {
-        viewProj_ = camera->viewProjection(screen);
-        if (on.bodies) drawBodies(renderer, world);
-        if (on.route) drawRoute(renderer, world);
-    }
-    if (on.interface) drawInterface(renderer, world, pointer);
-    if (on.graph) drawGraph(renderer, screen);
+    const Camera* camera = Camera::main(world);
+    haveCamera_ = camera != nullptr;
+    if (camera) viewProj_ = camera->viewProjection(screen);
+    if (on.bodies && haveCamera_) drawBodies(world);
+    if (on.route && haveCamera_) drawRoute(world);
+    if (on.interface) drawInterface(world, pointer);
+    if (selected) drawSelection(*selected);
 }
 
 // A world segment as the main camera sees it; the part behind the camera is cut off.
-void Overlays::segment(Renderer& renderer, Vec3 from, Vec3 to, Color colour, float width) {
+void Overlays::segment(Vec3 from, Vec3 to, unsigned colour, float width) {
     Vec4 a = viewProj_ * Vec4{from.x, from.y, from.z, 1};
     Vec4 b = viewProj_ * Vec4{to.x, to.y, to.z, 1};
     constexpr float kNear = 1e-3f;
@@ -85,78 +69,97 @@ void Overlays::segment(Renderer& renderer, Vec3 from, Vec3 to, Color colour, flo
         (a.w < kNear ? a : b) = cut;
     }
     auto pixel = [&](const Vec4& p) {
-        return Vec2{(p.x / p.w + 1) / 2 * screen_.x, (p.y / p.w + 1) / 2 * screen_.y};
+        return ImVec2{(p.x / p.w + 1) / 2 * screen_.x, (1 - p.y / p.w) / 2 * screen_.y};
     };
-    drawScreenSegment(renderer, pixel(a), pixel(b), colour, width);
+    list_->AddLine(pixel(a), pixel(b), colour, width);
 }
 
-void Overlays::outline(Renderer& renderer, const std::array<Vec2, 4>& corners, Color colour, float width) {
-    for (int i = 0; i < 4; ++i) drawScreenSegment(renderer, corners[i], corners[(i + 1) % 4], colour, width);
+void Overlays::box(const Mat4& model, Vec3 centre, Vec3 size, unsigned colour, float width) {
+    Vec3 corners[8];
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 local{centre.x + size.x * ((i & 1) ? 0.5f : -0.5f), centre.y + size.y * ((i & 2) ? 0.5f : -0.5f),
+                         centre.z + size.z * ((i & 4) ? 0.5f : -0.5f)};
+        const Vec4 w = model * Vec4{local.x, local.y, local.z, 1};
+        corners[i] = {w.x, w.y, w.z};
+    }
+    for (int i = 0; i < 8; ++i)
+        for (int bit : {1, 2, 4})
+            if (!(i & bit)) segment(corners[i], corners[i | bit], colour, width);
 }
 
-void Overlays::drawBodies(Renderer& renderer, World& world) {
+void Overlays::drawBodies(World& world) {
     const PhysicsSystem* physics = PhysicsSystem::of(world);
     if (!physics) return;
     physics->debugLines(lines_, true);
     for (const DebugLine& l : lines_)
-        segment(renderer, l.from, l.to, lineColour(l.kind), l.kind == DebugLine::Kind::Contact ? 2.5f : 1.5f);
+        segment(l.from, l.to, lineColour(l.kind), l.kind == DebugLine::Kind::Contact ? 2.5f : 1.5f);
 }
 
-void Overlays::drawRoute(Renderer& renderer, World& world) {
+void Overlays::drawRoute(World& world) {
     for (RouteSource source : routeSources()) {
         route_.clear();
         source(world, route_);
-        for (std::size_t i = 1; i < route_.size(); ++i) segment(renderer, route_[i - 1], route_[i], {1, 0.35f, 0.9f, 1}, 2.5f);
+        for (std::size_t i = 1; i < route_.size(); ++i) segment(route_[i - 1], route_[i], IM_COL32(255, 89, 230, 255), 2.5f);
         for (const Vec3& p : route_) {
-            segment(renderer, p - Vec3{0.4f, 0, 0}, p + Vec3{0.4f, 0, 0}, {1, 1, 1, 1}, 2);
-            segment(renderer, p - Vec3{0, 0.4f, 0}, p + Vec3{0, 0.4f, 0}, {1, 1, 1, 1}, 2);
+            segment(p - Vec3{0.4f, 0, 0}, p + Vec3{0.4f, 0, 0}, IM_COL32_WHITE, 2);
+            segment(p - Vec3{0, 0.4f, 0}, p + Vec3{0, 0.4f, 0}, IM_COL32_WHITE, 2);
         }
     }
 }
 
-void Overlays::drawInterface(Renderer& renderer, World& world, Vec2 pointer) {
+void Overlays::drawInterface(World& world, Vec2 pointer) {
     gatherInterfaceElements(world, elements_);
+    auto outline = [&](const std::array<Vec2, 4>& c, unsigned colour, float width) {
+        const ImVec2 points[4] = {fromBottom(c[0], screen_), fromBottom(c[1], screen_), fromBottom(c[2], screen_),
+                                  fromBottom(c[3], screen_)};
+        list_->AddPolyline(points, 4, colour, ImDrawFlags_Closed, width);
+    };
     for (const InterfaceElement& e : elements_)
-        if (e.rect) outline(renderer, e.rect->screenCorners(), {0.2f, 0.9f, 1.0f, 0.7f}, 1);
-    raycastInterface(world, pointer, underPointer_);
+        if (e.rect) outline(e.rect->screenCorners(), IM_COL32(51, 230, 255, 178), 1);
+    raycastInterface(world, {pointer.x, screen_.y - pointer.y}, underPointer_);
     if (underPointer_.empty() || !underPointer_.front()) return;
     SceneObject& top = *underPointer_.front();
-    if (RectArea* rect = top.component<RectArea>()) outline(renderer, rect->screenCorners(), {1, 0.9f, 0.1f, 1}, 3);
-    const float size = std::clamp(screen_.y / 50, 13.0f, 24.0f);
-    const Vec2 at{std::min(pointer.x + size, screen_.x - size * 8), pointer.y + size};
-    const Vec2 extent = renderer.measureText(top.name(), size);
-    renderer.drawRect({at.x - 3, at.y - 3, extent.x + 6, extent.y + 6}, {0, 0, 0, 0.75f});
-    renderer.drawText(top.name(), at, size, {1, 0.9f, 0.1f, 1});
+    if (RectArea* rect = top.component<RectArea>()) outline(rect->screenCorners(), IM_COL32(255, 230, 25, 255), 3);
+    const ImVec2 at{std::min(pointer.x + 16, screen_.x - 160), pointer.y - 28};
+    const ImVec2 extent = ImGui::CalcTextSize(top.name().c_str());
+    list_->AddRectFilled({at.x - 3, at.y - 3}, {at.x + extent.x + 3, at.y + extent.y + 3}, IM_COL32(0, 0, 0, 190));
+    list_->AddText(at, IM_COL32(255, 230, 25, 255), top.name().c_str());
 }
 
-void Overlays::drawGraph(Renderer& renderer, Vec2 screen) {
-    const float width = std::min(screen.x - 16, std::max(300.0f, screen.x / 3));
-    const float barWidth = width / kGraphFrames, height = std::clamp(screen.y / 9, 60.0f, 140.0f);
-    const float x0 = screen.x - width - 8, y0 = 8;
-    constexpr float kTopMs = 50;  // the graph's height
-    renderer.drawRect({x0, y0, width, height}, {0, 0, 0, 0.6f});
-    float worst = 0, sum = 0;
-    for (int i = 0; i < frameCount_; ++i) {
-        // Oldest on the left.
-        const int slot = (nextFrame_ - frameCount_ + i + kGraphFrames) % kGraphFrames;
-        const float ms = frames_[static_cast<std::size_t>(slot)];
-        worst = std::max(worst, ms);
-        sum += ms;
-        const float h = std::min(ms / kTopMs, 1.0f) * height;
-        const Color c = ms > 33.4f ? Color{1, 0.3f, 0.25f, 1} : ms > 16.8f ? Color{1, 0.8f, 0.2f, 1} : Color{0.3f, 0.9f, 0.4f, 1};
-        renderer.drawRect({x0 + (kGraphFrames - frameCount_ + i) * barWidth, y0, barWidth, h}, c);
+// The selection's colliders, else its mesh's box, else its interface rectangle, else a cross.
+void Overlays::drawSelection(SceneObject& o) {
+    if (RectArea* rect = o.component<RectArea>()) {
+        const auto c = rect->screenCorners();
+        const ImVec2 points[4] = {fromBottom(c[0], screen_), fromBottom(c[1], screen_), fromBottom(c[2], screen_),
+                                  fromBottom(c[3], screen_)};
+        list_->AddPolyline(points, 4, kSelection, ImDrawFlags_Closed, 3);
+        return;
     }
-    for (float ms : {16.7f, 33.3f}) renderer.drawRect({x0, y0 + ms / kTopMs * height, width, 1}, {1, 1, 1, 0.5f});
-    std::string& label = label_;
-    label = "last ";
-    appendMs(label, frameCount_ ? frames_[static_cast<std::size_t>((nextFrame_ + kGraphFrames - 1) % kGraphFrames)] : 0);
-    label += "  mean ";
-    appendMs(label, frameCount_ ? sum / frameCount_ : 0);
-    label += "  max ";
-    appendMs(label, worst);
-    label += " ms";
-    const float size = std::clamp(screen.y / 60, 12.0f, 20.0f);
-    renderer.drawText(label, {x0 + 4, y0 + height - 4}, size, {1, 1, 1, 0.95f}, {HAlign::Left, VAlign::Top});
+    if (!haveCamera_) return;
+    const Mat4 model = o.localToWorld();
+    bool drawn = false;
+    for (const auto& c : o.components()) {
+        if (auto* b = dynamic_cast<BoxCollider*>(c.get())) {
+            box(model, b->center, b->size, kSelection, 2.5f);
+        } else if (auto* s = dynamic_cast<SphereCollider*>(c.get())) {
+            box(model, s->center, Vec3{1, 1, 1} * (2 * s->radius), kSelection, 2.5f);
+        } else if (auto* k = dynamic_cast<CapsuleCollider*>(c.get())) {
+            const float d = 2 * k->radius;
+            const Vec3 size = k->direction == CapsuleDirection::X   ? Vec3{k->height, d, d}
+                              : k->direction == CapsuleDirection::Z ? Vec3{d, d, k->height}
+                                                                    : Vec3{d, k->height, d};
+            box(model, k->center, size, kSelection, 2.5f);
+        } else {
+            continue;
+        }
+        drawn = true;
+    }
+    if (drawn) return;
+    if (o.component<MeshRenderer>()) return box(model, {}, {1, 1, 1}, kSelection, 2.5f);
+    const Vec3 p = o.position();
+    segment(p - Vec3{0.5f, 0, 0}, p + Vec3{0.5f, 0, 0}, kSelection, 2.5f);
+    segment(p - Vec3{0, 0.5f, 0}, p + Vec3{0, 0.5f, 0}, kSelection, 2.5f);
+    segment(p - Vec3{0, 0, 0.5f}, p + Vec3{0, 0, 0.5f}, kSelection, 2.5f);
 }
 
 }  // namespace qf

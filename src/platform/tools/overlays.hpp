@@ -1,22 +1,29 @@
 #pragma once
 // The level maker's pictures over play: colliders, triggers and contact points, interface
-// rectangles and the element under the pointer, the path follower's route, frame times.
-// Segments in the world are drawn through the main camera as thin interface quads, so
-// every renderer that draws the interface draws them.
-#include <array>
+// rectangles and the element under the pointer, the path follower's route, and the selected
+// object's outline. Drawn through the main camera onto the panel's backdrop, under its windows.
 #include <string>
 #include <vector>
 
+#include "platform/math/mat4.hpp"
 #include "platform/physics/physics_types.hpp"
-#include "platform/render/renderer.hpp"
 #include "platform/scene/handle.hpp"
-#include "platform/tools/inspector_panel.hpp"
 #include "platform/ui/interface_elements.hpp"
+
+struct ImDrawList;
 
 namespace qf {
 
 class World;
-class InputState;
+class SceneObject;
+
+// What the pictures show; the panel's checkboxes and F7 to F10 switch them.
+struct OverlaySwitches {
+    bool bodies = false;     // colliders, triggers and contact points
+    bool interface = false;  // interface rectangles and the element under the pointer
+    bool route = false;      // the path follower's route
+    bool graph = false;      // frame times, in a window of their own when the inspector is closed
+};
 
 // Points of a route in the world, in order; games add theirs (the tools know no game type).
 using RouteSource = void (*)(World& world, std::vector<Vec3>& out);
@@ -24,32 +31,27 @@ void addRouteSource(RouteSource source);
 
 class Overlays {
 public:
-    // A frame's time for the graph, in milliseconds.
-    void recordFrame(float milliseconds);
-    void draw(Renderer& renderer, World& world, Vec2 screen, Vec2 pointer, const OverlaySwitches& on);
-
-    static constexpr int kGraphFrames = 180;
+    // `pointer` in screen pixels from the top-left, like everything drawn here.
+    void draw(ImDrawList& list, World& world, Vec2 screen, Vec2 pointer, const OverlaySwitches& on,
+              SceneObject* selected);
 
 private:
-    void drawBodies(Renderer& renderer, World& world);
-    void drawInterface(Renderer& renderer, World& world, Vec2 pointer);
-    void drawRoute(Renderer& renderer, World& world);
-    void drawGraph(Renderer& renderer, Vec2 screen);
-    void segment(Renderer& renderer, Vec3 from, Vec3 to, Color colour, float width);
-    void outline(Renderer& renderer, const std::array<Vec2, 4>& corners, Color colour, float width);
+    void drawBodies(World& world);
+    void drawInterface(World& world, Vec2 pointer);
+    void drawRoute(World& world);
+    void drawSelection(SceneObject& object);
+    // A box of `size` about `centre` in the frame `model`, as the camera sees it.
+    void box(const Mat4& model, Vec3 centre, Vec3 size, unsigned colour, float width);
+    void segment(Vec3 from, Vec3 to, unsigned colour, float width);
 
+    ImDrawList* list_ = nullptr;
     Mat4 viewProj_;
     Vec2 screen_;
+    bool haveCamera_ = false;
     std::vector<DebugLine> lines_;
     std::vector<InterfaceElement> elements_;
     std::vector<Handle<SceneObject>> underPointer_;
     std::vector<Vec3> route_;
-    std::string label_;
-    std::array<float, kGraphFrames> frames_{};
-    int nextFrame_ = 0, frameCount_ = 0;
 };
-
-// Draws a quad from a to b on the screen, `width` pixels wide.
-void drawScreenSegment(Renderer& renderer, Vec2 a, Vec2 b, Color colour, float width);
 
 }  // namespace qf

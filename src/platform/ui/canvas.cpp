@@ -6,6 +6,7 @@
 #include "platform/math/fmath.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/services.hpp"
+#include "platform/scene/world.hpp"
 
 namespace qf {
 
@@ -16,11 +17,13 @@ struct InterfaceScreen {
     Vec2 size{540, 960};
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0;
+    std::vector<Canvas*> running;
 };
 
-InterfaceScreen& screen() { return services().get<InterfaceScreen>(); }
+InterfaceScreen& screen(const World& world) { return world.services().get<InterfaceScreen>(); }
 
-// Set once by the renderer when it registers its types: a function, not state.
+// Set once by the renderer when it registers its types: a function, not state, and so the same
+// for every world.
 CameraProjector& projector() {
     static CameraProjector p;
     return p;
@@ -46,8 +49,11 @@ std::optional<Vec3> crossPlane(Vec3 a, Vec3 b, Vec3 p, Vec3 n) {
 
 }  // namespace
 
-Canvas::Canvas()
-    : referenceResolution(screen().referenceResolution), matchWidthOrHeight(screen().matchWidthOrHeight) {}
+void Canvas::whenAttached() {
+    const InterfaceScreen& s = screen(world());
+    referenceResolution = s.referenceResolution;
+    matchWidthOrHeight = s.matchWidthOrHeight;
+}
 
 void Canvas::describe(Fields<Canvas>& f) {
     f.set("renderMode", &Canvas::renderMode);
@@ -59,16 +65,16 @@ void Canvas::describe(Fields<Canvas>& f) {
     f.set("fitInside", &Canvas::fitInside);
 }
 
-void Canvas::setScreenSize(Vec2 pixels) { screen().size = pixels; }
-Vec2 Canvas::screenSize() { return screen().size; }
+void Canvas::setScreenSize(World& world, Vec2 pixels) { screen(world).size = pixels; }
+Vec2 Canvas::screenSize(World& world) { return screen(world).size; }
 void Canvas::setCameraProjector(CameraProjector p) { projector() = std::move(p); }
-void Canvas::setDefaults(Vec2 referenceResolution, float matchWidthOrHeight) {
-    screen().referenceResolution = referenceResolution;
-    screen().matchWidthOrHeight = matchWidthOrHeight;
+void Canvas::setDefaults(World& world, Vec2 referenceResolution, float matchWidthOrHeight) {
+    screen(world).referenceResolution = referenceResolution;
+    screen(world).matchWidthOrHeight = matchWidthOrHeight;
 }
 
 float Canvas::scaleFactor() const {
-    const Vec2 s = screenSize();
+    const Vec2 s = screenSize(world());
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || s.x <= 0 || s.y <= 0) return 1;
     const ScaleInputs from{s.x, s.y, referenceResolution.x, referenceResolution.y, matchWidthOrHeight, fitInside};
     if (from == scaleFrom_) return scale_;
@@ -87,7 +93,7 @@ std::optional<Mat4> Canvas::viewProjection() const {
     const SceneObject* cam = camera.get();
     const CameraProjector& project = projector();
     if (!cam || !project) return std::nullopt;
-    return project(*cam, screenSize());
+    return project(*cam, screenSize(world()));
 }
 
 bool Canvas::drawsThroughCamera() const { return viewProjection().has_value(); }
@@ -95,7 +101,7 @@ bool Canvas::drawsThroughCamera() const { return viewProjection().has_value(); }
 void Canvas::placeOnScreen() {
     SceneObject& o = object();
     const float k = scaleFactor();
-    const Vec2 screenPixels = screenSize();
+    const Vec2 screenPixels = screenSize(world());
     const std::optional<Mat4> vp = viewProjection();
     if (!vp) {
         placeIfChanged(o, toVec3(screenPixels * 0.5f), Quat::identity(), Vec3{k, k, k});
@@ -124,7 +130,7 @@ std::optional<Vec2> Canvas::worldToScreen(Vec3 world) const {
     const Vec4 clip = *vp * Vec4{world.x, world.y, world.z, 1};
     if (clip.w <= 1e-9f && clip.w >= -1e-9f) return std::nullopt;
     const Vec2 ndc{clip.x / clip.w, clip.y / clip.w};
-    const Vec2 s = screenSize();
+    const Vec2 s = screenSize(Component::world());
     return Vec2{(ndc.x + 1) * 0.5f * s.x, (ndc.y + 1) * 0.5f * s.y};
 }
 
@@ -136,7 +142,7 @@ bool Canvas::screenRay(Vec2 screenPoint, Vec3& origin, Vec3& direction) const {
         direction = Vec3::forward();
         return true;
     }
-    const Vec2 s = screenSize();
+    const Vec2 s = screenSize(world());
     if (s.x <= 0 || s.y <= 0) return false;
     const float nx = screenPoint.x / s.x * 2 - 1;
     const float ny = screenPoint.y / s.y * 2 - 1;
@@ -146,18 +152,11 @@ bool Canvas::screenRay(Vec2 screenPoint, Vec3& origin, Vec3& direction) const {
     return !(direction == Vec3{});
 }
 
-namespace {
-std::vector<Canvas*>& runningCanvases() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
-}
-}  // namespace
+const std::vector<Canvas*>& Canvas::running(const World& world) { return screen(world).running; }
 
-const std::vector<Canvas*>& Canvas::running() { return runningCanvases(); }
+void Canvas::whenEnabled() { screen(world()).running.push_back(this); }
 
-void Canvas::whenEnabled() { runningCanvases().push_back(this); }
-
-void Canvas::whenDisabled() { std::erase(runningCanvases(), this); }
+void Canvas::whenDisabled() { std::erase(screen(world()).running, this); }
 
 Canvas* Canvas::rootOf(const SceneObject& object) {
     Canvas* found = nullptr;

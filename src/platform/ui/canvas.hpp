@@ -18,13 +18,7 @@ enum class RenderMode {
     Overlay,  ///< screen space: one canvas unit is scaleFactor pixels, world x/y are pixels
     Camera,   ///< on a plane planeDistance in front of a camera, filling its view
 };
-inline constexpr EnumMember<RenderMode> kRenderModeMembers[] = {
-    {"Overlay", RenderMode::Overlay},
-    {"Camera", RenderMode::Camera},
-};
-template <>
-inline constexpr std::span<const EnumMember<RenderMode>> enumMembers<RenderMode> =
-    std::span<const EnumMember<RenderMode>>(kRenderModeMembers);
+QF_ENUM_MEMBERS(RenderMode, {"Overlay", RenderMode::Overlay}, {"Camera", RenderMode::Camera});
 
 /// The world-to-clip matrix of a camera object for a screen size; no value when the object
 /// cannot project (no camera on it). Supplied by the renderer.
@@ -36,26 +30,26 @@ public:
     Handle<SceneObject> camera;   ///< used in Camera mode; without it the canvas is an overlay
     float planeDistance = 100;    ///< Camera mode: world distance of the canvas plane
     int sortingOrder = 0;         ///< higher draws in front
-    Vec2 referenceResolution;     ///< defaults to the project's, see setDefaults
-    float matchWidthOrHeight;     ///< 0 scales by width, 1 by height, logarithmic blend between
+    Vec2 referenceResolution{1080, 1920};  ///< defaults to the project's, see setDefaults
+    float matchWidthOrHeight = 0;  ///< 0 scales by width, 1 by height, logarithmic blend between
     /// Scale by the tighter of width and height instead, so the whole reference rectangle is
     /// on screen in any shape of window (a portrait layout in a landscape window).
     bool fitInside = false;
 
-    Canvas();
     static void describe(Fields<Canvas>& f);
+    void whenAttached() override;  // takes the world's default reference resolution and match
 
-    // Shared by every canvas of the running session: set by it when the window or the project
-    // is known. The projector is the renderer's, the same for every session.
-    static void setScreenSize(Vec2 pixels);
-    static Vec2 screenSize();
+    // Shared by every canvas of a world: set by its session when the window or the project is
+    // known. The projector is the renderer's, the same for every session.
+    static void setScreenSize(World& world, Vec2 pixels);
+    static Vec2 screenSize(World& world);
     static void setCameraProjector(CameraProjector projector);
-    static void setDefaults(Vec2 referenceResolution, float matchWidthOrHeight);
+    static void setDefaults(World& world, Vec2 referenceResolution, float matchWidthOrHeight);
 
     /// Pixels per canvas unit on the current screen.
     float scaleFactor() const;
     /// The canvas rectangle in canvas units: the screen divided by the scale factor.
-    Vec2 size() const { return screenSize() / scaleFactor(); }
+    Vec2 size() const { return screenSize(world()) / scaleFactor(); }
     /// Camera mode with a live camera and a projector that answers.
     bool drawsThroughCamera() const;
     /// The camera's world-to-clip matrix, when drawsThroughCamera().
@@ -72,9 +66,9 @@ public:
     /// The canvas that governs an object: the top-most enabled canvas among it and its parents.
     static Canvas* rootOf(const SceneObject& object);
 
-    /// Every canvas running now (enabled, on an object active in the hierarchy), of every world,
-    /// in the order they started: finding the interface needs no walk over the whole tree.
-    static const std::vector<Canvas*>& running();
+    /// Every canvas of the world running now (enabled, on an object active in the hierarchy), in
+    /// the order they started: finding the interface needs no walk over the whole tree.
+    static const std::vector<Canvas*>& running(const World& world);
     void whenEnabled() override;
     void whenDisabled() override;
 

@@ -13,15 +13,11 @@
 namespace qf {
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
-inline constexpr EnumMember<FillMethod> kFillMethodMembers[] = {
-    {"None", FillMethod::None},
-    {"Horizontal", FillMethod::Horizontal},
-    {"Vertical", FillMethod::Vertical},
-    {"Radial360", FillMethod::Radial360},
-};
-template <>
-inline constexpr std::span<const EnumMember<FillMethod>> enumMembers<FillMethod> =
-    std::span<const EnumMember<FillMethod>>(kFillMethodMembers);
+QF_ENUM_MEMBERS(FillMethod,
+                {"None", FillMethod::None},
+                {"Horizontal", FillMethod::Horizontal},
+                {"Vertical", FillMethod::Vertical},
+                {"Radial360", FillMethod::Radial360});
 
 /// A float the data loader clamps to [0, 1], so a stored fill amount is never out of range.
 struct UnitFloat {

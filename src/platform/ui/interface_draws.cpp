@@ -3,13 +3,21 @@
 #include <cmath>
 
 #include "platform/math/fmath.hpp"
+#include "platform/scene/world.hpp"
 #include "platform/ui/interface_elements.hpp"
 #include "platform/ui/rect_area.hpp"
 
 namespace qf {
 
+namespace {
+// The elements of the last draw, kept by the world's services so the next allocates nothing.
+struct DrawnElements {
+    std::vector<InterfaceElement> elements;
+};
+}  // namespace
+
 void collectInterfaceDraws(World& world, std::vector<InterfaceDraw>& out) {
-    static std::vector<InterfaceElement> elements;  // single-threaded frame loop; kept warm
+    std::vector<InterfaceElement>& elements = world.services().get<DrawnElements>().elements;
     gatherInterfaceElements(world, elements);
     out.clear();
     for (const InterfaceElement& e : elements) {

@@ -44,7 +44,7 @@ bool metFirst(const World& world, const SceneObject* a, const SceneObject* b) {
 // every object of the level.
 void findCanvases(const World& world, std::vector<Canvas*>& out) {
     out.clear();
-    for (Canvas* c : Canvas::running()) {
+    for (Canvas* c : Canvas::running(world)) {
         const SceneObject& o = c->object();
         if (&o.world() != &world || !c->isActiveAndEnabled() || o.component<Canvas>() != c) continue;
         bool inner = false;
@@ -134,18 +134,31 @@ void collect(const Walked& w, std::size_t begin, std::size_t end, Canvas& canvas
     }
 }
 
+// Finding the canvases walks the whole tree, and their subtrees take type tests on every
+// component, so what the walks find is kept, by the world's services, until the tree changes: a
+// touch in a big level would otherwise visit every object.
+struct InterfaceWalk {
+    // Room for more canvases than a scene shows at once, so a page's canvas switched on in
+    // play finds its place without allocating.
+    static constexpr std::size_t kCanvasRoom = 64;
+    InterfaceWalk() {
+        found.reserve(kCanvasRoom);
+        walked.canvasNodes.reserve(kCanvasRoom + 1);
+        order.reserve(kCanvasRoom);
+    }
+    std::vector<Canvas*> found;
+    Walked walked;
+    const World* walkedIn = nullptr;
+    uint64_t walkedAt = 0;
+    std::vector<std::pair<CanvasEntry, std::size_t>> order;
+    std::vector<ScreenClip> inner;
+};
+
 }  // namespace
 
 void gatherInterfaceElements(World& world, std::vector<InterfaceElement>& out) {
-    // Single-threaded frame loop; kept warm. Finding the canvases walks the whole tree, and
-    // their subtrees take type tests on every component, so what the walks find is kept until
-    // the tree changes: a touch in a big level would otherwise visit every object.
-    static std::vector<Canvas*> found;
-    static Walked walked;
-    static const World* walkedIn = nullptr;
-    static uint64_t walkedAt = 0;
-    static std::vector<std::pair<CanvasEntry, std::size_t>> order;
-    static std::vector<ScreenClip> inner;
+    InterfaceWalk& kept = world.services().get<InterfaceWalk>();
+    auto& [found, walked, walkedIn, walkedAt, order, inner] = kept;
     if (walkedIn != &world || walkedAt != world.treeStamp()) {
         findCanvases(world, found);
         walked.nodes.clear();

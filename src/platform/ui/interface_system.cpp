@@ -1,6 +1,7 @@
 #include "platform/ui/interface_system.hpp"
 
 #include "platform/input/input_state.hpp"
+#include "platform/scene/world.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/rect_area.hpp"
 
@@ -57,8 +58,15 @@ bool executePointerUp(SceneObject& object, const PointerEvent& event) {
     return deliver<PointerUpHandler>(object, [&](PointerUpHandler& h) { h.pointerUp(event); });
 }
 
+namespace {
+// The elements of the last ray cast, kept by the world's services so the next allocates nothing.
+struct CastElements {
+    std::vector<InterfaceElement> elements;
+};
+}  // namespace
+
 void raycastInterface(World& world, Vec2 screen, std::vector<Handle<SceneObject>>& out) {
-    static std::vector<InterfaceElement> elements;  // single-threaded frame loop; kept warm
+    std::vector<InterfaceElement>& elements = world.services().get<CastElements>().elements;
     out.clear();
     gatherInterfaceElements(world, elements);
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
@@ -109,6 +117,23 @@ void InterfaceSystem::press(World& world, Vec2 position) {
     dragTarget_ = nearestWith<DragHandler>(hit);
     pressedButton_ = nearestWith<Button>(hit);
     if (SceneObject* target = pressed_.get()) executePointerDown(*target, {position, {}, position, pressed_, hit_});
+}
+
+bool InterfaceSystem::handOver(SceneObject& to) {
+    if (!holding_) return false;
+    hit_ = &to;
+    pressed_ = pressTarget(&to);
+    dragTarget_ = nearestWith<DragHandler>(&to);
+    pressedButton_.reset();
+    pressPosition_ = lastPosition_;
+    if (SceneObject* target = pressed_.get()) executePointerDown(*target, {lastPosition_, {}, lastPosition_, pressed_, hit_});
+    return true;
+}
+
+InterfaceSystem* InterfaceSystem::of(const World& world) {
+    for (WorldSystem* system : world.systems())
+        if (auto* found = dynamic_cast<InterfaceSystem*>(system)) return found;
+    return nullptr;
 }
 
 void InterfaceSystem::release(World& world, Vec2 position, Vec2 delta) {

@@ -38,6 +38,13 @@ public:
 
     /// The object holding the current press, if any.
     SceneObject* pressedObject() const { return pressed_.get(); }
+    /// Gives the press being held to another object, as if the finger had gone down on it where
+    /// it is now: it gets a pointer-down there, and the drags and the release from then on. No
+    /// button is clicked by that release. False when no press is held.
+    bool handOver(SceneObject& to);
+
+    /// The world's interface system; nullptr when it has none.
+    static InterfaceSystem* of(const World& world);
 
 private:
     SceneObject* frontMost(World& world, Vec2 screen);

@@ -18,16 +18,16 @@ enum class TextAlignment {
     MiddleLeft, MiddleCenter, MiddleRight,
     BottomLeft, BottomCenter, BottomRight,
 };
-inline constexpr EnumMember<TextAlignment> kTextAlignmentMembers[] = {
-    {"TopLeft", TextAlignment::TopLeft},       {"TopCenter", TextAlignment::TopCenter},
-    {"TopRight", TextAlignment::TopRight},     {"MiddleLeft", TextAlignment::MiddleLeft},
-    {"MiddleCenter", TextAlignment::MiddleCenter}, {"MiddleRight", TextAlignment::MiddleRight},
-    {"BottomLeft", TextAlignment::BottomLeft}, {"BottomCenter", TextAlignment::BottomCenter},
-    {"BottomRight", TextAlignment::BottomRight},
-};
-template <>
-inline constexpr std::span<const EnumMember<TextAlignment>> enumMembers<TextAlignment> =
-    std::span<const EnumMember<TextAlignment>>(kTextAlignmentMembers);
+QF_ENUM_MEMBERS(TextAlignment,
+                {"TopLeft", TextAlignment::TopLeft},
+                {"TopCenter", TextAlignment::TopCenter},
+                {"TopRight", TextAlignment::TopRight},
+                {"MiddleLeft", TextAlignment::MiddleLeft},
+                {"MiddleCenter", TextAlignment::MiddleCenter},
+                {"MiddleRight", TextAlignment::MiddleRight},
+                {"BottomLeft", TextAlignment::BottomLeft},
+                {"BottomCenter", TextAlignment::BottomCenter},
+                {"BottomRight", TextAlignment::BottomRight});
 
 /// 0 left, 1 centre, 2 right.
 inline int horizontalPart(TextAlignment a) { return static_cast<int>(a) % 3; }
@@ -77,11 +77,21 @@ private:
 class WorldText : public Text {
 public:
     bool facesCamera = true;  ///< upright towards the camera; else lying in the object's XY plane
+    /// A ring round the glyphs, this share of fontSize wide, in near black round a light text and
+    /// near white round a dark one: a world text stands over whatever sky or ground is behind
+    /// it, which no colour of its own can clear everywhere. 0 draws none.
+    float outlineWidth = 0.14f;
 
     WorldText() { fontSize = 1; }
     static void describe(Fields<WorldText>& f) {
         describeText(f);
         f.set("facesCamera", &WorldText::facesCamera);
+        f.set("outlineWidth", &WorldText::outlineWidth).range(0, 0.5f);
+    }
+    Color outlineColour() const {
+        const float light = 0.2126f * colour.r + 0.7152f * colour.g + 0.0722f * colour.b;
+        const float shade = light > 0.4f ? 0.05f : 0.95f;
+        return {shade, shade, shade, colour.a};
     }
 };
 

@@ -76,7 +76,7 @@ TEST(DataPaths, EveryKindOfFileIsRefusedOutsideTheDataFolder) {
             const std::string file = "case" + std::to_string(n++) + ".json";
             writeText(data / file, text);
             World world;
-            setSoundFolder(data / "scenes");
+            setSoundFolder(world, data / "scenes");
             SceneLibrary library(world, scenetest::testSettings(), data);
             const std::string why = failureOf([&] {
                 if (k.asset) library.assetFile(file);

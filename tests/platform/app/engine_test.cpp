@@ -23,10 +23,10 @@ public:
     static void describe(Fields<PlatformUser>& f) { f.state("draw", &PlatformUser::draw_); }
     void beforeFirstFrame() override {
         world().store().setInt("level", 2);
-        haptics().play(HapticPattern::Success);
-        analytics().levelStart("2");
+        haptics(world()).play(HapticPattern::Success);
+        analytics(world()).levelStart("2");
     }
-    void everyFrame() override { draw_ = int(gameRandom().nextU32() % 1000); }
+    void everyFrame() override { draw_ = int(gameRandom(world()).nextU32() % 1000); }
     int draw_ = 0;
 };
 

@@ -25,7 +25,7 @@ protected:
     AudioScene() : library(world, ProjectSettings{}, std::filesystem::path(QF_SOURCE_DIR) / "tests/platform/audio/data") {}
     void SetUp() override {
         registerAudioTypes();
-        world.addSystem(&audioSystem());
+        world.addSystem(&audioSystem(world));
     }
 
     AudioSource& loadSource(const std::string& fields) {
@@ -56,7 +56,7 @@ TEST_F(AudioScene, SourcePlaysOnStartUntilItsSoundEnds) {
     source.pitch = 2;
     source.play();
     source.play();
-    EXPECT_EQ(audioMixer().playingCount(), 1);
+    EXPECT_EQ(audioMixer(world).playingCount(), 1);
     runFrames(2);
     EXPECT_TRUE(source.isPlaying());
     runFrames(1);
@@ -71,7 +71,7 @@ TEST_F(AudioScene, SwitchingTheObjectOffSilencesItsSource) {
     EXPECT_TRUE(source.isPlaying());
     source.object().setActive(false);
     EXPECT_FALSE(source.isPlaying());
-    EXPECT_EQ(audioMixer().playingCount(), 0);
+    EXPECT_EQ(audioMixer(world).playingCount(), 0);
 }
 
 void writeWav(const std::filesystem::path& path, int frames) {
@@ -99,7 +99,7 @@ TEST_F(AudioScene, WavSoundsComeFromTheSoundFolder) {
     const auto folder = std::filesystem::temp_directory_path() / ("qf_sounds_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "sounds");
     writeWav(folder / "sounds/blip.wav", 2400);
-    setSoundFolder(folder);
+    setSoundFolder(world, folder);
     const auto& sound = static_cast<Sound&>(library.assetFile("sounds/wav.json"));
     std::filesystem::remove_all(folder);
     ASSERT_NE(sound.clip(), nullptr);
@@ -132,8 +132,8 @@ TEST_F(AudioScene, BadSoundsNameTheirFile) {
 TEST(ListenerVolume, SetsAndClamps) {
     World world;
     for (const auto& [set, got] : {std::pair{0.25f, 0.25f}, {0.0f, 0.0f}, {3.0f, 1.0f}, {-1.0f, 0.0f}}) {
-        setListenerVolume(set);
-        EXPECT_FLOAT_EQ(listenerVolume(), got) << "set " << set;
+        setListenerVolume(world, set);
+        EXPECT_FLOAT_EQ(listenerVolume(world), got) << "set " << set;
     }
 }
 
@@ -141,10 +141,10 @@ TEST_F(AudioScene, DummyDeviceDrainsASourceOnItsThread) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::unique_ptr<Backend> platform = makePlatformBackend();
     std::string error;
-    ASSERT_TRUE(openAudioDevice(audioOutput(), *platform, error)) << error;
-    EXPECT_TRUE(audioDeviceOpen());
-    setListenerVolume(0.5f);
-    EXPECT_FLOAT_EQ(listenerVolume(), 0.5f);
+    ASSERT_TRUE(openAudioDevice(audioOutput(world), *platform, error)) << error;
+    EXPECT_TRUE(audioDeviceOpen(world));
+    setListenerVolume(world, 0.5f);
+    EXPECT_FLOAT_EQ(listenerVolume(world), 0.5f);
 
     AudioSource& source = loadSource(R"({"clip": "sounds/beep.json"})");
     source.play();
@@ -152,9 +152,9 @@ TEST_F(AudioScene, DummyDeviceDrainsASourceOnItsThread) {
     for (int waited = 0; waited < 3000 && source.isPlaying(); waited += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(source.isPlaying()) << "the audio thread drains the sound";
 
-    closeAudioDevice();
-    EXPECT_FALSE(audioDeviceOpen());
-    EXPECT_FLOAT_EQ(listenerVolume(), 0.5f) << "the mixer keeps its state without a device";
+    closeAudioDevice(world);
+    EXPECT_FALSE(audioDeviceOpen(world));
+    EXPECT_FLOAT_EQ(listenerVolume(world), 0.5f) << "the mixer keeps its state without a device";
 }
 
 // The game's own sounds: each loads, is short, loud enough to hear over play and not

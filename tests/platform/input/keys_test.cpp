@@ -1,4 +1,4 @@
-#include "platform/input/keys.hpp"
+#include "platform/backend/keys.hpp"
 
 #include <gtest/gtest.h>
 

@@ -464,7 +464,7 @@ TEST(PhysicsSystemTest, PublishesItselfAndPicksUpComponentsEnabledBeforeIt) {
     ball.setPosition({0, 2, 0});
     w.addComponent<SphereCollider>(ball);
     RigidBody& body = w.addComponent<RigidBody>(ball);
-    EXPECT_FALSE(hasPhysics());
+    EXPECT_FALSE(hasPhysics(w));
     EXPECT_FALSE(body.inSimulation());
     body.setVelocity({3, 0, 0});  // handed over on entry
 
@@ -475,8 +475,8 @@ TEST(PhysicsSystemTest, PublishesItselfAndPicksUpComponentsEnabledBeforeIt) {
     {
         PhysicsSystem p{w, s};
         w.addSystem(&p);
-        ASSERT_TRUE(hasPhysics());
-        EXPECT_EQ(&physics(), &p);
+        ASSERT_TRUE(hasPhysics(w));
+        EXPECT_EQ(&physics(w), &p);
         EXPECT_EQ(p.defaultVelocityIterations(), 9);
         EXPECT_FLOAT_EQ(p.fixedStep(), 0.05f);
         EXPECT_FLOAT_EQ(w.time().fixedDeltaTime, 0.05f);
@@ -488,7 +488,7 @@ TEST(PhysicsSystemTest, PublishesItselfAndPicksUpComponentsEnabledBeforeIt) {
         EXPECT_NEAR(ball.position().x, 3.0f, 0.01f);
     }
     // Gone with its system; the world runs on without it.
-    EXPECT_FALSE(hasPhysics());
+    EXPECT_FALSE(hasPhysics(w));
     EXPECT_FALSE(body.inSimulation());
     w.runFrame(0.05f);
 }

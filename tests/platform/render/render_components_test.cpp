@@ -176,7 +176,7 @@ TEST_F(HeadlessDrawing, CameraProjectsAndUnprojectsScreenPoints) {
         {"name": "Eye", "tag": "MainCamera", "position": [0, 1, -10], "components": [{"type": "Camera",
             "fields": {"fieldOfView": 60}}]}
     ])");
-    Camera* cam = Camera::main();
+    Camera* cam = Camera::main(world);
     ASSERT_NE(cam, nullptr);
     EXPECT_EQ(&cam->object(), world.find("/Eye")) << "the tagged camera wins over the first one";
 
@@ -198,7 +198,7 @@ TEST_F(HeadlessDrawing, CameraProjectsAndUnprojectsScreenPoints) {
     }
 
     world.find("/Eye")->setActive(false);
-    EXPECT_EQ(&Camera::main()->object(), world.find("/Side")) << "inactive cameras do not count";
+    EXPECT_EQ(&Camera::main(world)->object(), world.find("/Side")) << "inactive cameras do not count";
 }
 
 TEST_F(HeadlessDrawing, SceneSettingsAndGlobalTextures) {
@@ -207,14 +207,14 @@ TEST_F(HeadlessDrawing, SceneSettingsAndGlobalTextures) {
             "fogMode": "Linear", "fogStartDistance": 5, "fogEndDistance": 40, "fogColor": [1, 0, 1, 1]}},
         {"type": "Camera", "fields": {"targetTexture": "normals", "globalTextureName": "_CameraNormalsTexture",
             "replacementTag": "Normals"}}]}])");
-    const RenderSettings& s = renderSettings();
+    const RenderSettings& s = renderSettings(world);
     EXPECT_TRUE(s.fog);
     EXPECT_EQ(s.fogEndDistance, 40);
     ASSERT_TRUE(s.skybox.isLive());
     EXPECT_FLOAT_EQ(s.skybox->skyTop.b, 0.8f);
-    EXPECT_TRUE(hasGlobalTexture("_CameraNormalsTexture"));
-    EXPECT_EQ(globalTextureTarget("_CameraNormalsTexture"), "normals");
-    EXPECT_FALSE(hasGlobalTexture("_CameraDepthTexture"));
+    EXPECT_TRUE(hasGlobalTexture(world, "_CameraNormalsTexture"));
+    EXPECT_EQ(globalTextureTarget(world, "_CameraNormalsTexture"), "normals");
+    EXPECT_FALSE(hasGlobalTexture(world, "_CameraDepthTexture"));
     EXPECT_TRUE(at<Camera>("/Env").drawsNormals());
 }
 

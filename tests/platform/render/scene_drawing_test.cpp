@@ -84,7 +84,7 @@ TEST_F(SceneDrawingTest, DrawsALoadedSceneWithFogInterfaceAndNormals) {
     const auto out = std::filesystem::temp_directory_path() / "qf_scene_drawing.png";
     shot.writePng(out.string());
 
-    const Camera* eye = Camera::main();
+    const Camera* eye = Camera::main(world);
     ASSERT_NE(eye, nullptr);
     auto at = [&](Vec3 point) {
         const Vec3 s = eye->worldToScreenPoint(point, screen);

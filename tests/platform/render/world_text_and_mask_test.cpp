@@ -77,7 +77,7 @@ TEST_F(WorldTextAndMaskTest, TextsStandInTheWorldAndMasksClipTheirChildren) {
     const auto out = std::filesystem::temp_directory_path() / "qf_world_text_and_mask.png";
     shot.writePng(out.string());
 
-    const Camera* eye = Camera::main();
+    const Camera* eye = Camera::main(world);
     ASSERT_NE(eye, nullptr);
     // Pixels near a world point that pass a test, in a square of 2r + 1.
     auto countNear = [&](Vec3 point, int r, const std::function<bool(Color)>& test) {

@@ -161,21 +161,3 @@ TEST_F(Lifecycle, DeactivatingDisablesAtOnceAndStopsRoutines) {
 
 }  // namespace
 }  // namespace qf::scenetest
-
-namespace qf::scenetest {
-namespace {
-
-// Worlds may end in any order; the current one is always the newest still alive.
-TEST(CurrentWorld, IsTheNewestLiveOne) {
-    auto a = std::make_unique<World>();
-    auto b = std::make_unique<World>();
-    EXPECT_EQ(&World::current(), b.get());
-    a.reset();
-    EXPECT_EQ(&World::current(), b.get());
-    auto c = std::make_unique<World>();
-    b.reset();
-    EXPECT_EQ(&World::current(), c.get());
-}
-
-}  // namespace
-}  // namespace qf::scenetest

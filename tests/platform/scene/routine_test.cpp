@@ -105,13 +105,12 @@ TEST_F(Routines, RoutinesStartedByARoutineWhileItRuns) {
         ++*n;
     };
     starter->make = [&] {
-        return [](std::function<Routine(int*)> spawn, int* n) -> Routine {
+        return [](std::function<Routine(int*)> spawn, int* n, World& w) -> Routine {
             co_await nextFrame();
-            World& w = World::current();
             for (int i = 0; i < 40; ++i) w.addComponent<RoutineHost>(w.createObject("h")).startRoutine(spawn(n));
             co_await nextFrame();
             ++*n;
-        }(child, &finished);
+        }(child, &finished, world);
     };
     runFrames(2);
     EXPECT_EQ(finished, 0);

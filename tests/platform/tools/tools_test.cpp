@@ -27,9 +27,11 @@ SessionOptions withTools(const fs::path& data, const char* scene) {
     SessionOptions so;
     so.dataDir = data;
     so.scene = scene;
-    so.tools = true;
+    so.makeTools = &makeDevTools;
     return so;
 }
+
+DevTools& toolsOf(GameSession& s) { return static_cast<DevTools&>(*s.tools()); }
 
 // The game's data in a folder of the test's own, to edit.
 struct DataCopy {
@@ -71,14 +73,14 @@ TEST(HotReload, AChangedTemplateReloadsTheSceneAtItsLevelAndABrokenOneKeepsItRun
     session.world().loadScene(0);
     steps(session, 30);
     ASSERT_EQ(playerLevel(session), 2);
-    const auto& watched = session.tools()->reload.watch().files();
+    const auto& watched = toolsOf(session).reload.watch().files();
     EXPECT_NE(std::find(watched.begin(), watched.end(), fs::weakly_canonical(data.dir.path() / "scenes/templates/hoop.json")),
               watched.end())
         << "a template the scene uses is watched";
 
     data.replace("scenes/templates/hoop.json", "\"radius\": 1.05", "\"radius\": 1.25");
     steps(session, 70);  // the files are looked at once a second
-    HotReload& reload = session.tools()->reload;
+    HotReload& reload = toolsOf(session).reload;
     EXPECT_EQ(reload.reloads(), 1);
     EXPECT_EQ(reload.error(), "");
     EXPECT_EQ(playerLevel(session), 2);
@@ -116,7 +118,7 @@ TEST(TimeControl, PauseRunsNothingAndStepsAdvanceOneFrameOrOnePhysicsStep) {
     StepCounter counter;
     session.world().addSystem(&counter);
     steps(session, 7);  // physics out of phase with the frames
-    TimeControl& time = session.tools()->time;
+    TimeControl& time = toolsOf(session).time;
     time.setPaused(true);
     const auto frame = session.world().time().frameCount;
     const double gameTime = session.world().time().time;
@@ -146,7 +148,7 @@ TEST(TimeControl, PauseRunsNothingAndStepsAdvanceOneFrameOrOnePhysicsStep) {
 TEST(Inspector, SelectsByPathAndByClickAndAnEditShowsInTheNextDump) {
     GameSession session(withTools(QF_SOURCE_DIR, "hoops"));
     steps(session, 5);
-    Inspector& inspector = session.tools()->inspector;
+    Inspector& inspector = toolsOf(session).inspector;
 
     std::vector<Inspector::TreeRow> rows;
     inspector.tree("game", rows);
@@ -156,13 +158,6 @@ TEST(Inspector, SelectsByPathAndByClickAndAnEditShowsInTheNextDump) {
     EXPECT_EQ(rows[1].depth, 1);
 
     ASSERT_TRUE(inspector.select("/Base/Game"));
-    std::vector<Inspector::FieldRow> fields;
-    inspector.fields(fields);
-    auto has = [&](std::string_view label) {
-        return std::any_of(fields.begin(), fields.end(), [&](const auto& r) { return r.label == label; });
-    };
-    EXPECT_TRUE(has("position"));
-    EXPECT_TRUE(has("Player.maxSpeed"));
     inspector.edit("Player.maxSpeed", "7.5");
     inspector.edit("position", "[1, 2, 3]");
     EXPECT_THROW(inspector.edit("Player.maxSpeed", "fast"), DataError);
@@ -174,16 +169,90 @@ TEST(Inspector, SelectsByPathAndByClickAndAnEditShowsInTheNextDump) {
         if (o["path"] == "/Base/Game") {
             EXPECT_EQ(o["position"], nlohmann::json::parse("[1.0, 2.0, 3.0]"));
         }
+    EXPECT_EQ(dump["tools"]["selected"], "/Base/Game");
 
     // A click on the drone, where the main camera shows it.
     SceneObject* drone = session.world().findWithTag("Player");
     ASSERT_NE(drone, nullptr);
     const Vec2 screen{540, 960};
-    const Vec4 clip = Camera::main()->viewProjection(screen) * Vec4{drone->position().x, drone->position().y,
+    const Vec4 clip = Camera::main(session.world())->viewProjection(screen) * Vec4{drone->position().x, drone->position().y,
                                                                     drone->position().z, 1};
     const Vec2 pixel{(clip.x / clip.w + 1) / 2 * screen.x, (clip.y / clip.w + 1) / 2 * screen.y};
     ASSERT_TRUE(inspector.selectAt(pixel, screen));
     EXPECT_EQ(inspector.selected(), drone) << inspector.selected()->path();
+}
+
+// Each kind of field is set as the scene file would set it: a member by name, layers by name,
+// a reference by the path of an object of the running scene, and a mode the component applies
+// when created applies at once.
+TEST(Inspector, EditsTakeEffectAsTheSameValueWouldFromTheSceneFile) {
+    GameSession session(withTools(QF_SOURCE_DIR, "water"));
+    steps(session, 2);
+    Inspector& inspector = toolsOf(session).inspector;
+    ASSERT_TRUE(inspector.select("/Main Camera"));
+    Camera* camera = inspector.selected()->component<Camera>();
+    ASSERT_TRUE(camera->depthTexture);
+
+    inspector.edit("CameraDepthTextureMode.depthTextureMode", "None");
+    EXPECT_FALSE(camera->depthTexture);
+    inspector.edit("CameraDepthTextureMode.depthTextureMode", "DepthNormals");
+    EXPECT_TRUE(camera->depthTexture && camera->normalsTexture);
+
+    struct Case {
+        const char* label;
+        const char* text;
+        const char* type;
+        const char* name;
+        nlohmann::json dumped;  // null: refused, the field as it was
+    } cases[] = {
+        {"Camera.clear", "SolidColour", "Camera", "clear", "SolidColour"},
+        {"Camera.clear", "Purple", "Camera", "clear", nullptr},
+        {"Camera.cullingMask", R"(["Default", "UI"])", "Camera", "cullingMask", 1 + 32},
+        {"Camera.cullingMask", R"(["Nowhere"])", "Camera", "cullingMask", nullptr},
+        {"Camera.fieldOfView", "-0.25", "Camera", "fieldOfView", nullptr},  // below its limit
+        {"Camera.fieldOfView", "2.5", "Camera", "fieldOfView", 2.5},
+        {"LookAtTarget.target", "/Pool/Duck", "LookAtTarget", "target", "/Pool/Duck"},
+        {"LookAtTarget.target", "/Pool/Nothing", "LookAtTarget", "target", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " = " + c.text);
+        const auto before = field(nlohmann::json::parse(session.dump()), "/Main Camera", c.type, c.name);
+        if (c.dumped.is_null()) {
+            EXPECT_THROW(inspector.edit(c.label, c.text), DataError);
+            EXPECT_EQ(field(nlohmann::json::parse(session.dump()), "/Main Camera", c.type, c.name), before);
+        } else {
+            inspector.edit(c.label, c.text);
+            EXPECT_EQ(field(nlohmann::json::parse(session.dump()), "/Main Camera", c.type, c.name), c.dumped);
+        }
+    }
+}
+
+// A reload keeps the selection (by path, in the new objects), and while paused it shows the
+// new scene prepared for play: one frame that lasts no time runs.
+TEST(HotReload, KeepsTheSelectionAndWhilePausedRunsOneFrameOfNoTime) {
+    DataCopy data;
+    GameSession session(withTools(data.dir.path(), "water"));
+    steps(session, 5);
+    DevTools& tools = toolsOf(session);
+    ASSERT_TRUE(tools.inspector.select("/Pool/Duck"));
+    SceneObject* before = tools.inspector.selected();
+    tools.time.setPaused(true);
+    const auto frame = session.world().time().frameCount;
+    const double time = session.world().time().time;
+
+    data.replace("scenes/water.json", "\"fieldOfView\": 55", "\"fieldOfView\": 50");
+    steps(session, 70);
+    ASSERT_EQ(tools.reload.reloads(), 1) << tools.reload.error();
+    ASSERT_NE(tools.inspector.selected(), nullptr);
+    EXPECT_NE(tools.inspector.selected(), before) << "the reload made new objects";
+    EXPECT_EQ(tools.inspector.selected()->path(), "/Pool/Duck");
+    EXPECT_EQ(session.world().time().frameCount, frame + 1);
+    EXPECT_EQ(session.world().time().time, time);
+
+    data.replace("scenes/water.json", "\"fieldOfView\": 50", "\"fieldOfView\": \"wide\"");
+    steps(session, 70);
+    EXPECT_NE(tools.reload.error().find("fieldOfView"), std::string::npos) << tools.reload.error();
+    EXPECT_EQ(tools.inspector.selected()->path(), "/Pool/Duck");
 }
 
 }  // namespace

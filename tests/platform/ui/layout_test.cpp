@@ -32,7 +32,7 @@ TEST_F(InterfaceTest, ScaleFactorFollowsTheMatchedAxis) {
     SceneObject& o = world.createObject("C");
     Canvas& c = world.addComponent<Canvas>(o);
     for (const Case& k : cases) {
-        Canvas::setScreenSize(k.screen);
+        Canvas::setScreenSize(world, k.screen);
         c.matchWidthOrHeight = k.match;
         EXPECT_NEAR(c.scaleFactor(), k.expected, 1e-5f) << k.screen.x << "x" << k.screen.y << " match " << k.match;
     }
@@ -61,7 +61,7 @@ TEST_F(InterfaceTest, AnchorsAndPivotsPlaceRectanglesOnTwoScreens) {
         {{1080, 960}, {870, 840}, {1070, 940}, {20, 10}, {1060, 490}, {540, 250}},
     };
     for (const Case& k : cases) {
-        Canvas::setScreenSize(k.screen);
+        Canvas::setScreenSize(world, k.screen);
         const auto corner = rect("/UI/Corner").screenCorners();
         const auto band = rect("/UI/Band").screenCorners();
         const auto inner = rect("/UI/Band/Inner").screenCorners();
@@ -81,7 +81,7 @@ TEST_F(InterfaceTest, TransformAndRectangleStayInStep) {
     RectArea& a = rect("/UI/A");
     // Moving the transform moves the anchored position; a resize keeps it.
     a.object().setLocalPosition(a.object().localPosition() + Vec3{30, 40, 0});
-    Canvas::setScreenSize({540, 960});
+    Canvas::setScreenSize(world, {540, 960});
     expectNear(a.anchoredPosition(), {30, 40}, "after a transform move");
     expectNear(a.screenCentre(), {15, 20}, "after the resize");
     // Changing the pivot keeps the pivot at the anchored position.
@@ -98,7 +98,7 @@ TEST_F(InterfaceTest, TransformAndRectangleStayInStep) {
 }
 
 TEST_F(InterfaceTest, CameraCanvasFillsTheViewAndConversionsRoundTrip) {
-    Canvas::setScreenSize({540, 960});
+    Canvas::setScreenSize(world, {540, 960});
     Canvas::setCameraProjector([](const SceneObject& cam, Vec2 screen) -> std::optional<Mat4> {
         if (cam.name() != "Cam") return std::nullopt;
         return Mat4::perspective(60, screen.x / screen.y, 0.1f, 1000) * Mat4::view(cam.position(), cam.rotation());
@@ -123,7 +123,7 @@ TEST_F(InterfaceTest, CameraCanvasFillsTheViewAndConversionsRoundTrip) {
 }
 
 TEST_F(InterfaceTest, DrawingListIsInDrawingOrderWithTextSizes) {
-    Canvas::setScreenSize({540, 960});
+    Canvas::setScreenSize(world, {540, 960});
     load("[" +
          canvas("Front", R"("sortingOrder": 2)",
                 element("Badge", R"("sizeDelta": [10, 10])", R"({"type": "Image", "fields": {"colour": "#FF0000"}})")) +

@@ -196,7 +196,7 @@ TEST_F(Pointer, ButtonInvokesItsActionsOnlyWhenReleasedOverItself) {
 }
 
 TEST_F(Pointer, ElementScreenCentreOfANestedElement) {
-    Canvas::setScreenSize({540, 960});
+    Canvas::setScreenSize(world, {540, 960});
     load("[" +
          canvas("UI", "",
                 element("Panel", R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],

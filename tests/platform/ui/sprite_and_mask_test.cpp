@@ -16,7 +16,7 @@ std::string dumped(const SpriteRef& ref) {
 }
 
 TEST_F(InterfaceTest, SpritesAreAssetsOrNamedPicturesInDataAndCode) {
-    Canvas::setScreenSize({540, 960});
+    Canvas::setScreenSize(world, {540, 960});
     load("[" +
          canvas("UI", "",
                 element("Region", "", R"({"type": "Image", "fields": {"sprite": "tests/platform/ui/data/corner.json"}})") +

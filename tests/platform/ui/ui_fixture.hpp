@@ -22,7 +22,7 @@ class InterfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerInterfaceTypes();
-        Canvas::setScreenSize({1080, 1920});
+        Canvas::setScreenSize(world, {1080, 1920});
         Canvas::setCameraProjector({});
         world.setInput(&input);
         world.addSystem(&system);
