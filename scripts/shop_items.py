@@ -129,7 +129,7 @@ def shop_page():
                     "hideWhileOpen": ["Canvas/MainMenu", "Canvas/TapToPlay", "Canvas/MenuUI"],
                     "balanceText": "Canvas/Shop/Page/Balance/BalanceText:Text",
                     "coinsText": "Canvas/MenuUI/CoinCounter/CoinsText:Text",
-                    "newMark": "Canvas/MenuUI/ShopButton/New",
+                    "button": "Canvas/MenuUI/ShopButton", "newMark": "Canvas/MenuUI/ShopButton/New",
                     "buySound": "Sounds/Multiply4:AudioSource", "refuseSound": "Sounds/Wobble1:AudioSource",
                     "columns": 3, "cellSize": [324, 300], "cellGap": 16, "gridTop": -380}}],
             "children": [page]}
@@ -172,6 +172,7 @@ def main():
     with open(os.path.join(ROOT, BASE_UI)) as f:
         base = json.load(f)
     canvas = child(base, "Canvas")
+    # Above the tap-to-start area; the shop shows it on the main menu's page only.
     replace_child(child(canvas, "MenuUI"), shop_button())
     # Above the menu's pages, below nothing a menu shows at the same time.
     replace_child(canvas, shop_page())

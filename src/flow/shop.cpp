@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "flow/game_manager.hpp"
 #include "flow/player.hpp"
 #include "flow/shop_item.hpp"
 #include "platform/audio/audio_components.hpp"
@@ -47,6 +48,7 @@ void Shop::describe(Fields<Shop>& f) {
     f.set("hideWhileOpen", &Shop::hideWhileOpen);
     f.set("balanceText", &Shop::balanceText);
     f.set("coinsText", &Shop::coinsText);
+    f.set("button", &Shop::button);
     f.set("newMark", &Shop::newMark);
     f.set("buySound", &Shop::buySound);
     f.set("refuseSound", &Shop::refuseSound);
@@ -181,6 +183,12 @@ void Shop::whenCreated() {
 }
 
 void Shop::everyFrame() {
+    // The button belongs to the main menu: a shop opened mid-level would stand over the play.
+    if (SceneObject* b = button.get()) {
+        const GameManager* game = world().instance<GameManager>();
+        const bool shown = !game || game->pageState() == PageState::MainMenu;
+        if (b->activeSelf() != shown) b->setActive(shown);
+    }
     // Coins arrive during play and at a level's end; only the menu's "NEW" mark follows them
     // (the cells are brought up to date when the page opens).
     if (balance() != shownBalance_) showMark();
@@ -212,7 +220,9 @@ void Shop::refresh() {
 }
 
 void Shop::Open() {
-    if (open_) return;
+    // Only from the main menu: never over a level under way or its pages.
+    const GameManager* game = world().instance<GameManager>();
+    if (open_ || (game && game->pageState() != PageState::MainMenu)) return;
     open_ = true;
     hidden_.clear();
     for (const auto& h : hideWhileOpen)

@@ -33,6 +33,7 @@ public:
     std::vector<Handle<SceneObject>> hideWhileOpen; ///< the menu's own pieces under the page
     Handle<Text> balanceText;                       ///< the balance on the page
     Handle<Text> coinsText;                         ///< the menu's coin counter
+    Handle<SceneObject> button;                     ///< the menu's shop button: shown on the main menu only
     Handle<SceneObject> newMark;                    ///< "NEW" on the menu's shop button
     Handle<AudioSource> buySound;
     Handle<AudioSource> refuseSound;
