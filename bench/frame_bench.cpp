@@ -77,7 +77,9 @@ void BM_LevelEndFrame(benchmark::State& state) {
 BENCHMARK(BM_LevelEndFrame)->Unit(benchmark::kMicrosecond)->Iterations(450);
 
 // Held a little longer than released, the drone of the hoop scenes stays clear for a while.
-void BM_SteadyFrame(benchmark::State& state) { steadyFrames(state, std::to_string(state.range(0)), holdAndRelease(1'000'000, 22, 18)); }
+void BM_SteadyFrame(benchmark::State& state) {
+    steadyFrames(state, std::to_string(state.range(0)), holdAndRelease(1'000'000, 22, 18));
+}
 
 // The character modes as a player plays them (pixels of a 1080x1920 screen): the runner walks
 // slowly on a slightly pushed stick and weaves, the snake's arm is dragged clear of the red block
@@ -87,7 +89,8 @@ void BM_CharacterFrame(benchmark::State& state, const std::string& scene) {
     std::string text = "10 touch-down @/Base/Canvas/TapToPlay\n12 touch-up\n";
     if (scene == "runner") {
         text += "20 touch-down 540 500\n";
-        for (int f = 21; f < 900; f += 30) text += std::to_string(f) + " touch-move " + (f % 60 == 21 ? "520" : "560") + " 530\n";
+        for (int f = 21; f < 900; f += 30)
+            text += std::to_string(f) + " touch-move " + (f % 60 == 21 ? "520" : "560") + " 530\n";
     } else if (scene == "snake") {
         text += "20 touch-down 300 700\n";
         for (int f = 21, x = 300; f < 900; f += f < 32 ? 1 : 30) {
@@ -121,13 +124,16 @@ void registerSceneBenchmarks() {
             ->Iterations(600);
     // The cannon's turns: aiming with the finger held, then a volley, its flight and the border's
     // count; three such turns fill the measured frames before the level can end.
-    benchmark::RegisterBenchmark("BM_CannonTurnFrame", [](benchmark::State& s) { steadyFrames(s, "cannon", holdAndRelease(1'000'000, 160, 110)); })
+    benchmark::RegisterBenchmark(
+        "BM_CannonTurnFrame",
+        [](benchmark::State& s) { steadyFrames(s, "cannon", holdAndRelease(1'000'000, 160, 110)); })
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(700);
     for (const char* level : {"bench/hoops_small.json", "bench/hoops_big.json"})
         if (std::filesystem::exists(kData / level))
-            benchmark::RegisterBenchmark((std::string("BM_BenchLevelFrame/") + level).c_str(),
-                                         [level](benchmark::State& s) { steadyFrames(s, level, holdAndRelease(1'000'000, 20, 20)); })
+            benchmark::RegisterBenchmark(
+                (std::string("BM_BenchLevelFrame/") + level).c_str(),
+                [level](benchmark::State& s) { steadyFrames(s, level, holdAndRelease(1'000'000, 20, 20)); })
                 ->Unit(benchmark::kMicrosecond)
                 ->Iterations(4000);
 }

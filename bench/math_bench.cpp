@@ -23,10 +23,16 @@ void run(benchmark::State& state, F fn, T lo, T hi) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(xs.size()));
 }
 
-#define QF_MATH_BENCH(name, T, lo, hi, expr)                                                    \
-    void name##Ours(benchmark::State& s) { run<T>(s, [](T x) { return qf::expr; }, lo, hi); }  \
-    void name##Library(benchmark::State& s) { run<T>(s, [](T x) { return std::expr; }, lo, hi); } \
-    BENCHMARK(name##Ours);                                                                      \
+#define QF_MATH_BENCH(name, T, lo, hi, expr)           \
+    void name##Ours(benchmark::State& s) {             \
+        run<T>(                                        \
+            s, [](T x) { return qf::expr; }, lo, hi);  \
+    }                                                  \
+    void name##Library(benchmark::State& s) {          \
+        run<T>(                                        \
+            s, [](T x) { return std::expr; }, lo, hi); \
+    }                                                  \
+    BENCHMARK(name##Ours);                             \
     BENCHMARK(name##Library)
 
 QF_MATH_BENCH(sinFloat, float, -7.0f, 7.0f, sin(x));

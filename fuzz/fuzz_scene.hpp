@@ -59,7 +59,11 @@ public:
     static void describe(Fields<Everything>& f) {
         f.set("f", &Everything::f).positive().set("i", &Everything::i).range(0, 31).set("b", &Everything::b);
         f.set("s", &Everything::s).nonEmpty();
-        f.set("v2", &Everything::v2).set("v3", &Everything::v3).atLeast(0).set("v4", &Everything::v4).set("q", &Everything::q);
+        f.set("v2", &Everything::v2)
+            .set("v3", &Everything::v3)
+            .atLeast(0)
+            .set("v4", &Everything::v4)
+            .set("q", &Everything::q);
         f.set("c", &Everything::c).set("mask", &Everything::mask).set("mood", &Everything::mood);
         f.set("object", &Everything::object).set("other", &Everything::other).set("bundle", &Everything::bundle);
         f.set("list", &Everything::list).nonEmpty().set("numbers", &Everything::numbers).range(-1, 1);
@@ -82,9 +86,12 @@ inline const std::filesystem::path& dataFolder() {
         writeFile(d / "templates/a.json", R"({"name": "A", "components": [{"type": "Everything", "fields":
             {"object": "B", "other": "B:Everything", "bundle": "assets/one.json"}}],
             "children": [{"name": "B", "components": [{"type": "Everything"}]}]})");
-        writeFile(d / "templates/b.json", R"({"name": "B", "children": [{"name": "In", "template": "templates/a.json"}]})");
-        writeFile(d / "templates/loop.json", R"({"name": "L", "children": [{"name": "In", "template": "templates/loop.json"}]})");
-        writeFile(d / "templates/broken.json", R"({"name": "X", "components": [{"type": "Everything", "fields": {"f": -1}}]})");
+        writeFile(d / "templates/b.json",
+                  R"({"name": "B", "children": [{"name": "In", "template": "templates/a.json"}]})");
+        writeFile(d / "templates/loop.json",
+                  R"({"name": "L", "children": [{"name": "In", "template": "templates/loop.json"}]})");
+        writeFile(d / "templates/broken.json",
+                  R"({"name": "X", "components": [{"type": "Everything", "fields": {"f": -1}}]})");
         writeFile(d / "assets/one.json", R"({"type": "Bundle", "fields": {"weight": 2, "next": "assets/two.json"}})");
         writeFile(d / "assets/two.json", R"({"type": "Bundle", "fields": {"steps": [0, 1, 2]}})");
         writeFile(d / "assets/self.json", R"({"type": "Bundle", "fields": {"next": "assets/self.json"}})");

@@ -29,7 +29,8 @@ namespace {
 InputTimeline peerFinger(int frames) {
     InputTimeline t;
     for (int f = 0; f < frames; f += 40) {
-        t.record(f, f == 0 ? TimelineEvent::touchDownAt("/Base/Canvas/TapToPlay") : TimelineEvent::touchDown({270, 480}));
+        t.record(f,
+                 f == 0 ? TimelineEvent::touchDownAt("/Base/Canvas/TapToPlay") : TimelineEvent::touchDown({270, 480}));
         t.record(f + 20, TimelineEvent::touchUp());
     }
     return t;
@@ -46,10 +47,14 @@ int run(int argc, char** argv) {
     std::string level;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--calibrate") calibrate = true;
-        else if (a == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
-        else if (!a.empty() && a[0] != '-' && level.empty()) level = a;
-        else return usage();
+        if (a == "--calibrate")
+            calibrate = true;
+        else if (a == "--frames" && i + 1 < argc)
+            frames = std::atoi(argv[++i]);
+        else if (!a.empty() && a[0] != '-' && level.empty())
+            level = a;
+        else
+            return usage();
     }
     if (level.empty() || frames <= 0) return usage();
 
@@ -87,7 +92,8 @@ int run(int argc, char** argv) {
             }
         }
         // A point counts as passed when the carrier came by it and then went on.
-        std::printf("# route point, the drone's x y z as the carrier passes it (written by quillfen_level --calibrate)\n");
+        std::printf(
+            "# route point, the drone's x y z as the carrier passes it (written by quillfen_level --calibrate)\n");
         for (int k = 0; k + 1 < points && best[static_cast<std::size_t>(k + 1)] < 2.0; ++k) {
             const Vec3 d = at[static_cast<std::size_t>(k)];
             std::printf("%d %.4f %.4f %.4f\n", k, double(d.x), double(d.y), double(d.z));
@@ -100,7 +106,10 @@ int run(int argc, char** argv) {
     // Under `perf record --control fifo:CTL`, QF_PERF_CTL=CTL limits the profile to the frames.
     std::FILE* perfControl = std::getenv("QF_PERF_CTL") ? std::fopen(std::getenv("QF_PERF_CTL"), "w") : nullptr;
     const auto profile = [perfControl](const char* command) {
-        if (perfControl) { std::fputs(command, perfControl); std::fflush(perfControl); }
+        if (perfControl) {
+            std::fputs(command, perfControl);
+            std::fflush(perfControl);
+        }
     };
     const auto begun = clock::now();
     session.runFrame();
@@ -128,8 +137,8 @@ int run(int argc, char** argv) {
         }
     // How much of the level the physics still walks per step at the end.
     const PhysicsSystem* physics = PhysicsSystem::of(world);
-    std::printf("frames=%d hoops=%d/%d elapsed_ms=%.3f first_frame_ms=%.3f walked=%zu/%zu\n", frames, passed, reachable, ms,
-                firstMs, physics ? physics->walkedObjectCount() : 0, physics ? physics->objectCount() : 0);
+    std::printf("frames=%d hoops=%d/%d elapsed_ms=%.3f first_frame_ms=%.3f walked=%zu/%zu\n", frames, passed, reachable,
+                ms, firstMs, physics ? physics->walkedObjectCount() : 0, physics ? physics->objectCount() : 0);
     return 0;
 }
 

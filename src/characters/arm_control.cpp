@@ -62,11 +62,16 @@ void ArmControl::everyFrame() {
 
 void ArmControl::afterFrameUpdates() {
     Vec3 at = object().position();
-    if (at.x < minLimit) at.x = minLimit;
-    else if (at.x > maxLimit) at.x = maxLimit;
-    else return;
-    if (RigidBody* body = rb_.get()) body->setPosition(at);
-    else object().setPosition(at);
+    if (at.x < minLimit)
+        at.x = minLimit;
+    else if (at.x > maxLimit)
+        at.x = maxLimit;
+    else
+        return;
+    if (RigidBody* body = rb_.get())
+        body->setPosition(at);
+    else
+        object().setPosition(at);
 }
 
 }  // namespace qf

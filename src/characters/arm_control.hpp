@@ -17,7 +17,7 @@ public:
     float xMovement = 0;  ///< drag of the current frame: pixels, or units of `canvas` when set
     /// With a canvas the drag is read in its units, so a swipe reaches as far on every screen.
     Handle<Canvas> canvas;
-    float damping = 10;   ///< drag pixels per frame per unit of sideways speed
+    float damping = 10;  ///< drag pixels per frame per unit of sideways speed
     bool canMove = true;
 
     static void describe(Fields<ArmControl>& f);

@@ -76,7 +76,8 @@ void Character::everyFrame() {
 void Character::Dash(Vec3 direction) {
     logInfo("Dash");
     const float dt = time().deltaTime;
-    velocity_ = velocity_ + scale(direction, Vec3{dashSpeed(DashDistance, Drag.x, dt), 0, dashSpeed(DashDistance, Drag.z, dt)});
+    velocity_ =
+        velocity_ + scale(direction, Vec3{dashSpeed(DashDistance, Drag.x, dt), 0, dashSpeed(DashDistance, Drag.z, dt)});
 }
 
 }  // namespace qf

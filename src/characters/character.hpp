@@ -10,13 +10,13 @@ namespace qf {
 
 class Character final : public Component {
 public:
-    float Speed = 5;           ///< units per second at full deflection
-    float JumpHeight = 2;      ///< units
-    float Gravity = -9.81f;    ///< units per second squared, negative is down
+    float Speed = 5;              ///< units per second at full deflection
+    float JumpHeight = 2;         ///< units
+    float Gravity = -9.81f;       ///< units per second squared, negative is down
     float GroundDistance = 0.2f;  ///< radius of the ground-check sphere
     float DashDistance = 5;
-    LayerMask Ground;          ///< layers that count as ground
-    Vec3 Drag{};               ///< per-axis drag, per second
+    LayerMask Ground;  ///< layers that count as ground
+    Vec3 Drag{};       ///< per-axis drag, per second
 
     static void describe(Fields<Character>& f);
     void checkLoaded() const override;

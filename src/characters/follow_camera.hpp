@@ -11,8 +11,8 @@ namespace qf {
 class FollowCamera : public Component {
 public:
     Handle<SceneObject> target;
-    Vec3 offset;           ///< world-space place of the camera relative to the target
-    float smoothing = 6;   ///< how fast it catches up, per second; 0 snaps every frame
+    Vec3 offset;          ///< world-space place of the camera relative to the target
+    float smoothing = 6;  ///< how fast it catches up, per second; 0 snaps every frame
 
     static void describe(Fields<FollowCamera>& f);
     void checkLoaded() const override;

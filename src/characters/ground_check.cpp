@@ -1,7 +1,7 @@
 #include "characters/ground_check.hpp"
 
-#include "platform/scene/data_value.hpp"
 #include "platform/physics/physics_system.hpp"
+#include "platform/scene/data_value.hpp"
 #include "platform/scene/scene_object.hpp"
 
 namespace qf {

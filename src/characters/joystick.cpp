@@ -17,7 +17,8 @@ void Joystick::describe(Fields<Joystick>& f) { describeStick(f); }
 void Joystick::checkLoaded() const {
     requireSet(background, "background");
     requireSet(handle, "handle");
-    if (!object().component<RectArea>()) throw DataError("a joystick needs a RectArea on its own object (its touch area)");
+    if (!object().component<RectArea>())
+        throw DataError("a joystick needs a RectArea on its own object (its touch area)");
 }
 
 void Joystick::SetHandleRange(float v) { handleRange = std::fabs(v); }
@@ -25,7 +26,9 @@ void Joystick::SetDeadZone(float v) { deadZone = std::fabs(v); }
 
 const Canvas* Joystick::canvas() const { return canvas_.get(); }
 
-bool Joystick::usable() const { return baseRect_.isLive() && canvas_.isLive() && background.isLive() && handle.isLive(); }
+bool Joystick::usable() const {
+    return baseRect_.isLive() && canvas_.isLive() && background.isLive() && handle.isLive();
+}
 
 void Joystick::beforeFirstFrame() {
     SetHandleRange(handleRange);

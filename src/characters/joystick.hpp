@@ -14,9 +14,7 @@ class Canvas;
 class RectArea;
 
 enum class AxisOptions { Both, Horizontal, Vertical };
-QF_ENUM_MEMBERS(AxisOptions,
-                {"Both", AxisOptions::Both},
-                {"Horizontal", AxisOptions::Horizontal},
+QF_ENUM_MEMBERS(AxisOptions, {"Both", AxisOptions::Both}, {"Horizontal", AxisOptions::Horizontal},
                 {"Vertical", AxisOptions::Vertical});
 
 class Joystick : public Component, public PointerDownHandler, public DragHandler, public PointerUpHandler {

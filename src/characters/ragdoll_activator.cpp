@@ -103,7 +103,8 @@ void RagdollActivator::FakeRagdoll() {
     if (!source || !character) return;
     source->setPosition(character->position());
     SceneObject& copy = world().copy(*source);
-    if (RigidBody* body = copy.component<RigidBody>(); body && hasPhysics(world())) body->setVelocity(physics(world()).gravity());
+    if (RigidBody* body = copy.component<RigidBody>(); body && hasPhysics(world()))
+        body->setVelocity(physics(world()).gravity());
     show(copy);
 }
 

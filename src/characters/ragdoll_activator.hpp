@@ -15,10 +15,9 @@ namespace qf {
 /// The world's instance (World::instance): the first live one; later ones destroy their own object.
 class RagdollActivator : public Component {
 public:
-
-    Handle<SceneObject> Ragdoll;             ///< template of the posed ragdoll, with RagdollBones
-    Handle<SceneObject> fallingFakeRagdoll;  ///< template of a simple falling body, with a RigidBody
-    Handle<SceneObject> sittingCharacter;    ///< the animated character hidden during the switch
+    Handle<SceneObject> Ragdoll;                   ///< template of the posed ragdoll, with RagdollBones
+    Handle<SceneObject> fallingFakeRagdoll;        ///< template of a simple falling body, with a RigidBody
+    Handle<SceneObject> sittingCharacter;          ///< the animated character hidden during the switch
     std::vector<Handle<SceneObject>> normalBones;  ///< the character's bones, matching the template's
 
     static void describe(Fields<RagdollActivator>& f);

@@ -75,8 +75,10 @@ void RigidbodyCharacter::everyFrame() {
     if (notZero(inputs_)) {
         // Through the body, so the next step starts from the new heading.
         const Quat heading = Quat::lookRotation(inputs_);
-        if (RigidBody* body = body_.get()) body->setRotation(heading);
-        else object().setRotation(heading);
+        if (RigidBody* body = body_.get())
+            body->setRotation(heading);
+        else
+            object().setRotation(heading);
     }
     // On a phone a flick up of the steering finger is the jump button.
     const bool flicked = joystick.isLive() && joystick->takeFlickUp();

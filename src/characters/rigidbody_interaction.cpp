@@ -13,7 +13,9 @@
 
 namespace qf {
 
-void RigidbodyInteraction::describe(Fields<RigidbodyInteraction>& f) { f.set("pushPower", &RigidbodyInteraction::pushPower); }
+void RigidbodyInteraction::describe(Fields<RigidbodyInteraction>& f) {
+    f.set("pushPower", &RigidbodyInteraction::pushPower);
+}
 
 void RigidbodyInteraction::characterHit(const CharacterMoverHit& hit) {
     RigidBody* body = hit.body.get();

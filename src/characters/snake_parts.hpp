@@ -14,17 +14,17 @@ class Canvas;
 
 class SnakeParts : public Component {
 public:
-    Handle<SceneObject> targetPart;  ///< the point the chain reaches towards
-    Handle<SceneObject> firstPart;   ///< the root
-    float minDistance = 0;           ///< stretch of one step: 1 ends the chain on the target
+    Handle<SceneObject> targetPart;                  ///< the point the chain reaches towards
+    Handle<SceneObject> firstPart;                   ///< the root
+    float minDistance = 0;                           ///< stretch of one step: 1 ends the chain on the target
     std::vector<Handle<SceneObject>> _allBodyParts;  ///< root (0) to tip (last)
-    float followSpeed = 0;           ///< glide rate per second of physics time
-    float lastBoneSpeed = 0;         ///< glide rate of a part passed as the last one
-    Handle<SceneObject> allParts;    ///< the container of the visible parts
+    float followSpeed = 0;                           ///< glide rate per second of physics time
+    float lastBoneSpeed = 0;                         ///< glide rate of a part passed as the last one
+    Handle<SceneObject> allParts;                    ///< the container of the visible parts
     /// 0: every press strikes. Above 0: only a tap does, a touch lifted within this many
     /// seconds that moved at most tapSlop, so that a drag of the arm does not strike.
     float tapTime = 0;
-    float tapSlop = 40;      ///< units of `canvas` (pixels without one) a tap may move
+    float tapSlop = 40;  ///< units of `canvas` (pixels without one) a tap may move
     Handle<Canvas> canvas;
 
     static void describe(Fields<SnakeParts>& f);

@@ -10,11 +10,11 @@ class RigidBody;
 
 class StairClimb : public Component {
 public:
-    LayerMask groundLayer;           ///< layers whose colliders count as steps
+    LayerMask groundLayer;             ///< layers whose colliders count as steps
     Handle<SceneObject> stepRayUpper;  ///< origin of the upper rays, at the highest climbable step
     Handle<SceneObject> stepRayLower;  ///< origin of the lower rays, just above the feet
-    float stepHeight = 0.3f;         ///< lift per second while climbing
-    float maxDist = 0;               ///< reach of every ray
+    float stepHeight = 0.3f;           ///< lift per second while climbing
+    float maxDist = 0;                 ///< reach of every ray
 
     static void describe(Fields<StairClimb>& f);
     void checkLoaded() const override;

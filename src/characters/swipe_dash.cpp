@@ -47,11 +47,16 @@ void SwipeDash::afterFrameUpdates() {
 
 Vec3 SwipeDash::dashDirection(TouchMovement::Direction d) {
     switch (d) {
-        case TouchMovement::Direction::left: return {-1, 0, 0};
-        case TouchMovement::Direction::right: return {1, 0, 0};
-        case TouchMovement::Direction::up: return {0, 0, 1};
-        case TouchMovement::Direction::down: return {0, 0, -1};
-        case TouchMovement::Direction::none: break;
+        case TouchMovement::Direction::left:
+            return {-1, 0, 0};
+        case TouchMovement::Direction::right:
+            return {1, 0, 0};
+        case TouchMovement::Direction::up:
+            return {0, 0, 1};
+        case TouchMovement::Direction::down:
+            return {0, 0, -1};
+        case TouchMovement::Direction::none:
+            break;
     }
     return {};
 }

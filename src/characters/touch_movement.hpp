@@ -21,7 +21,7 @@ public:
     enum class Direction { left, right, up, down, none };
 
     Direction direction = Direction::none;  ///< recognised in the current frame
-    float minMovement = 0.1f;  ///< pixels a touch must move along its main axis in one frame
+    float minMovement = 0.1f;               ///< pixels a touch must move along its main axis in one frame
     InputType inputType = InputType::Touch;
     float maxDelta = 5;  ///< step size of a recognised input; the bound of the drag step
     float delta = 0;     ///< step size of the current frame
@@ -46,16 +46,11 @@ private:
     float xMovement_ = 0;
 };
 
-QF_ENUM_MEMBERS(TouchMovement::InputType,
-                {"Touch", TouchMovement::InputType::Touch},
-                {"Arrows", TouchMovement::InputType::Arrows},
-                {"Mouse", TouchMovement::InputType::Mouse});
+QF_ENUM_MEMBERS(TouchMovement::InputType, {"Touch", TouchMovement::InputType::Touch},
+                {"Arrows", TouchMovement::InputType::Arrows}, {"Mouse", TouchMovement::InputType::Mouse});
 
-QF_ENUM_MEMBERS(TouchMovement::Direction,
-                {"left", TouchMovement::Direction::left},
-                {"right", TouchMovement::Direction::right},
-                {"up", TouchMovement::Direction::up},
-                {"down", TouchMovement::Direction::down},
-                {"none", TouchMovement::Direction::none});
+QF_ENUM_MEMBERS(TouchMovement::Direction, {"left", TouchMovement::Direction::left},
+                {"right", TouchMovement::Direction::right}, {"up", TouchMovement::Direction::up},
+                {"down", TouchMovement::Direction::down}, {"none", TouchMovement::Direction::none});
 
 }  // namespace qf

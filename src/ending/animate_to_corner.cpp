@@ -63,7 +63,8 @@ Routine AnimateToCorner::DiamondAnimation() {
         const SceneObject* target = meter.get();
         // A counter that went away leaves nothing to fly to: the diamond pays where it is.
         if (!target) break;
-        object().setPosition(lerp(object().position(), target->position(), time().deltaTime * static_cast<float>(speed_)));
+        object().setPosition(
+            lerp(object().position(), target->position(), time().deltaTime * static_cast<float>(speed_)));
         if (std::abs(object().position().x - target->position().x) < 0.1f) {
             arrive();
             co_return;

@@ -1,9 +1,9 @@
 #include "ending/coins_collect.hpp"
 
-#include "platform/scene/required.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/math/numeric.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/world.hpp"
 #include "platform/ui/text.hpp"

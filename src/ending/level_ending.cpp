@@ -138,7 +138,8 @@ void LevelEnding::SpawnLevelEnding() {
             const bool laddered = !ladder.empty();
             const int m = laddered ? ladder[std::min(static_cast<std::size_t>(k), ladder.size() - 1)]
                                    : random.range(minMultipl_, std::min(e, maxMultipl_));
-            const float s = maxScale_ - ((maxScale_ - minScale_) / static_cast<float>(maxMultipl_)) * static_cast<float>(m);
+            const float s =
+                maxScale_ - ((maxScale_ - minScale_) / static_cast<float>(maxMultipl_)) * static_cast<float>(m);
             const Vec3 scale = scaleVector_ * s + yScale_;
             const float z = clearDistance(x, scale.x, std::max(d, last + gap), first);
             // A ladder's steps each take the next colour, the closing block's excepted; a drawn

@@ -20,9 +20,9 @@ inline constexpr int kMaxRunwayBlocks = 1000;
 
 class LevelEnding : public Component {
 public:
-    std::vector<Color> colors;              ///< block tints, picked by multiplier AND count
-    Handle<SceneObject> levelEndingMultipl; ///< block template: LevelEndingMultipl, MeshRenderer, WorldText
-    Handle<SceneObject> diamond;            ///< template of the diamonds between blocks
+    std::vector<Color> colors;               ///< block tints, picked by multiplier AND count
+    Handle<SceneObject> levelEndingMultipl;  ///< block template: LevelEndingMultipl, MeshRenderer, WorldText
+    Handle<SceneObject> diamond;             ///< template of the diamonds between blocks
     float maxX = 7;
     float minDz = 0;
     float maxDz = 0;

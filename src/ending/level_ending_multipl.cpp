@@ -1,15 +1,15 @@
 #include "ending/level_ending_multipl.hpp"
 
-#include "platform/scene/required.hpp"
 #include "feedback/sound_manager.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/math/numeric.hpp"
 #include "platform/math/random.hpp"
-#include "platform/scene/services.hpp"
 #include "platform/physics/physics_components.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/services.hpp"
 #include "platform/scene/world.hpp"
 #include "platform/ui/text.hpp"
 

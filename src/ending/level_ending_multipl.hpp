@@ -13,7 +13,7 @@ public:
     Handle<WorldText> text;  ///< shows "x" and the multiplier
     int multiPl = 0;
     LayerMask playerLayer;
-    Handle<RigidBody> rb;    ///< the block's own body, frozen when it pays out
+    Handle<RigidBody> rb;                ///< the block's own body, frozen when it pays out
     Handle<SceneObject> lvlEndConfetti;  ///< shown where the player touched the block
 
     static void describe(Fields<LevelEndingMultipl>& f);

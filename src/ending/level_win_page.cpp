@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/scene/required.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/player.hpp"
 #include "platform/math/numeric.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
 #include "platform/scene/world.hpp"
@@ -33,7 +33,7 @@ void LevelWinPage::checkLoaded() const {
     requireSet(currentLevelImage, "currentLevelImage");
     requireSet(nextLevelImage, "nextLevelImage");
     requireAtLeast(particles.size(), fillImages.size(), "particles",
-                           "fewer than the " + std::to_string(fillImages.size()) + " fillImages they light");
+                   "fewer than the " + std::to_string(fillImages.size()) + " fillImages they light");
     requireAtLeast(levelImages.size(), 1, "levelImages", "the page needs at least one picture");
 }
 

@@ -11,11 +11,8 @@
 
 namespace qf {
 
-QF_ENUM_MEMBERS(Meta::Glide,
-                {"None", Meta::Glide::None},
-                {"Gliding", Meta::Glide::Gliding},
-                {"Falling", Meta::Glide::Falling},
-                {"Landed", Meta::Glide::Landed});
+QF_ENUM_MEMBERS(Meta::Glide, {"None", Meta::Glide::None}, {"Gliding", Meta::Glide::Gliding},
+                {"Falling", Meta::Glide::Falling}, {"Landed", Meta::Glide::Landed});
 
 void Meta::describe(Fields<Meta>& f) {
     f.state("game", &Meta::game_);

@@ -1,9 +1,9 @@
 #include "ending/score_counter.hpp"
 
-#include "platform/scene/required.hpp"
 #include "flow/game_manager.hpp"
 #include "platform/math/numeric.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/world.hpp"
 #include "platform/ui/text.hpp"
@@ -27,7 +27,9 @@ void ScoreCounter::checkLoaded() const {
             throw DataError("fields.extraScore[" + std::to_string(i) + "]: must be an object with a Text");
 }
 
-void ScoreCounter::whenEnabled() { listen<&ScoreCounter::OnPrepareLevel>(world().events<GameManagerEvents>().OnPrepareLevel); }
+void ScoreCounter::whenEnabled() {
+    listen<&ScoreCounter::OnPrepareLevel>(world().events<GameManagerEvents>().OnPrepareLevel);
+}
 
 void ScoreCounter::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 

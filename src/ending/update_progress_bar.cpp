@@ -1,10 +1,10 @@
 #include "ending/update_progress_bar.hpp"
 
-#include "platform/scene/required.hpp"
 #include "flow/game_manager.hpp"
 #include "flow/player.hpp"
 #include "platform/math/numeric.hpp"
 #include "platform/render/render_components.hpp"
+#include "platform/scene/required.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/scene/time.hpp"
 #include "platform/scene/world.hpp"
@@ -25,7 +25,9 @@ void UpdateProgressBar::describe(Fields<UpdateProgressBar>& f) {
 
 void UpdateProgressBar::checkLoaded() const { requireSet(progressFillbar, "progressFillbar"); }
 
-void UpdateProgressBar::whenEnabled() { listen<&UpdateProgressBar::PrepareLevel>(world().events<GameManagerEvents>().OnPrepareLevel); }
+void UpdateProgressBar::whenEnabled() {
+    listen<&UpdateProgressBar::PrepareLevel>(world().events<GameManagerEvents>().OnPrepareLevel);
+}
 
 void UpdateProgressBar::beforeFirstFrame() {
     game_ = world().instance<GameManager>();

@@ -13,15 +13,15 @@ namespace qf {
 
 class BtnPulse : public Component {
 public:
-    bool combo = false;          ///< start from ratio 0 on each activation; hide after a pause
-    float approachSpeed = 0.02f; ///< change of the ratio per frame
+    bool combo = false;           ///< start from ratio 0 on each activation; hide after a pause
+    float approachSpeed = 0.02f;  ///< change of the ratio per frame
     float growthBound = 2;
     float shrinkBound = 0.5f;
-    float currentRatio = 1;      ///< the element's scale is the base scale times this
-    bool wait = false;           ///< pause after waitCounter pulses
+    float currentRatio = 1;  ///< the element's scale is the base scale times this
+    bool wait = false;       ///< pause after waitCounter pulses
     int32_t waitCounter = 3;
-    float waitSeconds = 2;       ///< seconds of scaled game time
-    bool otherScale = false;     ///< base scale from the element's own scale, not (1, 1, 1)
+    float waitSeconds = 2;    ///< seconds of scaled game time
+    bool otherScale = false;  ///< base scale from the element's own scale, not (1, 1, 1)
     // A pulse switched on during play (by a pulse zone) belongs to that level: when it ends, and
     // when the next is prepared, the element gets back the scale and ratio it had when the pulse
     // was switched on, and the pulse switches off; the next level starts from rest.

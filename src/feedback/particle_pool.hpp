@@ -17,7 +17,6 @@ class ParticleEmitter;
 /// destroy their own object.
 class ParticlePool : public Component {
 public:
-
     Handle<SceneObject> hit;  ///< the burst effect template (carries a ParticleEmitter)
     /// The copies in play order; the front is at hitNext.
     std::vector<Handle<ParticleEmitter>> hitPool;

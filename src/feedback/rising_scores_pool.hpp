@@ -15,7 +15,6 @@ class RisingText;
 /// destroy their own object.
 class RisingScoresPool : public Component {
 public:
-
     Handle<SceneObject> risingScore;  ///< template of score texts (carries a RisingText)
     Handle<SceneObject> wordsScore;   ///< template of word texts (its RisingText has `words` set)
 

@@ -6,9 +6,9 @@
 #include "platform/math/numeric.hpp"
 #include "platform/math/random.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/services.hpp"
 #include "platform/scene/time.hpp"
 #include "platform/ui/text.hpp"
-#include "platform/scene/services.hpp"
 
 namespace qf {
 

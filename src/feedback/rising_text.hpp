@@ -15,19 +15,19 @@ class Text;
 
 class RisingText : public Component {
 public:
-    float duration = 0;       ///< fade-out time in seconds
-    float riseDuration = 0;   ///< rise phase length, counted in fixed steps added once per frame
+    float duration = 0;      ///< fade-out time in seconds
+    float riseDuration = 0;  ///< rise phase length, counted in fixed steps added once per frame
     float rise_speed = 0;
-    float scaleSpeed = 0;     ///< font-size growth per frame
-    int MaxFontsize = 0;      ///< growth stops at this font size
-    bool minus = false;       ///< the bare number, no "+"
-    bool words = false;       ///< a random entry of wordsList instead of a number
-    int points = 0;           ///< set by the pool before activation
+    float scaleSpeed = 0;  ///< font-size growth per frame
+    int MaxFontsize = 0;   ///< growth stops at this font size
+    bool minus = false;    ///< the bare number, no "+"
+    bool words = false;    ///< a random entry of wordsList instead of a number
+    int points = 0;        ///< set by the pool before activation
     std::vector<std::string> wordsList;
-    bool noise = false;       ///< wobble while rising
-    float noiseFactor = 1;    ///< tilt oscillation speed
+    bool noise = false;     ///< wobble while rising
+    float noiseFactor = 1;  ///< tilt oscillation speed
     float noiseMoveFactor = 10;
-    float noiseMovement = 1;  ///< sideways oscillation amplitude
+    float noiseMovement = 1;       ///< sideways oscillation amplitude
     Color color = Color::white();  ///< its alpha is replaced by the fade
 
     static void describe(Fields<RisingText>& f);

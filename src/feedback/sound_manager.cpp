@@ -49,9 +49,7 @@ void SoundManager::describe(Fields<SoundManager>& f) {
     f.operation("StopFootSteps", &SoundManager::StopFootSteps);
 }
 
-void SoundManager::whenCreated() {
-    world().publish(*this, InstancePolicy::FirstWins);
-}
+void SoundManager::whenCreated() { world().publish(*this, InstancePolicy::FirstWins); }
 
 void SoundManager::whenEnabled() { listen<&SoundManager::LevelClear>(world().events<GameManagerEvents>().OnLevelWin); }
 
@@ -74,7 +72,8 @@ void SoundManager::PlayWobbleSound() {
     haptics(world()).play(HapticPattern::SoftImpact);
     timer_ = static_cast<float>(now);
     if (wobbleSounds.empty()) return;
-    playSource(wobbleSounds[static_cast<std::size_t>(gameRandom(world()).range(0, static_cast<int>(wobbleSounds.size())))]);
+    playSource(
+        wobbleSounds[static_cast<std::size_t>(gameRandom(world()).range(0, static_cast<int>(wobbleSounds.size())))]);
 }
 
 void SoundManager::MultiplySound() {

@@ -16,12 +16,11 @@ class AudioSource;
 /// alive but are not published.
 class SoundManager : public Component {
 public:
-
-    Handle<AudioSource> levelWin;                   ///< the level-win jingle
+    Handle<AudioSource> levelWin;  ///< the level-win jingle
     Handle<AudioSource> buttonClick;
-    std::vector<Handle<AudioSource>> shotSounds;    ///< played in turn
-    std::vector<Handle<AudioSource>> wobbleSounds;  ///< one picked at random
-    std::vector<Handle<AudioSource>> multiplySound; ///< played in turn
+    std::vector<Handle<AudioSource>> shotSounds;     ///< played in turn
+    std::vector<Handle<AudioSource>> wobbleSounds;   ///< one picked at random
+    std::vector<Handle<AudioSource>> multiplySound;  ///< played in turn
 
     static void describe(Fields<SoundManager>& f);
 

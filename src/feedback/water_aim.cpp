@@ -129,7 +129,8 @@ void WaterAim::everyFrame() {
             if (WaterLaser* l = jet()) l->StopWater();
     }
     if (GameManager* game = world().instance<GameManager>())
-        if (SceneObject* root = gaugeRoot.get(); root && root->activeSelf() != !game->gameOver) root->setActive(!game->gameOver);
+        if (SceneObject* root = gaugeRoot.get(); root && root->activeSelf() != !game->gameOver)
+            root->setActive(!game->gameOver);
     if (!playing() || decided_) return;
 
     const InputState& input = world().input();
@@ -147,7 +148,8 @@ void WaterAim::everyFrame() {
         if (const WaterTarget* t = h.get(); t && t->filled()) ++filledCount_;
     if (InterfaceImage* g = gauge.get()) g->setFillAmount(waterLeft_ / water);
     if (InterfaceImage* p = progress.get())
-        p->setFillAmount(targets_.empty() ? 0.0f : static_cast<float>(filledCount_) / static_cast<float>(targets_.size()));
+        p->setFillAmount(targets_.empty() ? 0.0f
+                                          : static_cast<float>(filledCount_) / static_cast<float>(targets_.size()));
 
     if (!targets_.empty() && filledCount_ == static_cast<int>(targets_.size())) {
         decided_ = true;

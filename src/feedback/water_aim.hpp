@@ -38,9 +38,9 @@ public:
     void beforeFirstFrame() override;
     void everyFrame() override;
 
-    void Begin();    // a level starts: a full tank, this level's targets
-    void Reset();    // a new attempt is prepared: the jet back home, dry and whole
-    void End();      // the level ended: freeze and dissolve what flows
+    void Begin();  // a level starts: a full tank, this level's targets
+    void Reset();  // a new attempt is prepared: the jet back home, dry and whole
+    void End();    // the level ended: freeze and dissolve what flows
     float waterLeft() const { return waterLeft_; }
 
 private:
@@ -57,8 +57,8 @@ private:
     float pitch_ = 0;
     float waterLeft_ = 0;
     bool flowing_ = false;
-    bool decided_ = false;     // the win or loss reactions ran
-    float stopIn_ = -1;        // seconds to the stop after an end's dissolve; <0: none due
+    bool decided_ = false;  // the win or loss reactions ran
+    float stopIn_ = -1;     // seconds to the stop after an end's dissolve; <0: none due
     int filledCount_ = 0;
 };
 

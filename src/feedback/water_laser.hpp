@@ -6,9 +6,9 @@
 // the hit effect sits just off the surface with its emitters and the flash's playing.
 #include <vector>
 
+#include "platform/anim/particles.hpp"
 #include "platform/math/color.hpp"
 #include "platform/math/vec.hpp"
-#include "platform/anim/particles.hpp"
 #include "platform/scene/component.hpp"
 #include "platform/scene/types.hpp"
 
@@ -19,14 +19,14 @@ class ParticleEmitter;
 
 class WaterLaser : public Component {
 public:
-    float laserScale = 1;                  ///< half a segment's length; the material's "_Scale"
-    Color laserColor = Color::white();     ///< every segment's colour
-    Handle<SceneObject> HitEffect;         ///< placed where the jet lands; its emitters form Hit
-    Handle<SceneObject> FlashEffect;       ///< its emitters form Flash, played while the jet lands
-    float HitOffset = 0;                   ///< the hit effect's distance off the surface
-    float MaxLength = 0;                   ///< longest jet, world units
-    LayerMask waterLayer;                  ///< what the jet can land on
-    bool characterWater = true;            ///< false: every layer but "Player"
+    float laserScale = 1;               ///< half a segment's length; the material's "_Scale"
+    Color laserColor = Color::white();  ///< every segment's colour
+    Handle<SceneObject> HitEffect;      ///< placed where the jet lands; its emitters form Hit
+    Handle<SceneObject> FlashEffect;    ///< its emitters form Flash, played while the jet lands
+    float HitOffset = 0;                ///< the hit effect's distance off the surface
+    float MaxLength = 0;                ///< longest jet, world units
+    LayerMask waterLayer;               ///< what the jet can land on
+    bool characterWater = true;         ///< false: every layer but "Player"
 
     static void describe(Fields<WaterLaser>& f);
 

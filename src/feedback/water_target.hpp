@@ -10,9 +10,9 @@ namespace qf {
 
 class WaterTarget : public Component {
 public:
-    float soakTime = 1;              ///< seconds of jet it takes to fill
-    Handle<SceneObject> fill;        ///< optional: grows in height from nothing as it fills
-    Actions onFilled;                ///< run once, the frame it fills
+    float soakTime = 1;        ///< seconds of jet it takes to fill
+    Handle<SceneObject> fill;  ///< optional: grows in height from nothing as it fills
+    Actions onFilled;          ///< run once, the frame it fills
 
     static void describe(Fields<WaterTarget>& f);
     void beforeFirstFrame() override;

@@ -34,7 +34,8 @@ int ChangeScene::sceneAfter(int active, int loaded, const std::vector<int>& rota
 }
 
 void ChangeScene::LoadScene() {
-    world().requestSceneLoad(sceneAfter(world().activeSceneIndex(), world().loadedSceneCount(), world().sceneRotation()));
+    world().requestSceneLoad(
+        sceneAfter(world().activeSceneIndex(), world().loadedSceneCount(), world().sceneRotation()));
 }
 
 }  // namespace qf

@@ -14,8 +14,10 @@ void ConfigButton::describe(Fields<ConfigButton>& f) {
 }
 
 void ConfigButton::ToggleConfig() {
-    if (open_) CloseConfig();
-    else OpenConfig();
+    if (open_)
+        CloseConfig();
+    else
+        OpenConfig();
 }
 
 void ConfigButton::OpenConfig() {

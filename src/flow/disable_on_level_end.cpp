@@ -6,9 +6,13 @@
 
 namespace qf {
 
-void DisableOnLevelEnd::describe(Fields<DisableOnLevelEnd>& f) { f.operation("LevelEnd", &DisableOnLevelEnd::LevelEnd); }
+void DisableOnLevelEnd::describe(Fields<DisableOnLevelEnd>& f) {
+    f.operation("LevelEnd", &DisableOnLevelEnd::LevelEnd);
+}
 
-void DisableOnLevelEnd::whenEnabled() { listen<&DisableOnLevelEnd::LevelEnd>(world().events<GameManagerEvents>().OnLevelEnd); }
+void DisableOnLevelEnd::whenEnabled() {
+    listen<&DisableOnLevelEnd::LevelEnd>(world().events<GameManagerEvents>().OnLevelEnd);
+}
 
 // Deactivating disables this component, which unsubscribes it; the raise finishes over the rest.
 void DisableOnLevelEnd::LevelEnd() { object().setActive(false); }

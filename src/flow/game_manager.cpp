@@ -146,37 +146,37 @@ void GameManager::SetPageState(PageState state) {
 
     page_ = state;
     switch (state) {
-    case PageState::MainMenu:
-        if (Text* caption = levelText.get()) caption->setText("Level " + formatInt(p ? p->level : 0));
-        show(title, true);
-        // Set before the raise, so preparation handlers already see the level as not playing.
-        gameOver = true;
-        losing_ = false;
-        holdWinPage_ = false;
-        show(MainMenuCanvas, true);
-        world().events<GameManagerEvents>().OnPrepareLevel.raise();
-        show(TapToPlay, true);
-        break;
-    case PageState::Play:
-        show(progressCanvas, true);
-        gameOver = false;
-        break;
-    case PageState::LevelWin:
-        show(title, false);
-        // A held page leaves the runway in view until the landing is paid.
-        if (holdWinPage_ && landing.isLive()) {
-            show(landing, true);
-            show(landingPaid, false);
-        } else {
+        case PageState::MainMenu:
+            if (Text* caption = levelText.get()) caption->setText("Level " + formatInt(p ? p->level : 0));
+            show(title, true);
+            // Set before the raise, so preparation handlers already see the level as not playing.
+            gameOver = true;
+            losing_ = false;
             holdWinPage_ = false;
-            show(LevelwinCanvas, true);
-        }
-        break;
-    case PageState::GameOver:
-        show(progressCanvas, true);
-        show(title, false);
-        show(GameOverCanvas, true);
-        break;
+            show(MainMenuCanvas, true);
+            world().events<GameManagerEvents>().OnPrepareLevel.raise();
+            show(TapToPlay, true);
+            break;
+        case PageState::Play:
+            show(progressCanvas, true);
+            gameOver = false;
+            break;
+        case PageState::LevelWin:
+            show(title, false);
+            // A held page leaves the runway in view until the landing is paid.
+            if (holdWinPage_ && landing.isLive()) {
+                show(landing, true);
+                show(landingPaid, false);
+            } else {
+                holdWinPage_ = false;
+                show(LevelwinCanvas, true);
+            }
+            break;
+        case PageState::GameOver:
+            show(progressCanvas, true);
+            show(title, false);
+            show(GameOverCanvas, true);
+            break;
     }
 }
 
@@ -280,9 +280,7 @@ void GameManager::HoldWinPage() {
     if (!gameOver) holdWinPage_ = true;
 }
 
-void GameManager::ShowGlidePrompt(bool shown) {
-    show(glidePrompt, shown && holdWinPage_ && !paid_);
-}
+void GameManager::ShowGlidePrompt(bool shown) { show(glidePrompt, shown && holdWinPage_ && !paid_); }
 
 void GameManager::ShowWinPage() {
     if (page_ != PageState::LevelWin || !holdWinPage_) return;

@@ -16,21 +16,18 @@ class SettingLabel;
 class Text;
 
 enum class PageState : int32_t { MainMenu = 0, Play = 1, LevelWin = 2, GameOver = 3 };
-QF_ENUM_MEMBERS(PageState,
-                {"MainMenu", PageState::MainMenu},
-                {"Play", PageState::Play},
-                {"LevelWin", PageState::LevelWin},
-                {"GameOver", PageState::GameOver});
+QF_ENUM_MEMBERS(PageState, {"MainMenu", PageState::MainMenu}, {"Play", PageState::Play},
+                {"LevelWin", PageState::LevelWin}, {"GameOver", PageState::GameOver});
 
 class GameManager;
 
 /// The level events, held by the world (World::events) so that listeners kept across scene
 /// loads hear the manager of each new scene; only the manager raises them.
 struct GameManagerEvents {
-    OwnedEvent<GameManager> OnNextLevel;      ///< a level starts
-    OwnedEvent<GameManager> OnPrepareLevel;   ///< rebuild the level and reset for a new attempt
+    OwnedEvent<GameManager> OnNextLevel;     ///< a level starts
+    OwnedEvent<GameManager> OnPrepareLevel;  ///< rebuild the level and reset for a new attempt
     OwnedEvent<GameManager> OnLevelWin;
-    OwnedEvent<GameManager> OnLevelEnd;       ///< won or failed
+    OwnedEvent<GameManager> OnLevelEnd;  ///< won or failed
     OwnedEvent<GameManager> OnLevelFail;
     OwnedEvent<GameManager> OnSetLevelStats;  ///< subscribable, never raised
     OwnedEvent<GameManager> OnCollectCoin;
@@ -44,25 +41,25 @@ public:
     /// The shape of every level event's handlers.
     using GameDelegate = void();
 
-    Handle<SceneObject> TapToPlay;         ///< the tap-to-start area
+    Handle<SceneObject> TapToPlay;  ///< the tap-to-start area
     Handle<SceneObject> skipLevelButton;
     Handle<SceneObject> LevelwinCanvas;
     Handle<SceneObject> MainMenuCanvas;
-    Handle<SceneObject> progressCanvas;    ///< shown while playing and on the game-over page
-    Handle<Text> levelText;                ///< the main menu's level caption
+    Handle<SceneObject> progressCanvas;  ///< shown while playing and on the game-over page
+    Handle<Text> levelText;              ///< the main menu's level caption
     Handle<SceneObject> GameOverCanvas;
     Handle<SceneObject> NewHighScore;
-    Handle<SceneObject> MenuUI;            ///< present on every page
-    Handle<ConfigButton> configBtn;        ///< closed on every page switch
+    Handle<SceneObject> MenuUI;      ///< present on every page
+    Handle<ConfigButton> configBtn;  ///< closed on every page switch
     Handle<SceneObject> title;
-    Handle<Text> levelEndingCoins;         ///< the multiplied level coins
+    Handle<Text> levelEndingCoins;  ///< the multiplied level coins
     // The view over the runway between a held win and its page: the glide's prompt, then the
     // landing's multiplier and coins. Optional; a scene without them shows the page at once.
     Handle<SceneObject> landing;
-    Handle<SceneObject> glidePrompt;       ///< "hold to glide, let go to land", inside landing
-    Handle<SceneObject> landingPaid;       ///< shown once the landing is paid, inside landing
-    Handle<Text> landingMultiplier;        ///< "x" and the multiplier landed on
-    float countTime = 1.2f;                ///< seconds the coin counter takes to count up a landing
+    Handle<SceneObject> glidePrompt;  ///< "hold to glide, let go to land", inside landing
+    Handle<SceneObject> landingPaid;  ///< shown once the landing is paid, inside landing
+    Handle<Text> landingMultiplier;   ///< "x" and the multiplier landed on
+    float countTime = 1.2f;           ///< seconds the coin counter takes to count up a landing
     Handle<Text> highscore;
     Handle<Player> player;
     Handle<Text> coinsText;
@@ -131,9 +128,9 @@ private:
     bool holdWinPage_ = false;
     bool paid_ = false;
     int landed_ = 0;
-    int shownCoins_ = 0;    // the balance the counter shows; behind the real one while counting up
-    float countRate_ = 0;   // coins per second while counting up
-    float countCarry_ = 0;  // the part of a coin counted but not yet shown
+    int shownCoins_ = 0;                    // the balance the counter shows; behind the real one while counting up
+    float countRate_ = 0;                   // coins per second while counting up
+    float countCarry_ = 0;                  // the part of a coin counted but not yet shown
     PageState page_ = PageState::MainMenu;  // the last page switched to, for dumps and tests
 };
 

@@ -17,7 +17,7 @@ public:
     int maxHealth = 0;      ///< health budget of a level
     float multiplyProb = 0;
     float spawnProb = 0;
-    int maxMultiply = 0;    ///< highest multiplier offered in a level
+    int maxMultiply = 0;  ///< highest multiplier offered in a level
 
     static void describe(Fields<LevelSettings>& f);
 

@@ -31,7 +31,8 @@ void Player::whenLoaded() {
     // A world that only checks a scene has no store.
     if (!world().hasStore()) return;
     PreferenceStore& store = world().store();
-    for (std::string_view key : {levelKey, highscoreKey, coinsKey, tutorialPlayedKey, amountOfShotsKey, soundKey, hapticsKey})
+    for (std::string_view key :
+         {levelKey, highscoreKey, coinsKey, tutorialPlayedKey, amountOfShotsKey, soundKey, hapticsKey})
         store.reserveKey(key);
     using Rule = PreferenceStore::KeyRule;
     // Progress only moves forward, and coins earned by either of two running copies all count.

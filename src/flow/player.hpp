@@ -11,10 +11,10 @@ namespace qf {
 
 class Player : public Component {
 public:
-    int level = 1;          ///< counted from 1; the scene's value is the first-run value
+    int level = 1;  ///< counted from 1; the scene's value is the first-run value
     int highscore = 0;
     int coins = 0;
-    float maxEnergy = 0;    ///< carried into PlayerData only
+    float maxEnergy = 0;  ///< carried into PlayerData only
     float energyFillrate = 0;
     float maxSpeed = 0;
     float acceleration = 0;

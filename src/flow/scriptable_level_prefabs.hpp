@@ -15,7 +15,7 @@ public:
     Handle<SceneObject> levelPrefab;  ///< template of the level's content; may be absent
     bool fog = false;
     Color fogColor = Color::white();
-    int fogStartDistance = 200;       ///< world units, linear fog
+    int fogStartDistance = 200;  ///< world units, linear fog
     int fogEndDistance = 2000;
 
     static void describe(Fields<ScriptableLevelPrefabs>& f);

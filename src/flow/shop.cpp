@@ -27,9 +27,12 @@ constexpr std::string_view kSeenPriceKey = "shopSeenPrice";
 
 std::string_view slotWord(LookSlot slot) {
     switch (slot) {
-        case LookSlot::Drone: return "drone";
-        case LookSlot::Runner: return "runner";
-        case LookSlot::Cannon: return "cannon";
+        case LookSlot::Drone:
+            return "drone";
+        case LookSlot::Runner:
+            return "runner";
+        case LookSlot::Cannon:
+            return "cannon";
     }
     return "drone";
 }
@@ -148,7 +151,8 @@ void Shop::readStore() {
     for (const auto& [key, value] : store.entries()) {
         if (!key.starts_with(kOwnedPrefix)) continue;
         int code = 0;
-        const ShopItem* item = parseCode(std::string_view(key).substr(kOwnedPrefix.size()), code) ? itemWithCode(code) : nullptr;
+        const ShopItem* item =
+            parseCode(std::string_view(key).substr(kOwnedPrefix.size()), code) ? itemWithCode(code) : nullptr;
         if (!item || value != 1) {
             logWarning("preferences: ignoring " + key + " " + std::to_string(value) +
                        (item ? " (expected 1)" : " (no look has that code)"));
@@ -199,9 +203,11 @@ void Shop::showMark() {
     shownBalance_ = coins;
     bool fresh = false;
     for (const auto& h : items_)
-        if (const ShopItem* item = h.get(); item && !owns(item->code) && item->price <= coins && item->price > seenPrice_)
+        if (const ShopItem* item = h.get();
+            item && !owns(item->code) && item->price <= coins && item->price > seenPrice_)
             fresh = true;
-    if (SceneObject* mark = newMark.get(); mark && mark->activeSelf() != (fresh && !open_)) mark->setActive(fresh && !open_);
+    if (SceneObject* mark = newMark.get(); mark && mark->activeSelf() != (fresh && !open_))
+        mark->setActive(fresh && !open_);
 }
 
 void Shop::refresh() {
@@ -210,9 +216,12 @@ void Shop::refresh() {
         ShopItem* item = h.get();
         if (!item) continue;
         ItemState state = ItemState::Locked;
-        if (chosen(item->slot) == item) state = ItemState::InUse;
-        else if (owns(item->code)) state = ItemState::Owned;
-        else if (item->price <= coins) state = ItemState::Affordable;
+        if (chosen(item->slot) == item)
+            state = ItemState::InUse;
+        else if (owns(item->code))
+            state = ItemState::Owned;
+        else if (item->price <= coins)
+            state = ItemState::Affordable;
         item->showState(state);
     }
     if (Text* t = balanceText.get()) t->setInt(coins);

@@ -29,12 +29,12 @@ class Text;
 class Shop final : public Component {
 public:
     Handle<Player> player;
-    Handle<SceneObject> page;                       ///< hidden until the shop is opened
-    std::vector<Handle<SceneObject>> hideWhileOpen; ///< the menu's own pieces under the page
-    Handle<Text> balanceText;                       ///< the balance on the page
-    Handle<Text> coinsText;                         ///< the menu's coin counter
-    Handle<SceneObject> button;                     ///< the menu's shop button: shown on the main menu only
-    Handle<SceneObject> newMark;                    ///< "NEW" on the menu's shop button
+    Handle<SceneObject> page;                        ///< hidden until the shop is opened
+    std::vector<Handle<SceneObject>> hideWhileOpen;  ///< the menu's own pieces under the page
+    Handle<Text> balanceText;                        ///< the balance on the page
+    Handle<Text> coinsText;                          ///< the menu's coin counter
+    Handle<SceneObject> button;                      ///< the menu's shop button: shown on the main menu only
+    Handle<SceneObject> newMark;                     ///< "NEW" on the menu's shop button
     Handle<AudioSource> buySound;
     Handle<AudioSource> refuseSound;
     /// The cells (every ShopItem under the page, in order) are laid out in rows from the top.
@@ -83,10 +83,10 @@ private:
     std::vector<Handle<ShopItem>> items_;  // the page's cells, found when loaded
     bool read_ = false;
     bool open_ = false;
-    std::vector<int> owned_;               // codes, sorted
+    std::vector<int> owned_;                                         // codes, sorted
     std::vector<int> chosen_ = std::vector<int>(kLookSlotCount, 0);  // by slot; 0: the scene's own look
     int seenPrice_ = -1;
-    int shownBalance_ = -1;  // the balance the "NEW" mark was last worked out for
+    int shownBalance_ = -1;                    // the balance the "NEW" mark was last worked out for
     std::vector<Handle<SceneObject>> hidden_;  // what Open hid, shown again by Close
 };
 

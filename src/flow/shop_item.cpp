@@ -53,26 +53,42 @@ void ShopItem::whenCreated() {
 }
 
 void ShopItem::Press() {
-    if (Shop* shop = object().componentInParent<Shop>()) shop->press(*this);
-    else if (Shop* any = Shop::of(*this)) any->press(*this);
+    if (Shop* shop = object().componentInParent<Shop>())
+        shop->press(*this);
+    else if (Shop* any = Shop::of(*this))
+        any->press(*this);
 }
 
 void ShopItem::showState(ItemState state) {
     state_ = state;
     if (InterfaceImage* b = background.get()) {
         switch (state) {
-            case ItemState::Locked: b->colour = kLockedColour; break;
-            case ItemState::Affordable: b->colour = kAffordableColour; break;
-            case ItemState::Owned: b->colour = kOwnedColour; break;
-            case ItemState::InUse: b->colour = kInUseColour; break;
+            case ItemState::Locked:
+                b->colour = kLockedColour;
+                break;
+            case ItemState::Affordable:
+                b->colour = kAffordableColour;
+                break;
+            case ItemState::Owned:
+                b->colour = kOwnedColour;
+                break;
+            case ItemState::InUse:
+                b->colour = kInUseColour;
+                break;
         }
     }
     if (Text* t = priceText.get()) {
         switch (state) {
             case ItemState::Locked:
-            case ItemState::Affordable: t->setInt(price); break;
-            case ItemState::Owned: t->setText("USE"); break;
-            case ItemState::InUse: t->setText("IN USE"); break;
+            case ItemState::Affordable:
+                t->setInt(price);
+                break;
+            case ItemState::Owned:
+                t->setText("USE");
+                break;
+            case ItemState::InUse:
+                t->setText("IN USE");
+                break;
         }
     }
 }

@@ -20,11 +20,8 @@ class RectArea;
 class Text;
 
 enum class ItemState : int32_t { Locked = 0, Affordable = 1, Owned = 2, InUse = 3 };
-QF_ENUM_MEMBERS(ItemState,
-                {"Locked", ItemState::Locked},
-                {"Affordable", ItemState::Affordable},
-                {"Owned", ItemState::Owned},
-                {"InUse", ItemState::InUse});
+QF_ENUM_MEMBERS(ItemState, {"Locked", ItemState::Locked}, {"Affordable", ItemState::Affordable},
+                {"Owned", ItemState::Owned}, {"InUse", ItemState::InUse});
 
 class ShopItem final : public Component {
 public:
@@ -44,9 +41,9 @@ public:
 
     // The cell on the shop page.
     Handle<InterfaceImage> background;
-    Handle<InterfaceImage> swatch;        ///< drawn in the look's body colour
-    Handle<InterfaceImage> accentSwatch;  ///< drawn in the look's accent colour
-    Handle<Text> priceText;               ///< the price, or what pressing does now
+    Handle<InterfaceImage> swatch;         ///< drawn in the look's body colour
+    Handle<InterfaceImage> accentSwatch;   ///< drawn in the look's accent colour
+    Handle<Text> priceText;                ///< the price, or what pressing does now
     std::vector<Handle<RectArea>> sparks;  ///< thrown out from the cell when the look is bought
 
     static void describe(Fields<ShopItem>& f);

@@ -20,7 +20,8 @@ void BlobShadow::afterFrameUpdates() {
     PhysicsSystem* physics = PhysicsSystem::of(world());
     // A direction that does not point down casts nothing on a ground below.
     const Vec3 along = direction.y < 0 ? normalized(direction) : Vec3{0, -1, 0};
-    const auto hit = t && physics ? physics->raycast(t->position(), along, maxHeight, groundLayer, false) : std::nullopt;
+    const auto hit =
+        t && physics ? physics->raycast(t->position(), along, maxHeight, groundLayer, false) : std::nullopt;
     if (!hit) {
         object().setLocalScale({0, 0, 0});
         return;

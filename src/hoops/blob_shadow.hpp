@@ -14,8 +14,8 @@ public:
     /// Where the shadow falls from the target, in world axes; tilted forward it stays in a
     /// camera's view that looks down from behind.
     Vec3 direction{0, -1, 0};
-    float maxHeight = 20;   ///< farther than this from the ground the shadow is gone
-    float size = 1;         ///< the spot's scale with the target on the ground
+    float maxHeight = 20;  ///< farther than this from the ground the shadow is gone
+    float size = 1;        ///< the spot's scale with the target on the ground
 
     static void describe(Fields<BlobShadow>& f);
     void afterFrameUpdates() override;

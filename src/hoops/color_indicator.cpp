@@ -26,7 +26,9 @@ void ColorIndicator::describe(Fields<ColorIndicator>& f) {
     f.state("missed", &ColorIndicator::missed_);
 }
 
-void ColorIndicator::whenEnabled() { listen<&ColorIndicator::HoopCheck>(world().events<DroneControlEvents>().OnHoopChecked); }
+void ColorIndicator::whenEnabled() {
+    listen<&ColorIndicator::HoopCheck>(world().events<DroneControlEvents>().OnHoopChecked);
+}
 
 void ColorIndicator::beforeFirstFrame() { game_ = world().instance<GameManager>(); }
 

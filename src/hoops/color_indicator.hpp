@@ -19,9 +19,9 @@ public:
     Color badColor;
     Handle<SceneObject> textHint;  ///< shown while the drift is above 0.8
     Handle<SpriteRenderer> sprite;
-    float changeSpeed = 0;         ///< drift per second of scaled time
-    Handle<Waypoints> route;       ///< optional: the rings, in flight order
-    bool levelRoute = false;       ///< watch the rings of the level's own route instead of `route`
+    float changeSpeed = 0;    ///< drift per second of scaled time
+    Handle<Waypoints> route;  ///< optional: the rings, in flight order
+    bool levelRoute = false;  ///< watch the rings of the level's own route instead of `route`
 
     static void describe(Fields<ColorIndicator>& f);
 

@@ -28,8 +28,8 @@ public:
     using DroneDelegate = void();
 
     Handle<ParticleEmitter> likeParticle;  ///< played on the drone at every hoop
-    LayerMask checkpointLayer;  ///< layers of hoop triggers
-    LayerMask failLayer;        ///< layers that lose the level on contact
+    LayerMask checkpointLayer;             ///< layers of hoop triggers
+    LayerMask failLayer;                   ///< layers that lose the level on contact
     Handle<RigidBody> rb;
     /// Upward velocity added per rendered frame while held is upSpeed × the fixed step.
     float upSpeed = 0;

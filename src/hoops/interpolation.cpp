@@ -9,8 +9,8 @@
 #include "platform/render/material.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/scene/scene_object.hpp"
-#include "platform/scene/time.hpp"
 #include "platform/scene/services.hpp"
+#include "platform/scene/time.hpp"
 #include "platform/scene/world.hpp"
 
 namespace qf {
@@ -78,7 +78,9 @@ void Interpolation::Spawn() {
     static const std::vector<Handle<SceneObject>> kNoRoute;
     const Waypoints* chosen = Waypoints::choose(world(), wp, levelRoute);
     // Drawn whatever the range (one draw), so a level's range moves no later draw of the generator.
-    spacing_ = bigDanceScene ? 6 : gameRandom(world()).range(chosen ? chosen->minSpacing : 4, chosen ? chosen->maxSpacing : 20);
+    spacing_ = bigDanceScene
+                   ? 6
+                   : gameRandom(world()).range(chosen ? chosen->minSpacing : 4, chosen ? chosen->maxSpacing : 20);
     const int s = spacing_;
 
     const std::vector<Handle<SceneObject>>& route = chosen ? chosen->waypoints : kNoRoute;
@@ -173,8 +175,8 @@ void Interpolation::HandleLookRotation() {
     if (headings == 0) return;
     const int from = std::min(currentIndex, headings - 1);
     const int to = std::min(currentIndex + 1, headings - 1);
-    object().setRotation(slerp(m_rotations_[static_cast<std::size_t>(from)],
-                               m_rotations_[static_cast<std::size_t>(to)], std::min(1.0f, elapsed_)));
+    object().setRotation(slerp(m_rotations_[static_cast<std::size_t>(from)], m_rotations_[static_cast<std::size_t>(to)],
+                               std::min(1.0f, elapsed_)));
 }
 
 void followerRoutes(World& world, std::vector<Vec3>& out) {

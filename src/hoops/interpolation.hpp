@@ -35,7 +35,7 @@ public:
     float rotationSpeed = 0;  ///< not used by the follower
     /// The flight path (every second route point); rebuilt at every spawn.
     std::vector<Handle<SceneObject>> waypoints;
-    int currentIndex = 0;     ///< path index where the current segment starts
+    int currentIndex = 0;  ///< path index where the current segment starts
     Handle<Waypoints> wp;
     /// Take the route that the level content brought at each spawn, instead of `wp`.
     bool levelRoute = false;
@@ -44,7 +44,7 @@ public:
     Handle<PercentageManager> percentageManager;
     /// Arrival threshold on the SQUARED distance: 4 means an arrival radius of 2.
     float nextPointDistance = 0;
-    float lerpSpeed = 0;      ///< not used by the follower
+    float lerpSpeed = 0;  ///< not used by the follower
 
     static void describe(Fields<Interpolation>& f);
 

@@ -14,7 +14,8 @@ void Waypoints::describe(Fields<Waypoints>& f) {
 }
 
 void Waypoints::checkLoaded() const {
-    if (maxSpacing <= minSpacing) throw DataError("fields.maxSpacing: must be above minSpacing (the range leaves it out)");
+    if (maxSpacing <= minSpacing)
+        throw DataError("fields.maxSpacing: must be above minSpacing (the range leaves it out)");
 }
 
 void Waypoints::whenCreated() { world().publish(*this, InstancePolicy::NewestWins); }

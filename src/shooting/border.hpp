@@ -67,7 +67,7 @@ private:
     void watchFlights();
 
     Handle<GameManager> game_;
-    int counted_ = 0;  // every object counted since the scene began, for dumps
+    int counted_ = 0;        // every object counted since the scene began, for dumps
     bool turnOpen_ = false;  // a volley is out and its turn not handed over yet
     int volley_ = 0;         // which volley a late-turn wait belongs to
     int lost_ = 0;           // projectiles lost since the scene began, for dumps

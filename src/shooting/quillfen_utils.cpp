@@ -27,9 +27,7 @@ void QuillfenUtils::describe(Fields<QuillfenUtils>& f) {
     f.state("yMovement", &QuillfenUtils::yMovement);
 }
 
-void QuillfenUtils::whenCreated() {
-    world().publish(*this, InstancePolicy::FirstSurvivesLoads);
-}
+void QuillfenUtils::whenCreated() { world().publish(*this, InstancePolicy::FirstSurvivesLoads); }
 
 std::optional<Vec3> QuillfenUtils::ballisticVelocity(Vec3 d, float angle, float gravity) {
     if (!(angle > 0 && angle < 90) || !(gravity > 0)) return std::nullopt;
@@ -47,7 +45,8 @@ std::optional<Vec3> QuillfenUtils::ballisticVelocity(Vec3 d, float angle, float 
     const double speed = r / cosA * std::sqrt(gravity / (2 * rise));
     if (!std::isfinite(speed)) return std::nullopt;
     const Vec3 flat = d * static_cast<float>(1 / r);
-    const Vec3 v = (flat * static_cast<float>(cosA) + Vec3{0, static_cast<float>(qf::sin(a)), 0}) * static_cast<float>(speed);
+    const Vec3 v =
+        (flat * static_cast<float>(cosA) + Vec3{0, static_cast<float>(qf::sin(a)), 0}) * static_cast<float>(speed);
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return std::nullopt;
     return v;
 }
@@ -97,7 +96,8 @@ void QuillfenUtils::plotPath(const PlotSettings& s, Random& random, Vec3 pos, Ve
 
 std::array<float, 2> QuillfenUtils::GetMouseInput(World& world) {
     std::array<float, 2> movement{0, 0};
-    if (const InputState& input = world.input(); input.pointerHeld()) movement = {input.touchDelta().x, input.touchDelta().y};
+    if (const InputState& input = world.input(); input.pointerHeld())
+        movement = {input.touchDelta().x, input.touchDelta().y};
     // Kept by the world's utility component, for dumps.
     if (QuillfenUtils* utils = world.instance<QuillfenUtils>()) {
         utils->xMovement_ = movement[0];

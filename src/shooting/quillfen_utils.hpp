@@ -19,7 +19,6 @@ class World;
 /// scene removes its own object.
 class QuillfenUtils : public Component {
 public:
-
     static void describe(Fields<QuillfenUtils>& f);
     void whenCreated() override;
 
@@ -38,8 +37,7 @@ public:
     // `amount` dashes of `steps` positions of the body's path under gravity and its linear
     // drag, each after a random gap of 40 to 79 sub-steps (one physics step divided by the
     // solver's velocity iterations). Written into `out`, whose storage is reused.
-    void Plot(const RigidBody& rigidbody, Vec3 pos, Vec3 velocity, int steps, int amount,
-              std::vector<Vec3>& out) const;
+    void Plot(const RigidBody& rigidbody, Vec3 pos, Vec3 velocity, int steps, int amount, std::vector<Vec3>& out) const;
     struct PlotSettings {
         Vec3 gravity;
         float fixedStep;

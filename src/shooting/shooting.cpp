@@ -54,7 +54,8 @@ void Shooting::checkLoaded() const {
     if (aimPoint.get() == &object())
         throw DataError("fields.aimPoint: must be an object of its own, turned with the shooter");
     if (launchAngle > 0 && aimPoint.get() && aimPoint->parent() != &object())
-        throw DataError("fields.aimPoint: with a launchAngle, must be a child of the shooter (its range is its distance ahead)");
+        throw DataError(
+            "fields.aimPoint: with a launchAngle, must be a child of the shooter (its range is its distance ahead)");
     if (minRange > maxRange) throw DataError("fields.minRange: must not be above maxRange");
 }
 
@@ -147,7 +148,8 @@ Vec3 Shooting::launchVelocity(Vec3 target) const {
     if (!prefab || !aim) return {};
     const Vec3 flat = (aim->position() - object().position()) * shootForce;
     if (launchAngle <= 0) return flat;
-    const std::optional<Vec3> v = QuillfenUtils::BallisticVel(world(), prefab->object().position(), target, launchAngle);
+    const std::optional<Vec3> v =
+        QuillfenUtils::BallisticVel(world(), prefab->object().position(), target, launchAngle);
     const PhysicsSystem* physics = PhysicsSystem::of(world());
     if (!v || !physics) return flat;
     // The fixed step adds its gravity before it moves the body; half a step less of it at the

@@ -33,8 +33,8 @@ public:
     using ShootingDelegate = void();
 
     Handle<Border> border;
-    float shootForce = 0;            ///< aim vector to launch velocity
-    Handle<RigidBody> shootPrefab;   ///< projectile template; its position is the muzzle
+    float shootForce = 0;           ///< aim vector to launch velocity
+    Handle<RigidBody> shootPrefab;  ///< projectile template; its position is the muzzle
     int dottedAimLineSize = 0;
     Handle<SceneObject> aimPoint;    ///< the marker; fixes the shot direction; holds the dots
     bool shot = true;                ///< busy: a volley runs or the next turn is not handed out yet
@@ -43,10 +43,10 @@ public:
     Handle<SkinnedMesh> cannonMesh;  ///< blend shape 0 is the recoil, 0 to 100
     /// Elevation of every shot in degrees; 0 aims flat: the aim vector times shootForce.
     float launchAngle = 0;
-    float minRange = 4;          ///< nearest the marker comes, metres from the cannon
-    float maxRange = 20;         ///< farthest
-    float rangePerPixel = 0.03f; ///< metres the marker moves per pixel of finger movement up or down
-    float volleySpread = 0;      ///< metres between neighbouring landing points of a volley
+    float minRange = 4;           ///< nearest the marker comes, metres from the cannon
+    float maxRange = 20;          ///< farthest
+    float rangePerPixel = 0.03f;  ///< metres the marker moves per pixel of finger movement up or down
+    float volleySpread = 0;       ///< metres between neighbouring landing points of a volley
 
     static constexpr int poolSize = 50;
 

@@ -4,11 +4,11 @@
 // replaces them itself, its allocation hook sees every allocation instead.
 #include "heap_counter.hpp"
 
-#include "platform/physics/physics_heap.hpp"
 #include <execinfo.h>
 #include <link.h>
 #include <pthread.h>
 #include <unistd.h>
+#include "platform/physics/physics_heap.hpp"
 
 #include <atomic>
 #include <cerrno>
@@ -50,7 +50,8 @@ bool madeByDriver() {
 
 void counted() {
     if (t_inTrace) return;  // the unwinder's own work while a stack is looked at
-    if (const pthread_t only = g_countedThread.load(std::memory_order_relaxed); only != 0 && !pthread_equal(only, pthread_self())) {
+    if (const pthread_t only = g_countedThread.load(std::memory_order_relaxed);
+        only != 0 && !pthread_equal(only, pthread_self())) {
         g_otherThreads.fetch_add(1, std::memory_order_relaxed);
         return;
     }
@@ -108,12 +109,12 @@ void setDriverLoaded() {
 #if defined(__SANITIZE_ADDRESS__)
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
-                                                          void (*onFree)(const volatile void*));
+                                                         void (*onFree)(const volatile void*));
 namespace {
 // The sanitizer takes the pair only with both hooks given.
 const int g_hooked = __sanitizer_install_malloc_and_free_hooks([](const volatile void*, std::size_t) { counted(); },
                                                                [](const volatile void*) {});
-}
+}  // namespace
 
 #else
 

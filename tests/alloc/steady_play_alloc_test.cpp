@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "../support/temp_folder.hpp"
 #include "flow/game_manager.hpp"
 #include "game_types.hpp"
 #include "heap_counter.hpp"
@@ -15,7 +16,6 @@
 #include "platform/backend/backend.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/tools/dev_tools.hpp"
-#include "../support/temp_folder.hpp"
 
 namespace qf {
 namespace {
@@ -233,24 +233,28 @@ Allocations cannonAllocations(const std::string& timeline, int warm, int measure
 // Aiming back and forth with the finger down: the marker, the dots and the turn allocate nothing.
 TEST(SteadyPlay, AFrameOfCannonAimingAllocatesNothing) {
     std::string timeline = "5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n100 touch-down 270 300\n";
-    for (int f = 110; f < 1000; f += 10) timeline += std::to_string(f) + " touch-move " + std::to_string(f % 20 == 0 ? 300 : 240) + " 300\n";
+    for (int f = 110; f < 1000; f += 10)
+        timeline += std::to_string(f) + " touch-move " + std::to_string(f % 20 == 0 ? 300 : 240) + " 300\n";
     EXPECT_EQ(cannonAllocations(timeline, 200, 600), 0) << "in 600 frames of aiming";
 }
 
 // The first volley: the press, every shot, the flights and the freeze, each routine and turn
 // event running for the first time.
 TEST(SteadyPlay, AFirstVolleyAllocatesNothing) {
-    EXPECT_EQ(cannonAllocations("5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n40 touch-down 270 300\n45 touch-up\n", 30, 250), 0);
+    EXPECT_EQ(cannonAllocations(
+                  "5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n40 touch-down 270 300\n45 touch-up\n", 30, 250),
+              0);
 }
 
 // A whole second volley, from the press through every shot, the flights and the border's freeze:
 // its routine reuses the frame of the first's, and its three projectiles fly for the first time,
 // joining the simulation in records reserved when the pool was built.
 TEST(SteadyPlay, ASecondVolleyAllocatesNothing) {
-    EXPECT_EQ(cannonAllocations("5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n40 touch-down 270 300\n45 touch-up\n"
-                                "300 touch-down 270 300\n310 touch-move 230 300\n320 touch-up\n",
-                                290, 250),
-              0);
+    EXPECT_EQ(
+        cannonAllocations("5 touch-down @/Base/Canvas/TapToPlay\n10 touch-up\n40 touch-down 270 300\n45 touch-up\n"
+                          "300 touch-down 270 300\n310 touch-move 230 300\n320 touch-up\n",
+                          290, 250),
+        0);
 }
 
 }  // namespace
@@ -284,7 +288,8 @@ TEST(SteadyPlay, AFrameOfEachCharacterModeAllocatesNothing) {
     EXPECT_EQ(characterModeAllocations("runner", "20 touch-down 540 500\n21 touch-move 540 509\n"), 0);
     // The arm dragged right, clear of the red block's track, and held there.
     std::string aside = "20 touch-down 300 700\n";
-    for (int f = 21; f <= 32; ++f) aside += std::to_string(f) + " touch-move " + std::to_string(300 + 40 * (f - 20)) + " 700\n";
+    for (int f = 21; f <= 32; ++f)
+        aside += std::to_string(f) + " touch-move " + std::to_string(300 + 40 * (f - 20)) + " 700\n";
     EXPECT_EQ(characterModeAllocations("snake", aside.c_str()), 0);
     EXPECT_EQ(characterModeAllocations("keyboard", ""), 0);
 }
@@ -303,7 +308,7 @@ struct WholeLevel {
     const char* timeline;  // under tests/
     int startFrame;        // the first frame of play
     int frames;
-    bool ends = true;      // the keyboard yard has no end
+    bool ends = true;  // the keyboard yard has no end
 };
 
 std::string wholeLevelAllocations(const WholeLevel& level) {
@@ -318,10 +323,10 @@ std::string wholeLevelAllocations(const WholeLevel& level) {
     so.writeBehind = true;
     // And a press on the page the level ends on, away from its buttons.
     const int press = level.frames - 40;
-    TimelineResult played = InputTimeline::parse(testing_support::readText(std::string(QF_SOURCE_DIR "/tests/") + level.timeline) +
-                                                     std::to_string(press) + " touch-down 30 30\n" +
-                                                     std::to_string(press + 5) + " touch-up\n",
-                                                 level.timeline);
+    TimelineResult played = InputTimeline::parse(
+        testing_support::readText(std::string(QF_SOURCE_DIR "/tests/") + level.timeline) + std::to_string(press) +
+            " touch-down 30 30\n" + std::to_string(press + 5) + " touch-up\n",
+        level.timeline);
     if (!played.ok()) return played.error;
     so.timeline = std::move(played.timeline);
     std::string report;

@@ -71,7 +71,10 @@ TEST_F(CharactersTest, AStoppedClockLeavesTheDashingCharacterWhereItIs) {
     load(std::string(kFloor) + std::string(kWalker));
     frames(10);
     world.time().timeScale = 0;
-    frame([](InputState& in) { in.keyDown(Key::LeftShift); in.keyDown(Key::Space); });
+    frame([](InputState& in) {
+        in.keyDown(Key::LeftShift);
+        in.keyDown(Key::Space);
+    });
     frames(3);
     const Vec3 p = at("/Walker").position();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
@@ -113,7 +116,8 @@ std::string climber(float obstacleHeight) {
                                           "maxDist": 1.2, "stepHeight": 3}}],
        "children": [{"name": "Low", "position": [0, -0.4, 0]}, {"name": "High", "position": [0, 0.1, 0]}]},
       {"name": "Obstacle", "layer": "Ground", "position": [0, )" +
-           std::to_string(obstacleHeight / 2) + R"(, 1.5], "components": [{"type": "BoxCollider", "fields": {"size": [4, )" +
+           std::to_string(obstacleHeight / 2) +
+           R"(, 1.5], "components": [{"type": "BoxCollider", "fields": {"size": [4, )" +
            std::to_string(obstacleHeight) + R"(, 1]}}]})";
 }
 
@@ -185,11 +189,13 @@ TEST_P(YardGoalTest, EndsAsTheBoxesLieAndTheClockRuns) {
     EXPECT_EQ(world.instance<GameManager>()->pageState(), GetParam().ends) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Yard, YardGoalTest, ::testing::Values(
-    YardCase{"both on the pad, one on its edge", {1.9f, 0.4f, 10.9f}, {-2, 0.4f, 9}, 2, PageState::LevelWin},
-    YardCase{"one on it, the other just beside it", {0, 0.4f, 10}, {2.1f, 0.4f, 10}, 60, PageState::Play},
-    YardCase{"one off the yard", {0, 0.4f, 10}, {3, -2.5f, 0}, 2, PageState::GameOver},
-    YardCase{"the clock out", {0, 0.4f, 10}, {3, 0.4f, 0}, 125, PageState::GameOver}));
+INSTANTIATE_TEST_SUITE_P(
+    Yard, YardGoalTest,
+    ::testing::Values(
+        YardCase{"both on the pad, one on its edge", {1.9f, 0.4f, 10.9f}, {-2, 0.4f, 9}, 2, PageState::LevelWin},
+        YardCase{"one on it, the other just beside it", {0, 0.4f, 10}, {2.1f, 0.4f, 10}, 60, PageState::Play},
+        YardCase{"one off the yard", {0, 0.4f, 10}, {3, -2.5f, 0}, 2, PageState::GameOver},
+        YardCase{"the clock out", {0, 0.4f, 10}, {3, 0.4f, 0}, 125, PageState::GameOver}));
 
 }  // namespace
 }  // namespace qf::chartest

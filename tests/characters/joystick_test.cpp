@@ -86,7 +86,6 @@ TEST_F(JoystickTest, AStickOutsideACanvasOrWithNoRingSizeGivesNoInput) {
     EXPECT_EQ(s.Direction(), (Vec2{0, 0}));
     s.LevelEnd();
     EXPECT_FALSE(at("/Stick/Ring").activeSelf());
-
 }
 
 TEST_F(JoystickTest, ARingOfNoSizeIsSkippedRatherThanDividedBy) {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "../support/raise_event.hpp"
 #include "../feedback/feedback_fixture.hpp"
+#include "../support/raise_event.hpp"
 #include "characters/move_between_points.hpp"
 #include "characters/move_to_target.hpp"
 #include "characters/move_up.hpp"
@@ -27,7 +27,8 @@ protected:
     void loadSwing(const std::string& fields = "") {
         load(R"([{"name": "L", "position": [0, 0, 0]}, {"name": "R", "position": [10, 0, 0]},
                  {"name": "M", "components": [{"type": "MoveBetweenPoints", "fields": {
-                   "leftBoundary": "/L", "rightBoundary": "/R")" + fields + "}}]}]");
+                   "leftBoundary": "/L", "rightBoundary": "/R")" +
+             fields + "}}]}]");
     }
     float x(std::string_view path) { return at(path).position().x; }
 };
@@ -93,7 +94,8 @@ TEST_F(MoversTest, AGlideWaitsForItsCallThenSwitchesOffOnArrival) {
 }
 
 TEST_F(MoversTest, ARiseGoesUpFromWhereItWasLastEnabled) {
-    load(R"([{"name": "Up", "position": [1, 0, 0], "components": [{"type": "MoveUp", "fields": {"dy": 2, "moveSpeed": 6}}]},
+    load(
+        R"([{"name": "Up", "position": [1, 0, 0], "components": [{"type": "MoveUp", "fields": {"dy": 2, "moveSpeed": 6}}]},
              {"name": "Down", "components": [{"type": "MoveUp", "fields": {"dy": -2, "moveSpeed": 6}}]}])");
     frames(120);
     EXPECT_NEAR(at("/Up").position().y, 2, 1e-3);
@@ -106,7 +108,8 @@ TEST_F(MoversTest, ARiseGoesUpFromWhereItWasLastEnabled) {
 }
 
 TEST_F(MoversTest, ASpinTurnsItsRatePerSecond) {
-    load(R"([{"name": "Free", "components": [{"type": "Rotate", "fields": {"directionVector": [0, 45, 0], "speed": 2}}]},
+    load(
+        R"([{"name": "Free", "components": [{"type": "Rotate", "fields": {"directionVector": [0, 45, 0], "speed": 2}}]},
              {"name": "Still", "components": [{"type": "Rotate", "fields": {"directionVector": [0, 45, 0], "speed": 0}}]},
              {"name": "Upright", "euler": [20, 0, 10], "components": [{"type": "Rotate", "fields": {
                "fixOneAxis": true, "optionTwo": true, "speed": 90}}]}])");
@@ -126,7 +129,8 @@ TEST_F(MoversTest, MissingReferencesAreRefusedWithTheirPlace) {
     } cases[] = {
         {R"({"type": "MoveBetweenPoints", "fields": {"leftBoundary": "/A"}})", "fields.rightBoundary: must be set"},
         {R"({"type": "MoveToTarget", "fields": {"speed": 1}})", "fields.target: must be set"},
-        {R"({"type": "MoveToTarget", "fields": {"target": "/A", "disableOnReach": [null]}})", "fields.disableOnReach[0]: must be set"},
+        {R"({"type": "MoveToTarget", "fields": {"target": "/A", "disableOnReach": [null]}})",
+         "fields.disableOnReach[0]: must be set"},
     };
     for (const auto& c : cases) {
         World w;

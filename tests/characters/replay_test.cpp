@@ -2,8 +2,8 @@
 // where the characters, the stick, the ragdoll and the snake's parts ended up.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -20,9 +20,7 @@ using nlohmann::json;
 
 class CharacterReplayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = qf::testing_support::uniqueTempFolder("quillfen-chars");
-    }
+    void SetUp() override { dir = qf::testing_support::uniqueTempFolder("quillfen-chars"); }
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs a scene at 1080x1920 (one canvas unit a pixel) with a timeline; the dump after `frames`.
@@ -30,11 +28,13 @@ protected:
     // A timeline given as an absolute path is read from there (one written by the test).
     json replay(const std::string& scene, const std::string& timeline, int frames, bool keepPrefs = false,
                 const std::string& screen = "1080x1920") {
-        const std::string path = timeline.starts_with("/") ? timeline : std::string(QF_SOURCE_DIR) + "/tests/characters/data/" + timeline;
-        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --screen " + screen +
-                                    " --scene " + scene + " --data " + QF_SOURCE_DIR + " --input " + path + " --frames " + std::to_string(frames) + " --dump - --prefs " +
-                                    (dir / "prefs.txt").string() + " --analytics " + (dir / "analytics.jsonl").string() + " 2>" +
-                                    (dir / "stderr.txt").string();
+        const std::string path =
+            timeline.starts_with("/") ? timeline : std::string(QF_SOURCE_DIR) + "/tests/characters/data/" + timeline;
+        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --screen " +
+                                    screen + " --scene " + scene + " --data " + QF_SOURCE_DIR + " --input " + path +
+                                    " --frames " + std::to_string(frames) + " --dump - --prefs " +
+                                    (dir / "prefs.txt").string() + " --analytics " +
+                                    (dir / "analytics.jsonl").string() + " 2>" + (dir / "stderr.txt").string();
         if (!keepPrefs) fs::remove(dir / "prefs.txt");
         std::string out;
         if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -64,8 +64,12 @@ protected:
         ADD_FAILURE() << "no " << type << " at " << path;
         return json::object();
     }
-    static float at(const json& dump, const std::string& path, int axis) { return object(dump, path)["position"][axis]; }
-    static bool active(const json& dump, const std::string& path) { return object(dump, path)["activeInHierarchy"] == true; }
+    static float at(const json& dump, const std::string& path, int axis) {
+        return object(dump, path)["position"][axis];
+    }
+    static bool active(const json& dump, const std::string& path) {
+        return object(dump, path)["activeInHierarchy"] == true;
+    }
 
     // A copy of a recorded timeline with every frame later by `frames` (longer on the menu) and
     // every position scaled by `scale` (a smaller screen).
@@ -82,14 +86,16 @@ protected:
             copy << frame + frames << ' ' << event;
             if (event.starts_with("touch-") && !x.empty() && x[0] != '@')
                 copy << ' ' << std::lround(std::stof(x) * scale) << ' ' << std::lround(std::stof(y) * scale);
-            else if (!x.empty()) copy << ' ' << x;
+            else if (!x.empty())
+                copy << ' ' << x;
             copy << '\n';
         }
         return out.string();
     }
     // A preference file that opens the game on the given level, for a replay with keepPrefs.
     void writeLevel(int level) {
-        const std::string body = "quillfen-preferences 1\namountOfShots 3\ncoins 0\nhighscore 0\nlevel " + std::to_string(level) + "\n";
+        const std::string body =
+            "quillfen-preferences 1\namountOfShots 3\ncoins 0\nhighscore 0\nlevel " + std::to_string(level) + "\n";
         char sum[17];
         std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(qf::preferenceChecksum(body)));
         std::ofstream(dir / "prefs.txt") << body << "end 4 " << sum << "\n";
@@ -99,7 +105,8 @@ protected:
         std::ifstream in(dir / "analytics.jsonl");
         for (std::string line; std::getline(in, line);) {
             const json e = json::parse(line, nullptr, false);
-            if (!e.is_discarded() && e["event"] == "levelEnd") return static_cast<int>(std::lround(e["time"].get<double>() * 60));
+            if (!e.is_discarded() && e["event"] == "levelEnd")
+                return static_cast<int>(std::lround(e["time"].get<double>() * 60));
         }
         return 0;
     }
@@ -140,7 +147,9 @@ TEST_F(CharacterReplayTest, TheRunnerPushesFailsIntoARagdollAndRetryBringsItBack
 }
 
 TEST_F(CharacterReplayTest, TheRunnersLandingOnTheRunwayMultipliesTheSavedCoins) {
-    const auto shown = [](const json& dump, const std::string& path) { return object(dump, path)["activeInHierarchy"] == true; };
+    const auto shown = [](const json& dump, const std::string& path) {
+        return object(dump, path)["activeInHierarchy"] == true;
+    };
     // Gliding over the runway: the blocks lie where they were laid, in view, the page held back.
     const json gliding = replay("runner", "runner_land.txt", 600);
     EXPECT_EQ(fields(gliding, "/Finish", "Meta")["glide"], "Gliding");
@@ -171,7 +180,8 @@ TEST_F(CharacterReplayTest, AGentlePushClimbsEveryStepOfEveryCourseAndAWallStays
         float pastLastStep;
         int frames;
     };
-    for (const Course& c : {Course{1, 6.75f + 0.35f, 560}, Course{2, 11.75f + 0.35f, 860}, Course{3, 12.75f + 0.35f, 920}}) {
+    for (const Course& c :
+         {Course{1, 6.75f + 0.35f, 560}, Course{2, 11.75f + 0.35f, 860}, Course{3, 12.75f + 0.35f, 920}}) {
         writeLevel(c.level);
         const json slow = replay("runner", "runner_slow.txt", c.frames, true);
         EXPECT_NEAR(fields(slow, "/StickCanvas/Stick", "FloatingJoystick")["Vertical"].get<float>(), 0.2f, 1e-4);
@@ -195,10 +205,12 @@ TEST_F(CharacterReplayTest, AFlickUpOfTheSteeringFingerJumpsAndASteadyPushDoesNo
     EXPECT_GT(at(up, "/Runner", 1) - at(before, "/Runner", 1), 1) << "in the air";
     const json landed = replay("runner", "runner_flick.txt", 160);
     EXPECT_NEAR(at(landed, "/Runner", 1), at(before, "/Runner", 1), 0.1f) << "and down again";
-    EXPECT_NEAR(fields(landed, "/StickCanvas/Stick", "FloatingJoystick")["Vertical"].get<float>(), 0.2f, 1e-4) << "still steering";
+    EXPECT_NEAR(fields(landed, "/StickCanvas/Stick", "FloatingJoystick")["Vertical"].get<float>(), 0.2f, 1e-4)
+        << "still steering";
 
     const json ahead = replay("runner", "runner_ahead.txt", 120);
-    EXPECT_EQ(fields(ahead, "/StickCanvas/Stick", "FloatingJoystick")["flicks"], 0) << "a full push over a tenth of a second";
+    EXPECT_EQ(fields(ahead, "/StickCanvas/Stick", "FloatingJoystick")["flicks"], 0)
+        << "a full push over a tenth of a second";
     EXPECT_NEAR(at(ahead, "/Runner", 1), 0.7f, 0.05f);
 }
 
@@ -215,7 +227,8 @@ TEST_F(CharacterReplayTest, ASidewaysDeathsRagdollStartsInTheRunnersPoseAndMotio
         const json& own = object(posed, std::string("/Runner/Figure/") + bone);
         const json& copy = object(posed, std::string("/Ragdoll/") + bone);
         for (int axis = 0; axis < 3; ++axis)
-            EXPECT_NEAR(copy["position"][axis].get<float>(), own["position"][axis].get<float>(), 0.05f) << bone << " axis " << axis;
+            EXPECT_NEAR(copy["position"][axis].get<float>(), own["position"][axis].get<float>(), 0.05f)
+                << bone << " axis " << axis;
         EXPECT_EQ(copy["euler"], own["euler"]) << bone;
         const json body = fields(posed, std::string("/Ragdoll/") + bone, "RigidBody");
         EXPECT_GT(body["velocity"][0].get<float>(), 4) << bone << " carries on to the right";
@@ -229,7 +242,8 @@ TEST_F(CharacterReplayTest, EachCourseIsWonWithAPauseAndLostWithout) {
         int level;
         const char* won;
     };
-    for (const Course& c : {Course{1, "runner_win.txt"}, Course{2, "runner_win_2.txt"}, Course{3, "runner_win_3.txt"}}) {
+    for (const Course& c :
+         {Course{1, "runner_win.txt"}, Course{2, "runner_win_2.txt"}, Course{3, "runner_win_3.txt"}}) {
         writeLevel(c.level);
         const json lost = replay("runner", "runner_ahead.txt", 800, true);
         EXPECT_EQ(page(lost), "GameOver") << "course " << c.level << " straight ahead";

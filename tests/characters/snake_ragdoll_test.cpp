@@ -18,10 +18,11 @@ std::string chain(int parts) {
         objects += (i ? ", " : "") + std::string(R"({"name": "P)") + std::to_string(i) + "\"}";
     }
     return R"({"name": "Root", "position": [1, 0, 0]}, {"name": "Target", "position": [1, 0, 8]},
-              {"name": "Parts", "children": [)" + objects + R"(]},
+              {"name": "Parts", "children": [)" +
+           objects + R"(]},
               {"name": "Snake", "components": [{"type": "SnakeParts", "fields": {"targetPart": "/Target", "firstPart": "/Root",
-                "allParts": "/Parts", "minDistance": 1, "followSpeed": 10, "lastBoneSpeed": 10, "_allBodyParts": [)" + list +
-           "]}}]}";
+                "allParts": "/Parts", "minDistance": 1, "followSpeed": 10, "lastBoneSpeed": 10, "_allBodyParts": [)" +
+           list + "]}}]}";
 }
 
 TEST_F(CharactersTest, TheChainSettlesEvenlyToTheTargetAndAPressSnapsTheTipBack) {
@@ -63,9 +64,11 @@ TEST_F(CharactersTest, TheArmFollowsTheDragAndStopsExactlyAtItsLimit) {
     EXPECT_EQ(get<RigidBody>("/Arm").velocity().x, 0) << "no drag, no sideways speed";
     for (int i = 0; i < 60; ++i) frame([i](InputState& in) { in.touchMove({540.f + 40 * i, 500}); });
     EXPECT_EQ(at("/Arm").position().x, 2);
-    EXPECT_NE(refusal(R"({"name": "A", "components": [{"type": "RigidBody"}, {"type": "ArmControl", "fields": {"damping": 0}}]})")
-                  .find("damping"),
-              std::string::npos);
+    EXPECT_NE(
+        refusal(
+            R"({"name": "A", "components": [{"type": "RigidBody"}, {"type": "ArmControl", "fields": {"damping": 0}}]})")
+            .find("damping"),
+        std::string::npos);
 }
 
 // A two-bone figure and a matching ragdoll template.

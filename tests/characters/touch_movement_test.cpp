@@ -1,8 +1,8 @@
 // The touch reader in a world: the drag source, the one reader kept across scene loads, the
 // game manager it listens to after a scene change, and the swipe dashes of the yard.
+#include "characters/touch_movement.hpp"
 #include "characters/character.hpp"
 #include "characters/swipe_dash.hpp"
-#include "characters/touch_movement.hpp"
 #include "characters_fixture.hpp"
 
 namespace qf::chartest {
@@ -41,7 +41,8 @@ TEST_F(TouchMovementTest, TheDragSourceBoundsTheStepAndLeavesTheDirectionAlone) 
 }
 
 TEST_F(TouchMovementTest, OneReaderLivesOnAcrossSceneLoads) {
-    load(R"({"name": "Input", "components": [{"type": "TouchMovement", "fields": {"inputType": "Arrows", "maxDelta": 7}}]})");
+    load(
+        R"({"name": "Input", "components": [{"type": "TouchMovement", "fields": {"inputType": "Arrows", "maxDelta": 7}}]})");
     EXPECT_EQ(reader().inputType, TouchMovement::InputType::Touch) << "the scene cannot choose the source";
     TouchMovement* first = &reader();
 

@@ -11,7 +11,8 @@ std::string diamonds(int count, float meterX) {
         gems += std::string(i ? "," : "") + R"({"name": "D)" + std::to_string(i) +
                 R"(", "components": [{"type": "AnimateToCorner", "fields": {"meter": "/Meter"}}]})";
     return R"({"name": "Meter", "position": [)" + std::to_string(meterX) +
-           R"(, 300, 0]}, {"name": "Reward", "active": false, "scale": [0.001, 0.001, 0.001], "children": [)" + gems + "]}";
+           R"(, 300, 0]}, {"name": "Reward", "active": false, "scale": [0.001, 0.001, 0.001], "children": [)" + gems +
+           "]}";
 }
 
 class DiamondsTest : public EndingTest {

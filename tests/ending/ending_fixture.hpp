@@ -41,9 +41,7 @@ protected:
     void registerOwnTypes() override { registerEndingTypes(); }
 
     // Loads the game manager and the given objects (a comma-separated list of entries).
-    void load(std::string_view objects) {
-        library->loadSceneText(sceneText(objects), "test.json");
-    }
+    void load(std::string_view objects) { library->loadSceneText(sceneText(objects), "test.json"); }
     static std::string sceneText(std::string_view objects) {
         std::string text = R"({"name": "test", "objects": [)";
         text += kGame;

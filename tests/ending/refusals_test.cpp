@@ -9,7 +9,8 @@ std::string runway(std::string_view fields) {
     return R"({"name": "Runway", "components": [{"type": "LevelEnding", "fields": {"colors": [[1,0,0,1],[0,1,0,1],[0,0,1,1],
         [1,1,0,1],[0,1,1,1],[1,0,1,1],[1,1,1,1],[0,0,0,1],[0.5,0.5,0.5,1],[1,0.5,0,1]],
         "levelEndingMultipl": {"template": "tests/ending/data/block.json"}, "diamond": {"template": "tests/ending/data/diamond.json"},
-        "minDz": 5, "maxDz": 10, "maxZ": 60)" + std::string(fields) + "}}]}";
+        "minDz": 5, "maxDz": 10, "maxZ": 60)" +
+           std::string(fields) + "}}]}";
 }
 
 class RefusalsTest : public EndingTest {};
@@ -24,17 +25,19 @@ TEST_F(RefusalsTest, PlainlyWrongDataNamesItsPlace) {
         {runway(R"(, "minDz": -3, "maxDz": 3)"), "fields.minDz", "more than 0"},
         {runway(R"(, "maxDz": 2)"), "fields.maxDz", "at least minDz"},
         {runway(R"(, "colors": [])"), "fields.colors", "empty"},
-        {runway(R"(, "colors": [[1,0,0,1],[0,1,0,1],[0,0,1,1]])"), "fields.colors", "multiplier 3 without a colour (3 AND 3 = 3)"},
-        {runway(R"(, "levelEndingMultipl": {"template": "tests/ending/data/diamond.json"})"), "fields.levelEndingMultipl",
-         "needs a LevelEndingMultipl"},
+        {runway(R"(, "colors": [[1,0,0,1],[0,1,0,1],[0,0,1,1]])"), "fields.colors",
+         "multiplier 3 without a colour (3 AND 3 = 3)"},
+        {runway(R"(, "levelEndingMultipl": {"template": "tests/ending/data/diamond.json"})"),
+         "fields.levelEndingMultipl", "needs a LevelEndingMultipl"},
         {runway(R"(, "diamond": null)"), "fields.diamond", "must be set"},
-        {R"({"name": "Gem", "components": [{"type": "AnimateToCorner"}]})", "/Gem:AnimateToCorner: fields.meter", "must be set"},
+        {R"({"name": "Gem", "components": [{"type": "AnimateToCorner"}]})", "/Gem:AnimateToCorner: fields.meter",
+         "must be set"},
         {R"({"name": "S", "components": [{"type": "ScoreCounter", "fields": {"scoreText": "/S:Text", "extraScore": []}}, {"type": "Text"}]})",
          "fields.extraScore", "empty"},
         {R"({"name": "S", "components": [{"type": "ScoreCounter", "fields": {"scoreText": "/S:Text", "extraScore": ["/Game"]}}, {"type": "Text"}]})",
          "fields.extraScore[0]", "with a Text"},
-        {R"({"name": "Bar", "components": [{"type": "UpdateProgressBar"}]})", "/Bar:UpdateProgressBar: fields.progressFillbar",
-         "must be set"},
+        {R"({"name": "Bar", "components": [{"type": "UpdateProgressBar"}]})",
+         "/Bar:UpdateProgressBar: fields.progressFillbar", "must be set"},
         {R"({"name": "Page", "components": [{"type": "LevelWinPage", "fields": {"levelText": "/Game/Coins:Text",
             "currentLevelImage": "/Page:SpriteRenderer", "nextLevelImage": "/Page:SpriteRenderer", "levelImages": ["a.png"],
             "fillImages": ["/Page:Image", "/Page:Image"], "particles": ["/Page"], "player": "/Game:Player"}},

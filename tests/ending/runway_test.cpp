@@ -18,9 +18,11 @@ std::string runway(float minDz, float maxDz, float maxZ, const std::string& extr
     std::string colours;
     for (int i = 0; i < 10; ++i) colours += (i ? ", [" : "[") + std::to_string(i / 10.0) + ", 0, 0, 1]";
     return R"({"name": "Runway", "components": [{"type": "LevelEnding", "fields": {
-        "colors": [)" + colours + R"(], "levelEndingMultipl": {"template": "tests/ending/data/block.json"},
-        "diamond": {"template": "tests/ending/data/diamond.json"}, "minDz": )" + std::to_string(minDz) +
-           R"(, "maxDz": )" + std::to_string(maxDz) + R"(, "maxZ": )" + std::to_string(maxZ) + extra + "}}]}";
+        "colors": [)" +
+           colours + R"(], "levelEndingMultipl": {"template": "tests/ending/data/block.json"},
+        "diamond": {"template": "tests/ending/data/diamond.json"}, "minDz": )" +
+           std::to_string(minDz) + R"(, "maxDz": )" + std::to_string(maxDz) + R"(, "maxZ": )" + std::to_string(maxZ) +
+           extra + "}}]}";
 }
 
 struct Laid {
@@ -49,7 +51,8 @@ protected:
             for (std::size_t j = i + 1; j < blocks.size(); ++j) {
                 const float reach = (blocks[i].scale.x + blocks[j].scale.x) * 0.5f + 1;
                 const Vec3 d = blocks[i].position - blocks[j].position;
-                EXPECT_TRUE(std::abs(d.x) >= reach - 1e-4f || std::abs(d.z) >= reach - 1e-4f) << "blocks " << i << " and " << j;
+                EXPECT_TRUE(std::abs(d.x) >= reach - 1e-4f || std::abs(d.z) >= reach - 1e-4f)
+                    << "blocks " << i << " and " << j;
             }
     }
     // The diamonds' distances along the runway.
@@ -104,11 +107,9 @@ TEST_F(RunwayTest, BlocksThatWouldOverlapAreSetApartAndTheDiamondsFillTheRealGap
         float maxZ;
         uint64_t seed;
     } const cases[] = {
-        {4, 30, 1},    // every gap closer than two blocks: each block waits for the last to end
-        {4, 60, 7},
-        {10, 40, 1},   // side blocks clear; the closing block would overlap the last of them
-        {10, 80, 3},
-        {1, 30, 2},    // the runner's short gaps
+        {4, 30, 1},                // every gap closer than two blocks: each block waits for the last to end
+        {4, 60, 7},  {10, 40, 1},  // side blocks clear; the closing block would overlap the last of them
+        {10, 80, 3}, {1, 30, 2},   // the runner's short gaps
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("gap " + std::to_string(c.gap) + ", length " + std::to_string(c.maxZ));

@@ -12,19 +12,23 @@ std::string page(int pictures, int effects = 4) {
     for (int i = 0; i < pictures; ++i) images += std::string(i ? "," : "") + "\"picture" + std::to_string(i) + ".png\"";
     for (int i = 0; i < 4; ++i) {
         segments += std::string(i ? "," : "") + "\"/Page/Seg" + std::to_string(i) + ":Image\"";
-        children += R"(,{"name": "Seg)" + std::to_string(i) + R"(", "components": [{"type": "RectArea"}, {"type": "Image"}]})";
+        children +=
+            R"(,{"name": "Seg)" + std::to_string(i) + R"(", "components": [{"type": "RectArea"}, {"type": "Image"}]})";
     }
     for (int i = 0; i < effects; ++i) {
         particles += std::string(i ? "," : "") + "\"/Page/Fx" + std::to_string(i) + "\"";
         children += R"(,{"name": "Fx)" + std::to_string(i) + R"("})";
     }
     return R"({"name": "Page", "active": false, "components": [{"type": "LevelWinPage", "fields": {
-        "levelText": "/Page/Caption:Text", "levelImages": [)" + images + R"(],
+        "levelText": "/Page/Caption:Text", "levelImages": [)" +
+           images + R"(],
         "currentLevelImage": "/Page/Current:SpriteRenderer", "nextLevelImage": "/Page/Next:SpriteRenderer",
-        "fillImages": [)" + segments + R"(], "particles": [)" + particles + R"(], "player": "/Game:Player"}}],
+        "fillImages": [)" +
+           segments + R"(], "particles": [)" + particles + R"(], "player": "/Game:Player"}}],
       "children": [{"name": "Caption", "components": [{"type": "Text"}]},
                    {"name": "Current", "components": [{"type": "SpriteRenderer"}]},
-                   {"name": "Next", "components": [{"type": "SpriteRenderer"}]})" + children + "]}";
+                   {"name": "Next", "components": [{"type": "SpriteRenderer"}]})" +
+           children + "]}";
 }
 
 class WinPageTest : public EndingTest {
@@ -36,7 +40,8 @@ protected:
     }
     std::string fills() {
         std::string out;
-        for (int i = 0; i < 4; ++i) out += get<InterfaceImage>("/Page/Seg" + std::to_string(i)).fillAmount() == 1 ? '#' : '.';
+        for (int i = 0; i < 4; ++i)
+            out += get<InterfaceImage>("/Page/Seg" + std::to_string(i)).fillAmount() == 1 ? '#' : '.';
         return out;
     }
     int effectOn() {
@@ -61,12 +66,9 @@ TEST_F(WinPageTest, TheLevelGoneOnToPlacesItselfInItsGroupOfFour) {
         const char* current;
         const char* next;
     } const cases[] = {
-        {1, "....", 0, "picture0.png", "picture1.png"},
-        {2, "#...", 1, "picture0.png", "picture1.png"},
-        {4, "###.", 3, "picture0.png", "picture1.png"},
-        {5, "....", 0, "picture1.png", "picture2.png"},
-        {13, "....", 0, "picture3.png", "picture0.png"},
-        {16, "###.", 3, "picture3.png", "picture0.png"},
+        {1, "....", 0, "picture0.png", "picture1.png"},  {2, "#...", 1, "picture0.png", "picture1.png"},
+        {4, "###.", 3, "picture0.png", "picture1.png"},  {5, "....", 0, "picture1.png", "picture2.png"},
+        {13, "....", 0, "picture3.png", "picture0.png"}, {16, "###.", 3, "picture3.png", "picture0.png"},
         {17, "....", 0, "picture0.png", "picture1.png"},
     };
     for (const Case& c : cases) {

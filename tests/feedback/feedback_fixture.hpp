@@ -48,9 +48,7 @@ protected:
     T& get(std::string_view path) {
         return testing_support::componentAt<T>(world, path);
     }
-    const std::vector<HapticPattern>& pulses() {
-        return static_cast<RecordingHaptics&>(haptics(world)).played();
-    }
+    const std::vector<HapticPattern>& pulses() { return static_cast<RecordingHaptics&>(haptics(world)).played(); }
 
     InputState input;
     World world;

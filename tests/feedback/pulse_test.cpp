@@ -13,8 +13,9 @@ class PulseTest : public FeedbackTest {
 protected:
     // A pulse on an inactive element, so a test can set it up before its first enable.
     BtnPulse& pulse(const std::string& fields = "") {
-        load(R"([{"name": "Button", "active": false, "scale": [2, 1, 1], "components": [{"type": "BtnPulse", "fields": {)" +
-             fields + "}}]}]");
+        load(
+            R"([{"name": "Button", "active": false, "scale": [2, 1, 1], "components": [{"type": "BtnPulse", "fields": {)" +
+            fields + "}}]}]");
         return get<BtnPulse>("/Button");
     }
     float scaleX() { return at("/Button").localScale().x; }

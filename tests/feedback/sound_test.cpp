@@ -16,7 +16,8 @@ namespace {
 using HP = HapticPattern;
 
 std::string source(const std::string& name) {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "AudioSource", "fields": {"clip": "scenes/sounds/click.json"}}]})";
+    return R"({"name": ")" + name +
+           R"(", "components": [{"type": "AudioSource", "fields": {"clip": "scenes/sounds/click.json"}}]})";
 }
 
 // A manager over sources named by kind; `fields` replaces any of its fields.
@@ -51,8 +52,9 @@ TEST_F(SoundTest, ShotsAndMultipliersPlayInTurnEachWithItsPulse) {
     EXPECT_EQ(plays("Mul1"), 1);
     sounds().ButtonSound();
     EXPECT_EQ(plays("Click"), 1);
-    EXPECT_THAT(pulses(), ::testing::ElementsAre(HP::RigidImpact, HP::RigidImpact, HP::RigidImpact, HP::RigidImpact,
-                                                 HP::RigidImpact, HP::Success, HP::Success, HP::Success, HP::SoftImpact));
+    EXPECT_THAT(pulses(),
+                ::testing::ElementsAre(HP::RigidImpact, HP::RigidImpact, HP::RigidImpact, HP::RigidImpact,
+                                       HP::RigidImpact, HP::Success, HP::Success, HP::Success, HP::SoftImpact));
 }
 
 TEST_F(SoundTest, WobblesPlayAtMostOncePerTenthOfASecond) {
@@ -63,12 +65,11 @@ TEST_F(SoundTest, WobblesPlayAtMostOncePerTenthOfASecond) {
         int frame;
         bool heard;
     } calls[] = {
-        {0, false},   // the game's first 0.1 s count as within a wobble
-        {6, false},   // exactly 0.1 s in
-        {7, true},
-        {7, false},   // a second one in the same frame
-        {10, false},  // 0.05 s after the last heard
-        {13, false},  // exactly 0.1 s after it
+        {0, false},               // the game's first 0.1 s count as within a wobble
+        {6, false},               // exactly 0.1 s in
+        {7, true},   {7, false},  // a second one in the same frame
+        {10, false},              // 0.05 s after the last heard
+        {13, false},              // exactly 0.1 s after it
         {14, true},
     };
     int frame = 0, heard = 0;

@@ -24,11 +24,11 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     json run(const std::string& scene, const std::string& timeline, int frames) {
-        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene " + scene +
-                                    " --data " + QF_SOURCE_DIR + " --input " + QF_SOURCE_DIR + "/tests/feedback/data/" +
-                                    timeline + " --frames " + std::to_string(frames) + " --dump - --prefs " +
-                                    (dir / "prefs.txt").string() + " --analytics " + (dir / "analytics.jsonl").string() +
-                                    " 2>" + (dir / "stderr.txt").string();
+        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene " +
+                                    scene + " --data " + QF_SOURCE_DIR + " --input " + QF_SOURCE_DIR +
+                                    "/tests/feedback/data/" + timeline + " --frames " + std::to_string(frames) +
+                                    " --dump - --prefs " + (dir / "prefs.txt").string() + " --analytics " +
+                                    (dir / "analytics.jsonl").string() + " 2>" + (dir / "stderr.txt").string();
         std::string out;
         int status = -1;
         if (FILE* pipe = popen(command.c_str(), "r")) {

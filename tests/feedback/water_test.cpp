@@ -77,7 +77,8 @@ std::string jet(const std::string& fields, const std::string& extra = "") {
       {"name": "Flash", "components": [{"type": "ParticleEmitter", "fields": {"loop": true}}]},
       {"name": "Nozzle", "components": [
         {"type": "ParticleEmitter", "fields": {"simulationSpace": "Local", "renderMode": "Stretched", "maxParticles": 64}},
-        {"type": "WaterLaser", "fields": {"HitEffect": "/Hit", "FlashEffect": "/Flash", "HitOffset": 0.25, )" + fields + "}}]}" + extra;
+        {"type": "WaterLaser", "fields": {"HitEffect": "/Hit", "FlashEffect": "/Flash", "HitOffset": 0.25, )" +
+           fields + "}}]}" + extra;
 }
 
 const char* const kWallAt3 =
@@ -101,8 +102,8 @@ TEST_F(WaterTest, TheJetEndsOnTheFirstSurfaceOrAtFullLength) {
         // A zero scale counts with the smallest half-length and stops at the emitter's capacity.
         {"zero scale", R"("MaxLength": 10, "laserScale": 0, "waterLayer": ["Default"])", "", 64, 10, false},
         {"huge length", R"("MaxLength": 1e30, "laserScale": 1, "waterLayer": ["Default"])", "", 64, 1e30f, false},
-        {"a wall on a layer it ignores", R"("MaxLength": 10, "laserScale": 1, "waterLayer": ["Ground"])", kWallAt3, 5, 10,
-         false},
+        {"a wall on a layer it ignores", R"("MaxLength": 10, "laserScale": 1, "waterLayer": ["Ground"])", kWallAt3, 5,
+         10, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +165,8 @@ TEST_F(WaterTest, WithoutCharacterWaterTheJetPassesThroughPlayers) {
 }
 
 TEST_F(WaterTest, DisablingFreezesTheJetAndDissolvesIt) {
-    load(jet(R"("MaxLength": 10, "waterLayer": ["Default"])", std::string(kWallAt3) + R"(, {"name": "Arm", "position": [0, 1, 0]})"));
+    load(jet(R"("MaxLength": 10, "waterLayer": ["Default"])",
+             std::string(kWallAt3) + R"(, {"name": "Arm", "position": [0, 1, 0]})"));
     SceneObject* nozzle = find("/Nozzle");
     ASSERT_NE(nozzle, nullptr);
     nozzle->setParent(find("/Arm"), false);

@@ -41,7 +41,8 @@ struct Direction {
     int dx, dy;  // canvas units (the 1080 x 1920 screen is one a pixel), y up
     const char* key;
 };
-constexpr Direction kDirections[] = {{"up", 0, 1, "up"}, {"down", 0, -1, "down"}, {"left", -1, 0, "left"}, {"right", 1, 0, "right"}};
+constexpr Direction kDirections[] = {
+    {"up", 0, 1, "up"}, {"down", 0, -1, "down"}, {"left", -1, 0, "left"}, {"right", 1, 0, "right"}};
 
 // The finger goes down, drags 300 units that way over ten frames and holds for two seconds, then
 // lifts and comes back half a second later, again and again; the arrow key that way is held
@@ -51,7 +52,8 @@ std::string heldTimeline(const Direction& d) {
     t << kStartFrame << " key-down " << d.key << '\n';
     for (int at = kStartFrame; at < kBoundFrames; at += 150) {
         t << at << " touch-down 540 700\n";
-        for (int i = 1; i <= 10; ++i) t << at + i << " touch-move " << 540 + d.dx * 30 * i << ' ' << 700 + d.dy * 30 * i << '\n';
+        for (int i = 1; i <= 10; ++i)
+            t << at + i << " touch-move " << 540 + d.dx * 30 * i << ' ' << 700 + d.dy * 30 * i << '\n';
         t << at + 120 << " touch-up\n";
     }
     return t.str();
@@ -77,7 +79,8 @@ std::string randomTimeline(unsigned seed) {
         const int held = moves + uniform(1, 90);
         t << at + held << " touch-up\n";
         const char* key = kKeys[uniform(0, 5)];
-        t << at + held + 1 << " key-down " << key << '\n' << at + held + 1 + uniform(1, 60) << " key-up " << key << '\n';
+        t << at + held + 1 << " key-down " << key << '\n'
+          << at + held + 1 + uniform(1, 60) << " key-up " << key << '\n';
         at += held + 1 + 61 + uniform(0, 30);
     }
     return t.str();
@@ -95,10 +98,11 @@ protected:
         std::ofstream(input) << timeline;
         fs::remove(dir / "prefs.txt");
         fs::remove(dir / "analytics.jsonl");
-        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --screen 1080x1920 --scene " +
-                                    GetParam() + " --data " + QF_SOURCE_DIR + " --input " + input.string() + " --frames " +
-                                    std::to_string(kBoundFrames) + " --prefs " + (dir / "prefs.txt").string() + " --analytics " +
-                                    (dir / "analytics.jsonl").string() + " >/dev/null 2>" + (dir / "stderr.txt").string();
+        const std::string command =
+            std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --screen 1080x1920 --scene " +
+            GetParam() + " --data " + QF_SOURCE_DIR + " --input " + input.string() + " --frames " +
+            std::to_string(kBoundFrames) + " --prefs " + (dir / "prefs.txt").string() + " --analytics " +
+            (dir / "analytics.jsonl").string() + " >/dev/null 2>" + (dir / "stderr.txt").string();
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream in(dir / "analytics.jsonl");
         double started = -1;

@@ -138,8 +138,12 @@ protected:
         return t ? t->text() : "";
     }
 
-    const std::vector<HapticPattern>& hapticsPlayed() { return static_cast<RecordingHaptics&>(haptics((*world))).played(); }
-    const std::vector<AnalyticsEvent>& analyticsEvents() { return static_cast<FileAnalytics&>(analytics((*world))).events(); }
+    const std::vector<HapticPattern>& hapticsPlayed() {
+        return static_cast<RecordingHaptics&>(haptics((*world))).played();
+    }
+    const std::vector<AnalyticsEvent>& analyticsEvents() {
+        return static_cast<FileAnalytics&>(analytics((*world))).events();
+    }
 
     // Declared before the world, which still talks to its systems while it tears down.
     InputState input;

@@ -21,16 +21,17 @@ struct Pages {
     friend bool operator==(const Pages&, const Pages&) = default;
 };
 std::ostream& operator<<(std::ostream& os, const Pages& p) {
-    return os << "menu " << p.mainMenu << " progress " << p.progress << " win " << p.win << " gameOver "
-              << p.gameOver << " tap " << p.tap << " skip " << p.skip << " title " << p.title;
+    return os << "menu " << p.mainMenu << " progress " << p.progress << " win " << p.win << " gameOver " << p.gameOver
+              << " tap " << p.tap << " skip " << p.skip << " title " << p.title;
 }
 
 class GameManagerTest : public FlowTest {
 protected:
     Pages pages() {
-        return {shown("Canvas/MainMenu"), shown("Canvas/ProgressCanvas"), shown("Canvas/WinPage"),
-                shown("Canvas/GameOverPage"), shown("Canvas/TapToPlay"),
-                shown("Canvas/GameOverPage/SkipLevelButton"), shown("Canvas/MainMenu/Title")};
+        return {shown("Canvas/MainMenu"),      shown("Canvas/ProgressCanvas"),
+                shown("Canvas/WinPage"),       shown("Canvas/GameOverPage"),
+                shown("Canvas/TapToPlay"),     shown("Canvas/GameOverPage/SkipLevelButton"),
+                shown("Canvas/MainMenu/Title")};
     }
     void playAndFinish(bool win) {
         startLevel();
@@ -100,7 +101,8 @@ TEST_F(GameManagerTest, AFingerAlreadyDownStartsTheLevelWhenTheMenuAppears) {
 
 TEST_F(GameManagerTest, AWonLevelAdvancesSavesReportsAndShowsTheWinPage) {
     start();
-    RaiseCounter ends((*world).events<GameManagerEvents>().OnLevelEnd), wins((*world).events<GameManagerEvents>().OnLevelWin), fails((*world).events<GameManagerEvents>().OnLevelFail);
+    RaiseCounter ends((*world).events<GameManagerEvents>().OnLevelEnd),
+        wins((*world).events<GameManagerEvents>().OnLevelWin), fails((*world).events<GameManagerEvents>().OnLevelFail);
     playAndFinish(true);
 
     EXPECT_EQ(game().pageState(), PageState::LevelWin);
@@ -243,7 +245,12 @@ TEST_F(GameManagerTest, ASecondRunStartsFromTheSavedProgressWithTheScenesFailCou
 // held to the playable range, so showing, building, winning and saving it stays well defined.
 TEST_F(GameManagerTest, StoredLevelsOutsideThePlayableRangeAreHeldToIt) {
     const std::pair<int32_t, int> cases[] = {
-        {INT32_MIN, 1}, {-7, 1}, {0, 1}, {5, 5}, {Player::maxLevel + 1, Player::maxLevel}, {INT32_MAX, Player::maxLevel},
+        {INT32_MIN, 1},
+        {-7, 1},
+        {0, 1},
+        {5, 5},
+        {Player::maxLevel + 1, Player::maxLevel},
+        {INT32_MAX, Player::maxLevel},
     };
     testing_support::TempFolder folder("qf-levels");
     const std::filesystem::path file = folder.path() / "prefs.txt";

@@ -40,12 +40,13 @@ protected:
     json run(const std::string& timeline, int frames, int& status, const std::string& scene = "flow_a") {
         const fs::path dump = dir / "dump.json";
         fs::remove(dump);
-        const std::string input = timeline.empty() ? "" : std::string(" --input ") + QF_SOURCE_DIR + "/tests/flow/data/" + timeline;
-        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene " + scene +
-                                    " --frames " + std::to_string(frames) + " --data " + QF_SOURCE_DIR + input +
-                                    " --prefs " + (dir / "prefs.txt").string() +
-                                    " --analytics " + (dir / "analytics.jsonl").string() + " --dump " + dump.string() +
-                                    " 2>" + (dir / "stderr.txt").string();
+        const std::string input =
+            timeline.empty() ? "" : std::string(" --input ") + QF_SOURCE_DIR + "/tests/flow/data/" + timeline;
+        const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene " +
+                                    scene + " --frames " + std::to_string(frames) + " --data " + QF_SOURCE_DIR + input +
+                                    " --prefs " + (dir / "prefs.txt").string() + " --analytics " +
+                                    (dir / "analytics.jsonl").string() + " --dump " + dump.string() + " 2>" +
+                                    (dir / "stderr.txt").string();
         status = std::system(command.c_str());
         std::ifstream in(dump);
         if (!in) return json();
@@ -99,7 +100,8 @@ TEST_F(GameRunTest, SettingsThenAHoldOnTheStartAreaStartsTheFirstLevel) {
     EXPECT_EQ((*manager)["fields"]["gameOver"], false);
     EXPECT_EQ((*manager)["fields"]["vibration"], false);  // switched off in the settings panel
 
-    for (const char* hidden : {"/Base/Canvas/TapToPlay", "/Base/Canvas/MainMenu", "/Base/Canvas/MenuUI/Settings/HapticsButton"}) {
+    for (const char* hidden :
+         {"/Base/Canvas/TapToPlay", "/Base/Canvas/MainMenu", "/Base/Canvas/MenuUI/Settings/HapticsButton"}) {
         const json* o = objectAt(dump, hidden);
         ASSERT_NE(o, nullptr) << hidden;
         EXPECT_EQ((*o)["active"], false) << hidden;
@@ -107,7 +109,8 @@ TEST_F(GameRunTest, SettingsThenAHoldOnTheStartAreaStartsTheFirstLevel) {
     EXPECT_EQ((*objectAt(dump, "/Base/Canvas/ProgressCanvas"))["active"], true);
 
     // The haptics choice is stored beside the progress.
-    EXPECT_EQ(dump["store"], json::parse(R"({"amountOfShots": 3, "coins": 0, "haptics": 0, "highscore": 0, "level": 1, "sound": 1})"));
+    EXPECT_EQ(dump["store"],
+              json::parse(R"({"amountOfShots": 3, "coins": 0, "haptics": 0, "highscore": 0, "level": 1, "sound": 1})"));
     ASSERT_EQ(dump["analytics"].size(), 1u);
     EXPECT_EQ(dump["analytics"][0]["event"], "levelStart");
     EXPECT_EQ(dump["analytics"][0]["level"], "1");

@@ -22,11 +22,12 @@ protected:
     }
     // A catalogue of the five test entries, or of the given lists.
     void load(const std::string& lists = R"("levelPrefabs": [")" + levels + R"(red_fog.json", ")" + levels +
-                                         R"(no_fog_no_content.json", ")" + levels + R"(default_fog.json", ")" +
-                                         levels + R"(plain_a.json", ")" + levels + R"(plain_b.json"])") {
+                                         R"(no_fog_no_content.json", ")" + levels + R"(default_fog.json", ")" + levels +
+                                         R"(plain_a.json", ")" + levels + R"(plain_b.json"])") {
         library->loadSceneText(R"({"objects": [{"name": "Game", "components": [
             {"type": "Player", "fields": {"level": 1}},
-            {"type": "LevelPrefabs", "fields": {"player": "/Game:Player", )" + lists + R"(}}]}]})",
+            {"type": "LevelPrefabs", "fields": {"player": "/Game:Player", )" +
+                                   lists + R"(}}]}]})",
                                "catalogue.json");
         catalogue = world->find("/Game")->component<LevelPrefabs>();
         who = world->find("/Game")->component<Player>();
@@ -52,10 +53,9 @@ TEST_F(LevelPrefabsTest, LevelNumbersCycleThroughTheList) {
         int level, m, entry;
     };
     const Case cases[] = {
-        {1, 5, 0}, {5, 5, 4}, {6, 5, 0}, {12, 5, 1},  // cyclic from level 1
-        {0, 5, 0}, {-7, 5, 0},                        // below 1: the first entry
-        {3, 1, 0},
-        {INT32_MIN, 5, 0}, {INT32_MAX, 5, 1},         // the ends of the range, without overflow
+        {1, 5, 0}, {5, 5, 4},         {6, 5, 0},         {12, 5, 1},  // cyclic from level 1
+        {0, 5, 0}, {-7, 5, 0},                                        // below 1: the first entry
+        {3, 1, 0}, {INT32_MIN, 5, 0}, {INT32_MAX, 5, 1},              // the ends of the range, without overflow
     };
     for (const Case& c : cases) EXPECT_EQ(LevelPrefabs::entryIndex(c.level, c.m), c.entry) << c.level;
 }
@@ -67,8 +67,8 @@ TEST_F(LevelPrefabsTest, EachPreparationReplacesThePlatformAndTheContent) {
         const char* street;
         bool content;
     };
-    const Case cases[] = {{1, 0, "StreetA", true}, {5, 4, "StreetB", false}, {6, 0, "StreetA", true},
-                          {12, 1, "StreetB", false}};
+    const Case cases[] = {
+        {1, 0, "StreetA", true}, {5, 4, "StreetB", false}, {6, 0, "StreetA", true}, {12, 1, "StreetB", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         prepareFor(c.level);

@@ -19,7 +19,9 @@ protected:
         settings = world->find("/S")->component<LevelSettings>();
     }
     void outcomes(std::string_view runs) {
-        for (char c : runs) raiseAsOwner(c == 'w' ? (*world).events<GameManagerEvents>().OnLevelWin : (*world).events<GameManagerEvents>().OnLevelFail);
+        for (char c : runs)
+            raiseAsOwner(c == 'w' ? (*world).events<GameManagerEvents>().OnLevelWin
+                                  : (*world).events<GameManagerEvents>().OnLevelFail);
     }
     LevelSettings* settings = nullptr;
 };

@@ -7,9 +7,9 @@ namespace {
 class PlayerTest : public FlowTest {
 protected:
     Player& make(const std::string& fields) {
-        library->loadSceneText(R"({"objects": [{"name": "P", "components": [{"type": "Player", "fields": {)" + fields +
-                                   "}}]}]}",
-                               "player.json");
+        library->loadSceneText(
+            R"({"objects": [{"name": "P", "components": [{"type": "Player", "fields": {)" + fields + "}}]}]}",
+            "player.json");
         return *world->find("/P")->component<Player>();
     }
 };
@@ -49,8 +49,9 @@ TEST_F(PlayerTest, ASnapshotCopiesTheProgressOrTakesItsDefaults) {
 
     Player& p = make(R"("level": 6, "coins": 3, "maxSpeed": 2.5, "vibration": false, "failCounter": 2)");
     const PlayerData copy(&p);
-    EXPECT_EQ((std::tuple{copy.level, copy.coins, copy.maxSpeed, copy.vibration, copy.tutorialPlayed, copy.failCounter}),
-              (std::tuple{6, 3, 2.5f, false, true, 2}));
+    EXPECT_EQ(
+        (std::tuple{copy.level, copy.coins, copy.maxSpeed, copy.vibration, copy.tutorialPlayed, copy.failCounter}),
+        (std::tuple{6, 3, 2.5f, false, true, 2}));
 }
 
 }  // namespace

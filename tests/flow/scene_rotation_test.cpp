@@ -22,7 +22,8 @@ namespace {
 constexpr const char* kBuild = R"("buildScenes": ["scenes/hoops.json", "scenes/flow_a.json", "scenes/cannon.json"])";
 
 TEST(SceneRotation, IsReadAsBuildIndicesFromNamesOrNumbers) {
-    const ProjectSettings s = ProjectSettings::parse(std::string("{") + R"("sceneRotation": ["cannon", 0, "scenes/flow_a.json"], )" + kBuild + "}", "p.json");
+    const ProjectSettings s = ProjectSettings::parse(
+        std::string("{") + R"("sceneRotation": ["cannon", 0, "scenes/flow_a.json"], )" + kBuild + "}", "p.json");
     EXPECT_EQ(s.sceneRotation, (std::vector<int>{2, 0, 1}));
     EXPECT_TRUE(ProjectSettings::parse(std::string("{") + kBuild + "}", "p.json").sceneRotation.empty());
 }
@@ -37,7 +38,8 @@ TEST(SceneRotation, BadEntriesNameTheFileThePlaceAndTheProblem) {
         {"[0, \"snake\"]", "p.json: sceneRotation[1]: no scene named \"snake\" in the build list"},
         {"[3]", "p.json: sceneRotation[0]: build index 3 is outside the build list (it has 3)"},
         {"[-1]", "p.json: sceneRotation[0]: build index -1 is outside the build list (it has 3)"},
-        {"[2, \"hoops\", \"cannon\"]", "p.json: sceneRotation[2]: the scene scenes/cannon.json is already in the rotation"},
+        {"[2, \"hoops\", \"cannon\"]",
+         "p.json: sceneRotation[2]: the scene scenes/cannon.json is already in the rotation"},
         {"[0, 1.5]", "p.json: sceneRotation[1]:"},
     };
     for (const auto& c : cases) {
@@ -58,10 +60,9 @@ TEST(SceneRotation, ContinueTakesTheNextEntryAndScenesOutsideKeepThePlainRule) {
         std::vector<int> rotation;
         int next;
     } cases[] = {
-        {0, rotation, 5}, {5, rotation, 1}, {7, rotation, 8},
-        {8, rotation, 0},  // wraps to the first
+        {0, rotation, 5}, {5, rotation, 1}, {7, rotation, 8}, {8, rotation, 0},  // wraps to the first
         {3, rotation, 0},  // a flow scene outside the rotation: (3 + 1) % 2
-        {0, {}, 1},        {1, {}, 0},
+        {0, {}, 1},       {1, {}, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ChangeScene::sceneAfter(c.active, 1, c.rotation), c.next) << c.active;
 }
@@ -90,14 +91,16 @@ TEST(SceneRotation, EachSceneOfTheShippedRotationShowsAllItsLevelsInTurn) {
         modes.push_back(levels.front().substr(0, levels.front().find('_')));
         std::set<std::string> seen;
         for (std::size_t visit = 0; visit < levels.size(); ++visit)
-            seen.insert(levels[static_cast<std::size_t>(LevelPrefabs::entryIndex(p + 1 + static_cast<int>(visit) * n,
-                                                                                static_cast<int>(levels.size())))]);
+            seen.insert(levels[static_cast<std::size_t>(
+                LevelPrefabs::entryIndex(p + 1 + static_cast<int>(visit) * n, static_cast<int>(levels.size())))]);
         EXPECT_EQ(seen.size(), std::set<std::string>(levels.begin(), levels.end()).size());
     }
-    EXPECT_GE(std::set<std::string>(modes.begin(), modes.end()).size(), 3u) << "the rotation takes the player through the modes";
+    EXPECT_GE(std::set<std::string>(modes.begin(), modes.end()).size(), 3u)
+        << "the rotation takes the player through the modes";
     // Continue always changes the mode, from the last scene round to the first too.
     for (int p = 0; p < n; ++p)
-        EXPECT_NE(modes[static_cast<std::size_t>(p)], modes[static_cast<std::size_t>((p + 1) % n)]) << "rotation entries " << p << " and " << (p + 1) % n;
+        EXPECT_NE(modes[static_cast<std::size_t>(p)], modes[static_cast<std::size_t>((p + 1) % n)])
+            << "rotation entries " << p << " and " << (p + 1) % n;
 }
 
 }  // namespace

@@ -58,7 +58,9 @@ protected:
     fs::path dir;
 };
 
-json colourOf(const json& dump, const std::string& path) { return fieldsOf(dump, path, "MeshRenderer")["materialColour"]; }
+json colourOf(const json& dump, const std::string& path) {
+    return fieldsOf(dump, path, "MeshRenderer")["materialColour"];
+}
 
 bool active(const json& dump, const std::string& path) {
     const json* o = objectAt(dump, path);
@@ -117,8 +119,13 @@ TEST_F(ShopTest, AnOwnedLookIsTakenOffAndPutOnAndADearOneIsRefused) {
 }
 
 TEST_F(ShopTest, StoredShopKeysThatMeanNothingAreIgnoredAndKept) {
-    startWith({{"coins", 77}, {"level", 3}, {"shopOwned.99", 1}, {"shopOwned.2", 7}, {"shopOwned.x", 1},
-               {"shopLook.drone", 1}, {"shopLook.runner", 2}});
+    startWith({{"coins", 77},
+               {"level", 3},
+               {"shopOwned.99", 1},
+               {"shopOwned.2", 7},
+               {"shopOwned.x", 1},
+               {"shopLook.drone", 1},
+               {"shopLook.runner", 2}});
     const json dump = play("hoops", "", 5);
     const json shop = fieldsOf(dump, "/Base/Canvas/Shop", "Shop");
     EXPECT_EQ(shop["owned"], json::array());
@@ -137,10 +144,9 @@ TEST_F(ShopTest, StoredShopKeysThatMeanNothingAreIgnoredAndKept) {
 TEST_F(ShopTest, APurchaseKilledAtAnyStepOfItsSaveIsWholeOrAbsent) {
     if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     const fs::path prefs = dir / "prefs.txt";
-    const std::string game = std::string(QF_GAME_BINARY) + " --headless --scene hoops --data " +
-                             QF_SOURCE_DIR + " --frames 60 --input " + QF_SOURCE_DIR +
-                             "/tests/flow/data/shop_buy_ruby.txt --prefs " + prefs.string() + " --analytics " +
-                             (dir / "analytics.jsonl").string() + " >/dev/null 2>&1";
+    const std::string game = std::string(QF_GAME_BINARY) + " --headless --scene hoops --data " + QF_SOURCE_DIR +
+                             " --frames 60 --input " + QF_SOURCE_DIR + "/tests/flow/data/shop_buy_ruby.txt --prefs " +
+                             prefs.string() + " --analytics " + (dir / "analytics.jsonl").string() + " >/dev/null 2>&1";
     // The leak checker of a sanitizer build cannot run under a tracer.
     const std::string env = "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ";
     // How many of each step a whole run takes.
@@ -151,7 +157,8 @@ TEST_F(ShopTest, APurchaseKilledAtAnyStepOfItsSaveIsWholeOrAbsent) {
     const std::string traced((std::istreambuf_iterator<char>(in)), {});
     const auto count = [&](const std::string& call) {
         const std::regex re("\\b" + call + "\\(");
-        return static_cast<int>(std::distance(std::sregex_iterator(traced.begin(), traced.end(), re), std::sregex_iterator()));
+        return static_cast<int>(
+            std::distance(std::sregex_iterator(traced.begin(), traced.end(), re), std::sregex_iterator()));
     };
     const int fsyncs = count("fsync"), renames = count("rename");
     ASSERT_GE(renames, 1);

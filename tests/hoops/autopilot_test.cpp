@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,9 +21,9 @@
 #include "hoops_fixture.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/game_session.hpp"
+#include "platform/backend/file_storage.hpp"
 #include "platform/math/random.hpp"
 #include "platform/scene/scene_object.hpp"
-#include "platform/backend/file_storage.hpp"
 #include "platform/store/preference_store.hpp"
 
 namespace qf {
@@ -31,11 +31,11 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kReactionFrames = 6;
-constexpr float kRingSight = 45;     // how far ahead a ring is made for; the fog hides more
-constexpr float kBlockSight = 14;    // how close a block is before the pilot bends round it
-constexpr float kLead = 0.35f;       // seconds of climb allowed for, since the drone coasts
+constexpr float kRingSight = 45;   // how far ahead a ring is made for; the fog hides more
+constexpr float kBlockSight = 14;  // how close a block is before the pilot bends round it
+constexpr float kLead = 0.35f;     // seconds of climb allowed for, since the drone coasts
 constexpr float kDroneRadius = 0.45f;
-constexpr float kClearance = 0.7f;   // kept between the drone and a block's edge
+constexpr float kClearance = 0.7f;  // kept between the drone and a block's edge
 
 // One block of the level content: the heights the drone may not enter at its distance.
 struct Block {
@@ -70,8 +70,10 @@ public:
         float closest = 1e9f;
         for (const Block& b : blocks_) {
             if (std::abs(b.z - at.z) > 0.4f + kDroneRadius) continue;
-            if (b.bottom < 0.1f) closest = std::min(closest, at.y - kDroneRadius - b.top);
-            else closest = std::min(closest, b.bottom - at.y - kDroneRadius);
+            if (b.bottom < 0.1f)
+                closest = std::min(closest, at.y - kDroneRadius - b.top);
+            else
+                closest = std::min(closest, b.bottom - at.y - kDroneRadius);
         }
         return closest;
     }
@@ -113,8 +115,10 @@ private:
         for (const Block& b : blocks_) {
             const float ahead = b.z - at.z;
             if (ahead < -1 || ahead > kBlockSight) continue;
-            if (b.bottom < 0.1f) floor = std::max(floor, b.top + kDroneRadius + kClearance);
-            else ceiling = std::min(ceiling, b.bottom - kDroneRadius - kClearance);
+            if (b.bottom < 0.1f)
+                floor = std::max(floor, b.top + kDroneRadius + kClearance);
+            else
+                ceiling = std::min(ceiling, b.bottom - kDroneRadius - kClearance);
         }
         if (floor > ceiling) return (floor + ceiling) / 2;
         return std::clamp(target, floor, ceiling);
@@ -152,9 +156,9 @@ struct Flight {
     int total = 0;
     int spacing = 0;  // of the rings, as drawn at the level's preparation
     std::size_t blocks = 0;
-    float closest = 1e9f;  // the smallest gap left to a block while passing it
-    float endZ = 0;        // where the carrier was when the level ended
-    int hintFrames = 0;    // frames with the "fly through the rings" hint up
+    float closest = 1e9f;                               // the smallest gap left to a block while passing it
+    float endZ = 0;                                     // where the carrier was when the level ended
+    int hintFrames = 0;                                 // frames with the "fly through the rings" hint up
     std::vector<std::pair<std::string, float>> blockZ;  // each block's name and distance along the route
 };
 
@@ -251,8 +255,8 @@ TEST(Autopilot, ACarefulPilotWinsEveryLevelOfEverySceneThroughMostRings) {
                 const Flight f = fly(scene, level, seed);
                 EXPECT_EQ(f.spacing, std::max(4, 11 - level));
                 EXPECT_GT(f.blocks, 0u) << "the level content has blocks";
-                EXPECT_EQ(f.page, PageState::LevelWin) << "ended after " << f.frames << " frames, rings " << f.passed
-                                                        << "/" << f.total;
+                EXPECT_EQ(f.page, PageState::LevelWin)
+                    << "ended after " << f.frames << " frames, rings " << f.passed << "/" << f.total;
                 EXPECT_LT(f.frames, 60 * 60);
                 if (level < kLevels) {
                     EXPECT_GT(f.total, lastTotal) << "more rings than the level before";
@@ -264,8 +268,9 @@ TEST(Autopilot, ACarefulPilotWinsEveryLevelOfEverySceneThroughMostRings) {
                     ++flawless;
                     EXPECT_EQ(f.hintFrames, 0);
                 }
-                std::printf("%s, seed %d: %s after %d frames, rings %d/%d, closest to a block %.2f\n", where(scene, level).c_str(),
-                            static_cast<int>(seed), f.page == PageState::LevelWin ? "won" : "lost", f.frames, f.passed, f.total,
+                std::printf("%s, seed %d: %s after %d frames, rings %d/%d, closest to a block %.2f\n",
+                            where(scene, level).c_str(), static_cast<int>(seed),
+                            f.page == PageState::LevelWin ? "won" : "lost", f.frames, f.passed, f.total,
                             static_cast<double>(f.closest));
             }
     }
@@ -329,7 +334,8 @@ TEST(Autopilot, APilotOffTheRouteMeetsTheFirstBlockThatLeavesItsHeightOut) {
         SCOPED_TRACE("level " + std::to_string(c.level) + ", aim " + std::to_string(c.aim));
         const Flight f = fly("hoops", c.level, 1, {false, c.aim, true});
         EXPECT_EQ(f.page, PageState::GameOver);
-        const auto hit = std::find_if(f.blockZ.begin(), f.blockZ.end(), [&](const auto& b) { return b.first == c.block; });
+        const auto hit =
+            std::find_if(f.blockZ.begin(), f.blockZ.end(), [&](const auto& b) { return b.first == c.block; });
         ASSERT_NE(hit, f.blockZ.end()) << "no block " << c.block;
         // The carrier is level with the block when the drone touches it.
         EXPECT_NEAR(f.endZ, hit->second, 1.5f);

@@ -13,7 +13,6 @@
 #include "hoops/register.hpp"
 #include "hoops/waypoints.hpp"
 #include "platform/app/engine_systems.hpp"
-#include "platform/render/render_components.hpp"
 #include "platform/input/input_state.hpp"
 #include "platform/math/random.hpp"
 #include "platform/render/material.hpp"
@@ -70,8 +69,10 @@ protected:
     void frames(int count, bool held = false) {
         for (int i = 0; i < count; ++i) {
             input.beginFrame();
-            if (held) input.touchDown({270, 480});
-            else if (input.pointerHeld()) input.touchUp();
+            if (held)
+                input.touchDown({270, 480});
+            else if (input.pointerHeld())
+                input.touchUp();
             input.endFeed(frameTime);
             world.runFrame(frameTime);
         }

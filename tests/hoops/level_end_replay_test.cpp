@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <utility>
-#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/temp_folder.hpp"
@@ -42,7 +42,8 @@ int count(const json& dump, const std::string& prefix, bool active) {
     int n = 0;
     for (const json& o : dump["objects"]) {
         const std::string path = o["path"];
-        if (path.rfind(prefix, 0) == 0 && path.find('/', prefix.size()) == std::string::npos && o["active"] == active) ++n;
+        if (path.rfind(prefix, 0) == 0 && path.find('/', prefix.size()) == std::string::npos && o["active"] == active)
+            ++n;
     }
     return n;
 }
@@ -62,9 +63,10 @@ protected:
         const std::string input = r.timeline.find('/') == std::string::npos
                                       ? std::string(QF_SOURCE_DIR) + "/tests/hoops/data/" + r.timeline
                                       : r.timeline;
-        return std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene 0 --data " + QF_SOURCE_DIR +
-               " --input " + input + " --frames " + std::to_string(r.frames) + " --dump - --prefs " + r.prefs.string() +
-               " --analytics " + r.prefs.string() + ".analytics 2>>" + (folder.path() / "stderr.txt").string();
+        return std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene 0 --data " +
+               QF_SOURCE_DIR + " --input " + input + " --frames " + std::to_string(r.frames) + " --dump - --prefs " +
+               r.prefs.string() + " --analytics " + r.prefs.string() + ".analytics 2>>" +
+               (folder.path() / "stderr.txt").string();
     }
 
     // Runs them a few at a time, each on its own process.
@@ -123,7 +125,8 @@ protected:
 
     // A preference file at the given level, as a player who got there would have it.
     void startAtLevel(int level) {
-        const std::string body = "quillfen-preferences 1\nlevel " + std::to_string(level) + "\ntutorialPlayed 1\n";  // as the careful flights were flown
+        const std::string body = "quillfen-preferences 1\nlevel " + std::to_string(level) +
+                                 "\ntutorialPlayed 1\n";  // as the careful flights were flown
         std::uint64_t hash = 0xcbf29ce484222325ull;
         for (const char c : body) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
         char end[40];
@@ -188,11 +191,13 @@ TEST_F(LevelEndReplay, CoinsTheFinishTheRunwayAndTheDiamondsPay) {
     EXPECT_TRUE(shownAt(landing, std::string(kLanding) + "/Paid"));
     EXPECT_EQ(fieldsOf(landing, std::string(kLanding) + "/Paid/Multiplier", "Text")["text"], "x10");
     const int atLanding = fieldsOf(landing, "/Base/Game", "GameManager")["currentLevelCoins"];
-    EXPECT_EQ(fieldsOf(landing, std::string(kLanding) + "/Paid/LevelEndingCoins", "Text")["text"], std::to_string(atLanding * 10));
+    EXPECT_EQ(fieldsOf(landing, std::string(kLanding) + "/Paid/LevelEndingCoins", "Text")["text"],
+              std::to_string(atLanding * 10));
     EXPECT_EQ(fieldsOf(landing, "/Base/Sounds/Multiply1", "AudioSource")["plays"], 1) << "the chime";
     EXPECT_EQ(landing["haptics"].back(), "success") << "the landing's pulse";
     EXPECT_EQ(savedCoins(), atLanding * 10) << "saved at the landing";
-    const int counting = std::stoi(fieldsOf(landing, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"].get<std::string>());
+    const int counting =
+        std::stoi(fieldsOf(landing, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"].get<std::string>());
     EXPECT_GT(counting, atLanding);
     EXPECT_LT(counting, atLanding * 10) << "counted up, not jumped";
 
@@ -208,9 +213,11 @@ TEST_F(LevelEndReplay, CoinsTheFinishTheRunwayAndTheDiamondsPay) {
     EXPECT_EQ(fieldsOf(landed, "/Base/Game", "GameManager")["currentLevelCoins"], atLanding + 8);
     EXPECT_EQ(fieldsOf(landed, "/Base/Game", "Player")["coins"], atLanding * 10 + 8);
     EXPECT_EQ(savedCoins(), atLanding * 10 + 8);
-    EXPECT_EQ(fieldsOf(landed, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], std::to_string(atLanding * 10 + 8));
+    EXPECT_EQ(fieldsOf(landed, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"],
+              std::to_string(atLanding * 10 + 8));
     EXPECT_EQ(fieldsOf(landed, "/Base/Sounds/Win", "AudioSource")["plays"], 1) << "the jingle once";
-    EXPECT_GT(fieldsOf(landed, "/Base/Game", "Player")["highscore"].get<int>(), 0) << "the level's score became the best";
+    EXPECT_GT(fieldsOf(landed, "/Base/Game", "Player")["highscore"].get<int>(), 0)
+        << "the level's score became the best";
 
     // A restart on the same preference file shows the grown balance.
     const json restarted = run("runway.txt", 5);
@@ -221,7 +228,8 @@ TEST_F(LevelEndReplay, CoinsTheFinishTheRunwayAndTheDiamondsPay) {
 TEST_F(LevelEndReplay, CoinsOnTheRouteAreTakenOneByOneAndTheBarFollowsTheDrone) {
     const json menu = run("win.txt", 5);
     ASSERT_TRUE(menu.is_object());
-    EXPECT_EQ(fieldsOf(menu, "/Base/Canvas/ProgressCanvas/LevelBar/Fill", "Image")["fillAmount"], 0.0) << "empty on the main menu";
+    EXPECT_EQ(fieldsOf(menu, "/Base/Canvas/ProgressCanvas/LevelBar/Fill", "Image")["fillAmount"], 0.0)
+        << "empty on the main menu";
 
     float lastFill = 0;
     for (const int frames : {700, 1400}) {
@@ -247,7 +255,8 @@ TEST_F(LevelEndReplay, CoinsOnTheRouteAreTakenOneByOneAndTheBarFollowsTheDrone) 
         ASSERT_EQ(bursts.size(), 3u);
         EXPECT_EQ(count(d, "/CoinBurst", false), 1) << "the template stays hidden";
         for (std::size_t i = taken.size() - 3; i < taken.size(); ++i)
-            EXPECT_NE(std::find(bursts.begin(), bursts.end(), (*taken[i])["position"]), bursts.end()) << (*taken[i])["path"];
+            EXPECT_NE(std::find(bursts.begin(), bursts.end(), (*taken[i])["position"]), bursts.end())
+                << (*taken[i])["path"];
 
         // The bar: the share of the way from the start to the finish.
         const float fill = fieldsOf(d, "/Base/Canvas/ProgressCanvas/LevelBar/Fill", "Image")["fillAmount"];
@@ -269,7 +278,8 @@ TEST_F(LevelEndReplay, AFlightThatSinksIntoAGlowingPitCrashesAsOnTheGroundAndThe
     const json failed = runs[1].dump;
     ASSERT_TRUE(crashing.is_object() && failed.is_object());
     // In the pit: the crash plays out (the burst, slow motion) before the page, as on the ground.
-    EXPECT_EQ(fieldsOf(crashing, std::string(kEnd) + "/Zones/Pit0", "LevelFailTrigger")["reacted"], 1) << "the pit, not the ground";
+    EXPECT_EQ(fieldsOf(crashing, std::string(kEnd) + "/Zones/Pit0", "LevelFailTrigger")["reacted"], 1)
+        << "the pit, not the ground";
     const json drone = fieldsOf(crashing, "/Carrier/Drone", "DroneControl");
     EXPECT_EQ(drone["crashes"], 1);
     EXPECT_GT(drone["crashLeft"].get<float>(), 0) << "still playing out";
@@ -291,7 +301,9 @@ TEST_F(LevelEndReplay, AFlightThatSinksIntoAGlowingPitCrashesAsOnTheGroundAndThe
     // Nothing is picked up on the page, however long the drone hovers there: here, nor after a
     // crash on the ground whose drone hovers back up to a coin on the flight line.
     const std::string ground = variant("win.txt", 1100, "1101 touch-up\n");
-    runs = {{sink, 1700, freshPrefs(), {}}, {sink, 2100, freshPrefs(), {}}, {ground, 1250, freshPrefs(), {}},
+    runs = {{sink, 1700, freshPrefs(), {}},
+            {sink, 2100, freshPrefs(), {}},
+            {ground, 1250, freshPrefs(), {}},
             {ground, 1700, freshPrefs(), {}}};
     runAll(runs);
     for (std::size_t i = 0; i < runs.size(); i += 2) {
@@ -301,7 +313,8 @@ TEST_F(LevelEndReplay, AFlightThatSinksIntoAGlowingPitCrashesAsOnTheGroundAndThe
         ASSERT_EQ(fieldsOf(onPage, "/Base/Game", "GameManager")["page"], "GameOver");
         EXPECT_EQ(fieldsOf(hovered, "/Base/Game", "GameManager")["currentLevelCoins"],
                   fieldsOf(onPage, "/Base/Game", "GameManager")["currentLevelCoins"]);
-        EXPECT_EQ(count(hovered, std::string(kEnd) + "/Coins/Coin", false), count(onPage, std::string(kEnd) + "/Coins/Coin", false));
+        EXPECT_EQ(count(hovered, std::string(kEnd) + "/Coins/Coin", false),
+                  count(onPage, std::string(kEnd) + "/Coins/Coin", false));
         EXPECT_EQ(savedCoins(runs[i + 1].prefs), fieldsOf(onPage, "/Base/Game", "Player")["coins"]);
     }
 }
@@ -311,7 +324,10 @@ TEST_F(LevelEndReplay, ACrashInTheLastSecondsBeforeTheFinishLosesWhateverTheCarr
     // up to about 1730 sinks the drone onto the ground before the line.
     std::vector<Run> runs;
     for (int moment = 1690; moment <= 1770; moment += 2)
-        runs.push_back({variant("runway.txt", moment - 1, std::to_string(moment) + " touch-up\n"), moment + 240, freshPrefs(), {}});
+        runs.push_back({variant("runway.txt", moment - 1, std::to_string(moment) + " touch-up\n"),
+                        moment + 240,
+                        freshPrefs(),
+                        {}});
     runAll(runs);
     int crashes = 0, wins = 0;
     for (const Run& r : runs) {
@@ -323,7 +339,8 @@ TEST_F(LevelEndReplay, ACrashInTheLastSecondsBeforeTheFinishLosesWhateverTheCarr
         crashes += crashed;
         wins += page == "LevelWin";
         if (crashed) {
-            EXPECT_EQ(fieldsOf(r.dump, std::string(kEnd) + "/Finish", "Meta")["glide"], "None") << "no glide after a crash";
+            EXPECT_EQ(fieldsOf(r.dump, std::string(kEnd) + "/Finish", "Meta")["glide"], "None")
+                << "no glide after a crash";
         }
     }
     EXPECT_GT(crashes, 5);
@@ -334,7 +351,8 @@ TEST_F(LevelEndReplay, EveryReleaseOfTheGlidePaysExactlyTheMultiplierShownAndSav
     // runway.txt holds from frame 1826 through the finish; the glide runs 6.5 s.
     std::vector<Run> runs;
     for (int release = 1830; release <= 2250; release += 12)
-        runs.push_back({variant("runway.txt", 1826, std::to_string(release) + " touch-up\n"), release + 700, freshPrefs(), {}});
+        runs.push_back(
+            {variant("runway.txt", 1826, std::to_string(release) + " touch-up\n"), release + 700, freshPrefs(), {}});
     runAll(runs);
     std::set<int> seen;
     for (const Run& r : runs) {
@@ -346,8 +364,10 @@ TEST_F(LevelEndReplay, EveryReleaseOfTheGlidePaysExactlyTheMultiplierShownAndSav
         seen.insert(paid);
         // One block paid it, or none for a landing beside the blocks, which pays x1.
         EXPECT_EQ(blocksPaid(r.dump), paid == 1 ? std::make_pair(0, 0) : std::make_pair(paid, 1));
-        EXPECT_EQ(fieldsOf(r.dump, std::string(kLanding) + "/Paid/Multiplier", "Text")["text"], "x" + std::to_string(paid));
-        const int shown = std::stoi(fieldsOf(r.dump, std::string(kLanding) + "/Paid/LevelEndingCoins", "Text")["text"].get<std::string>());
+        EXPECT_EQ(fieldsOf(r.dump, std::string(kLanding) + "/Paid/Multiplier", "Text")["text"],
+                  "x" + std::to_string(paid));
+        const int shown = std::stoi(
+            fieldsOf(r.dump, std::string(kLanding) + "/Paid/LevelEndingCoins", "Text")["text"].get<std::string>());
         ASSERT_EQ(shown % paid, 0);
         const int atLanding = shown / paid;
         const int levelCoins = game["currentLevelCoins"];
@@ -355,7 +375,8 @@ TEST_F(LevelEndReplay, EveryReleaseOfTheGlidePaysExactlyTheMultiplierShownAndSav
         const int balance = fieldsOf(r.dump, "/Base/Game", "Player")["coins"];
         EXPECT_EQ(balance, levelCoins + (paid - 1) * atLanding);
         EXPECT_EQ(savedCoins(r.prefs), balance);
-        EXPECT_EQ(fieldsOf(r.dump, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], std::to_string(balance));
+        EXPECT_EQ(fieldsOf(r.dump, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"],
+                  std::to_string(balance));
     }
     // The ladder rises along the runway: every step is reached by some release.
     EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 5, 6, 10}));
@@ -376,13 +397,16 @@ TEST_F(LevelEndReplay, ContinueAtTheFirstFrameOfTheWinPageStillSavesEveryCoin) {
     }
     const int shownFrom = shown;
     std::filesystem::remove(prefs());
-    const std::string early = variant("runway.txt", 99999, std::to_string(shownFrom) + " touch-down @/Base/Canvas/WinPage/ContinueButton\n" +
-                                                                 std::to_string(shownFrom + 1) + " touch-up\n");
+    const std::string early = variant("runway.txt", 99999,
+                                      std::to_string(shownFrom) + " touch-down @/Base/Canvas/WinPage/ContinueButton\n" +
+                                          std::to_string(shownFrom + 1) + " touch-up\n");
     const json leaving = run(early, shownFrom + 3);
     ASSERT_TRUE(leaving.is_object());
     EXPECT_EQ(savedCoins(), balance) << "the level's coins, the landing and the diamonds";
-    EXPECT_EQ(fieldsOf(leaving, "/Base/Game", "GameManager")["currentLevelCoins"], fieldsOf(full, "/Base/Game", "GameManager")["currentLevelCoins"]);
-    EXPECT_EQ(fieldsOf(leaving, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], std::to_string(balance)) << "shown at once";
+    EXPECT_EQ(fieldsOf(leaving, "/Base/Game", "GameManager")["currentLevelCoins"],
+              fieldsOf(full, "/Base/Game", "GameManager")["currentLevelCoins"]);
+    EXPECT_EQ(fieldsOf(leaving, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], std::to_string(balance))
+        << "shown at once";
 
     // The next scene of the rotation opens with that balance; so does a restart.
     std::filesystem::remove(prefs());
@@ -391,7 +415,8 @@ TEST_F(LevelEndReplay, ContinueAtTheFirstFrameOfTheWinPageStillSavesEveryCoin) {
     EXPECT_EQ(next["scene"], "cannon") << "Continue follows the scene rotation";
     EXPECT_EQ(fieldsOf(next, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], std::to_string(balance));
     const json restarted = run(early, 5);
-    EXPECT_EQ(fieldsOf(restarted, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], std::to_string(balance));
+    EXPECT_EQ(fieldsOf(restarted, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"],
+              std::to_string(balance));
 }
 
 TEST_F(LevelEndReplay, TheWinPageShowsThePlayersPlaceInItsGroup) {
@@ -400,7 +425,7 @@ TEST_F(LevelEndReplay, TheWinPageShowsThePlayersPlaceInItsGroup) {
         int full;             // segments filled
         const char* current;  // the pictures of this group and the next
         const char* next;
-        const char* flight;   // a careful flight that wins that level
+        const char* flight;  // a careful flight that wins that level
     } const cases[] = {{1, 1, "rounded", "circle", "runway.txt"}, {3, 3, "rounded", "circle", "win_level3.txt"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -412,7 +437,8 @@ TEST_F(LevelEndReplay, TheWinPageShowsThePlayersPlaceInItsGroup) {
         for (int i = 0; i < 4; ++i) {
             const std::string segment = page + "/Segment" + std::to_string(i);
             EXPECT_EQ(fieldsOf(d, segment + "/Fill", "Image")["fillAmount"], i < c.full ? 1.0 : 0.0) << segment;
-            EXPECT_EQ((*objectAt(d, page + "/Glow" + std::to_string(i)))["active"], i == c.full) << "the effect on the next";
+            EXPECT_EQ((*objectAt(d, page + "/Glow" + std::to_string(i)))["active"], i == c.full)
+                << "the effect on the next";
         }
         EXPECT_EQ(fieldsOf(d, page + "/Level", "Text")["text"], "Level " + std::to_string(c.level + 1));
         EXPECT_EQ(fieldsOf(d, "/Carrier/Camera/CurrentPicture", "SpriteRenderer")["sprite"], c.current);

@@ -26,12 +26,8 @@ TEST(PercentageManager, ShowsTheShareOfHoopsPassedAsAWholePercentage) {
         int total, passed;
         const char* shown;
     } const cases[] = {
-        {9, 9, "100%"},
-        {8, 1, "13%"},  // 12.5 rounds away from zero
-        {5, 0, "0%"},
-        {9, 7, "78%"},
-        {3, 1, "33%"},
-        {0, 0, "0%"},  // a level without hoops
+        {9, 9, "100%"}, {8, 1, "13%"},                               // 12.5 rounds away from zero
+        {5, 0, "0%"},   {9, 7, "78%"}, {3, 1, "33%"}, {0, 0, "0%"},  // a level without hoops
         {0, 2, "0%"},
     };
     for (const Case& c : cases) {

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "../support/temp_folder.hpp"
 #include "../support/game_replay.hpp"
+#include "../support/temp_folder.hpp"
 
 namespace {
 
@@ -24,14 +24,13 @@ bool activeAt(const json& dump, const std::string& path) {
 
 class ReplayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = qf::testing_support::uniqueTempFolder("quillfen-hoops");
-    }
+    void SetUp() override { dir = qf::testing_support::uniqueTempFolder("quillfen-hoops"); }
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs the first scene of the build list with a timeline and reads the dump from stdout.
     json replay(const std::string& timeline, int frames) {
-        qf::testing_support::GameReplay run = qf::testing_support::replayGame(dir, "0", "hoops/data/" + timeline, frames);
+        qf::testing_support::GameReplay run =
+            qf::testing_support::replayGame(dir, "0", "hoops/data/" + timeline, frames);
         status = run.status;
         return run.dump;
     }
@@ -46,9 +45,9 @@ TEST_F(ReplayTest, RecordedFlightsEndOnTheirPage) {
         int frames;
         const char* page;
         const char* pageObject;
-        int passed;          // rings counted
-        const char* shown;   // the share on the page
-        float minDistance;   // how far along the route the carrier got
+        int passed;         // rings counted
+        const char* shown;  // the share on the page
+        float minDistance;  // how far along the route the carrier got
     } const cases[] = {
         {"win.txt", 2100, "LevelWin", "/Base/Canvas/WinPage", 17, "100%", 272},  // past the finish line
         {"crash.txt", 600, "GameOver", "/Base/Canvas/GameOverPage", 0, "0%", 5},

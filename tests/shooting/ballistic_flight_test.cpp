@@ -44,11 +44,11 @@ TEST_F(BallisticFlight, TheUtilitysSpeedCarriesTheBodyThroughItsTarget) {
         Vec3 start, target;
         float angle;
     } table[] = {
-        {{0, 1, 0}, {0, 1, 12}, 45},      // level
+        {{0, 1, 0}, {0, 1, 12}, 45},        // level
         {{0, 1.2f, 1.4f}, {3, 0, 14}, 40},  // a cannon's muzzle to a target on the ground
-        {{0, 20, 0}, {10, 0, 0}, 45},     // far below
-        {{0, 1, 0}, {-6, 4, 8}, 55},      // above
-        {{0, 1, 0}, {0, 7, 10}, 60},      // well above, steep
+        {{0, 20, 0}, {10, 0, 0}, 45},       // far below
+        {{0, 1, 0}, {-6, 4, 8}, 55},        // above
+        {{0, 1, 0}, {0, 7, 10}, 60},        // well above, steep
     };
     for (const auto& row : table) {
         SCOPED_TRACE(::testing::Message() << "to " << row.target.x << "," << row.target.y << "," << row.target.z);

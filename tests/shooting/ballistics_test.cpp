@@ -38,14 +38,14 @@ TEST(Ballistics, LaunchVelocitiesForKnownTargetsAndNoneWhereThereIsNone) {
         {{10, 0, 0}, 90, 9.81f, std::nullopt},   // straight up
         {{10, 0, 0}, -30, 9.81f, std::nullopt},
         {{10, 0, 0}, 120, 9.81f, std::nullopt},
-        {{0, 5, 0}, 45, 9.81f, std::nullopt},    // no horizontal distance
-        {{10, 0, 0}, 45, 0, std::nullopt},       // no gravity
+        {{0, 5, 0}, 45, 9.81f, std::nullopt},  // no horizontal distance
+        {{10, 0, 0}, 45, 0, std::nullopt},     // no gravity
         {{10, 0, 0}, NAN, 9.81f, std::nullopt},
     };
     for (const auto& row : table) {
         const std::optional<Vec3> v = U::ballisticVelocity(row.target, row.angle, row.gravity);
-        SCOPED_TRACE(::testing::Message() << "target " << row.target.x << "," << row.target.y << "," << row.target.z
-                                          << " at " << row.angle);
+        SCOPED_TRACE(::testing::Message()
+                     << "target " << row.target.x << "," << row.target.y << "," << row.target.z << " at " << row.angle);
         ASSERT_EQ(v.has_value(), row.velocity.has_value());
         if (!v) continue;
         EXPECT_NEAR(v->x, row.velocity->x, 1e-3);
@@ -63,7 +63,7 @@ TEST(Ballistics, TheStraightExtrapolationIgnoresGravity) {
 }
 
 TEST(Ballistics, APlotIsDashesAfterRandomGapsTheSameForTheSameSeed) {
-    World world;  // whose generator draws the gaps
+    World world;                                          // whose generator draws the gaps
     const U::PlotSettings still{{0, 0, 0}, 0.02f, 4, 0};  // sub-step 0.005 s
     const Vec3 v{100, 0, 0};                              // 0.5 per sub-step
     std::vector<Vec3> path;

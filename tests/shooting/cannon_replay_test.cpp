@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/temp_folder.hpp"
 #include "../support/game_replay.hpp"
+#include "../support/temp_folder.hpp"
 #include "platform/backend/file_storage.hpp"
 #include "platform/store/preference_store.hpp"
 
@@ -23,9 +23,7 @@ using qf::testing_support::objectAt;
 
 class CannonReplay : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = qf::testing_support::uniqueTempFolder("quillfen-cannon");
-    }
+    void SetUp() override { dir = qf::testing_support::uniqueTempFolder("quillfen-cannon"); }
     void TearDown() override { fs::remove_all(dir); }
 
     // A player at the stored level number `level` (level 2 plays the first scene's first level).
@@ -35,7 +33,8 @@ protected:
         progress.deleteAll();
         progress.setInt("level", level);
         EXPECT_TRUE(progress.save());
-        qf::testing_support::GameReplay run = qf::testing_support::replayGame(dir, scene, "shooting/data/" + timeline, frames);
+        qf::testing_support::GameReplay run =
+            qf::testing_support::replayGame(dir, scene, "shooting/data/" + timeline, frames);
         EXPECT_EQ(run.status, 0) << timeline;
         return run.dump;
     }
@@ -63,7 +62,8 @@ TEST_F(CannonReplay, ADragTurnsTheCannonAndSetsItsReachAndAReleaseFiresOneVolley
     EXPECT_EQ(cannon["fired"], 3);  // the player's amountOfShots
     EXPECT_EQ(dump["haptics"], json::array({"rigid", "rigid", "rigid"}));
     int shotsHeard = 0;
-    for (const char* s : {"/Base/Sounds/Shot1", "/Base/Sounds/Shot2", "/Base/Sounds/Shot3"}) shotsHeard += fieldsOf(dump, s, "AudioSource")["plays"].get<int>();
+    for (const char* s : {"/Base/Sounds/Shot1", "/Base/Sounds/Shot2", "/Base/Sounds/Shot3"})
+        shotsHeard += fieldsOf(dump, s, "AudioSource")["plays"].get<int>();
     EXPECT_EQ(shotsHeard, 3);
     EXPECT_EQ(fieldsOf(dump, "/Border", "Border")["counted"], 3);
 

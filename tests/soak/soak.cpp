@@ -87,8 +87,10 @@ int main(int argc, char** argv) {
     uint64_t seed = 7;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view a = argv[i];
-        if (a == "--frames") frames = std::atoi(argv[i + 1]);
-        else if (a == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
+        if (a == "--frames")
+            frames = std::atoi(argv[i + 1]);
+        else if (a == "--seed")
+            seed = std::strtoull(argv[i + 1], nullptr, 10);
     }
     registerEngineTypes();
     registerGameTypes();
@@ -137,13 +139,14 @@ int main(int argc, char** argv) {
         }
         PreferenceStore reloaded;
         std::string warning;
-        if (!session.saveStore() || !reloaded.load(session.engine().storage(), prefs, warning) || reloaded.entries() != session.store().entries()) {
+        if (!session.saveStore() || !reloaded.load(session.engine().storage(), prefs, warning) ||
+            reloaded.entries() != session.store().entries()) {
             std::fprintf(stderr, "soak: scene %d: the preference file did not load back as saved %s\n", scene,
                          warning.c_str());
             return 1;
         }
-        std::printf("from scene %d (%s, ended in %s): %d frames, memory %ld KiB -> %ld KiB, %zu stored values\n",
-                    scene, startName.c_str(), session.world().sceneName().c_str(), perScene, warmKiB, endKiB,
+        std::printf("from scene %d (%s, ended in %s): %d frames, memory %ld KiB -> %ld KiB, %zu stored values\n", scene,
+                    startName.c_str(), session.world().sceneName().c_str(), perScene, warmKiB, endKiB,
                     reloaded.entries().size());
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -20,8 +20,8 @@ struct GameReplay {
 inline GameReplay replayGame(const std::filesystem::path& dir, const std::string& scene, const std::string& timeline,
                              int frames) {
     const std::string input = timeline.empty() ? "" : std::string(" --input ") + QF_SOURCE_DIR + "/tests/" + timeline;
-    const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene " + scene +
-                                " --data " + QF_SOURCE_DIR + input + " --frames " + std::to_string(frames) +
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy ") + QF_GAME_BINARY + " --headless --scene " +
+                                scene + " --data " + QF_SOURCE_DIR + input + " --frames " + std::to_string(frames) +
                                 " --dump - --prefs " + (dir / "prefs.txt").string() + " --analytics " +
                                 (dir / "analytics.jsonl").string() + " 2>" + (dir / "stderr.txt").string();
     GameReplay run;

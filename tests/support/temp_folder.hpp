@@ -20,9 +20,7 @@ inline std::filesystem::path uniqueTempFolder(const char* prefix) {
 
 class TempFolder {
 public:
-    explicit TempFolder(const char* prefix = "qf-test") {
-        path_ = uniqueTempFolder(prefix);
-    }
+    explicit TempFolder(const char* prefix = "qf-test") { path_ = uniqueTempFolder(prefix); }
     ~TempFolder() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);

@@ -21,13 +21,11 @@ void fireEvents(const ClipDef& clip, float from, float to, bool includeFrom, Ani
     for (const ClipEvent& e : clip.events) {
         // Both bounds shift by the tolerance, so consecutive windows still meet exactly.
         bool afterFrom = includeFrom ? e.time >= from : e.time > from + kTimeTolerance;
-        if (afterFrom && e.time <= to + kTimeTolerance)
-            sink.event(e);
+        if (afterFrom && e.time <= to + kTimeTolerance) sink.event(e);
     }
 }
 
-std::string checkTransitions(const AnimatorDef& def, const std::vector<TransitionDef>& list,
-                             const std::string& owner) {
+std::string checkTransitions(const AnimatorDef& def, const std::vector<TransitionDef>& list, const std::string& owner) {
     const int stateCount = static_cast<int>(def.states.size());
     for (size_t i = 0; i < list.size(); ++i) {
         const TransitionDef& t = list[i];
@@ -41,25 +39,25 @@ std::string checkTransitions(const AnimatorDef& def, const std::vector<Transitio
             bool declared = std::any_of(def.params.begin(), def.params.end(),
                                         [&](const ParamDef& p) { return parameterHash(p.name) == c.param; });
             if (!declared)
-                return where + ": condition uses a parameter that is not declared (hash " +
-                       std::to_string(c.param) + ")";
+                return where + ": condition uses a parameter that is not declared (hash " + std::to_string(c.param) +
+                       ")";
         }
     }
     return {};
 }
 
-} // namespace
+}  // namespace
 
 std::string validateAnimator(const AnimatorDef& def) {
-    if (def.states.empty())
-        return "animator has no states";
+    if (def.states.empty()) return "animator has no states";
     if (def.initialState < 0 || def.initialState >= static_cast<int>(def.states.size()))
         return "initial state " + std::to_string(def.initialState) + " does not exist";
 
     for (size_t i = 0; i < def.params.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
             if (parameterHash(def.params[i].name) == parameterHash(def.params[j].name))
-                return "parameter " + quoteText(def.params[i].name) + " has the same hash as " + quoteText(def.params[j].name);
+                return "parameter " + quoteText(def.params[i].name) + " has the same hash as " +
+                       quoteText(def.params[j].name);
         }
     }
 
@@ -78,41 +76,33 @@ std::string validateAnimator(const AnimatorDef& def) {
             const ClipEvent& e = c.events[k];
             if (e.time < 0.0f || e.time > c.length)
                 return where + ": event " + quoteText(e.operation) + " lies outside the clip";
-            if (k > 0 && e.time < c.events[k - 1].time)
-                return where + ": events are not sorted by time";
+            if (k > 0 && e.time < c.events[k - 1].time) return where + ": events are not sorted by time";
         }
-        if (std::string err = checkTransitions(def, s.transitions, where); !err.empty())
-            return err;
+        if (std::string err = checkTransitions(def, s.transitions, where); !err.empty()) return err;
     }
     return checkTransitions(def, def.anyStateTransitions, "any-state");
 }
 
 Vec4 sampleTrack(const Track& track, float time) {
     const std::vector<Keyframe>& keys = track.keys;
-    if (keys.empty())
-        return {};
-    if (time <= keys.front().time)
-        return keys.front().value;
-    if (time >= keys.back().time)
-        return keys.back().value;
+    if (keys.empty()) return {};
+    if (time <= keys.front().time) return keys.front().value;
+    if (time >= keys.back().time) return keys.back().value;
     auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& b = *next;
     const Keyframe& a = *(next - 1);
-    if (a.step || b.time <= a.time)
-        return a.value;
+    if (a.step || b.time <= a.time) return a.value;
     return lerpUnclamped(a.value, b.value, (time - a.time) / (b.time - a.time));
 }
 
 AnimatorState::AnimatorState(const AnimatorDef& def) : def_(def) {
     params_.reserve(def.params.size());
-    for (const ParamDef& p : def.params)
-        params_.push_back({parameterHash(p.name), p.defaultValue});
+    for (const ParamDef& p : def.params) params_.push_back({parameterHash(p.name), p.defaultValue});
     reset();
 }
 
 void AnimatorState::reset() {
-    for (size_t i = 0; i < params_.size(); ++i)
-        params_[i].value = def_.params[i].defaultValue;
+    for (size_t i = 0; i < params_.size(); ++i) params_[i].value = def_.params[i].defaultValue;
     const int count = static_cast<int>(def_.states.size());
     state_ = count == 0 ? -1 : std::clamp(def_.initialState, 0, count - 1);
     time_ = 0.0f;
@@ -122,8 +112,7 @@ void AnimatorState::reset() {
 
 AnimatorState::Param* AnimatorState::findParam(uint32_t hash) {
     for (Param& p : params_) {
-        if (p.hash == hash)
-            return &p;
+        if (p.hash == hash) return &p;
     }
     return nullptr;
 }
@@ -133,8 +122,7 @@ const AnimatorState::Param* AnimatorState::findParam(uint32_t hash) const {
 }
 
 void AnimatorState::setBool(uint32_t param, bool value) {
-    if (Param* p = findParam(param))
-        p->value = value;
+    if (Param* p = findParam(param)) p->value = value;
 }
 
 bool AnimatorState::getBool(uint32_t param) const {
@@ -142,38 +130,29 @@ bool AnimatorState::getBool(uint32_t param) const {
     return p && p->value;
 }
 
-void AnimatorState::setTrigger(uint32_t param) {
-    setBool(param, true);
-}
+void AnimatorState::setTrigger(uint32_t param) { setBool(param, true); }
 
-void AnimatorState::resetTrigger(uint32_t param) {
-    setBool(param, false);
-}
+void AnimatorState::resetTrigger(uint32_t param) { setBool(param, false); }
 
 bool AnimatorState::canTake(const TransitionDef& t) const {
-    if (t.target < 0 || t.target >= static_cast<int>(def_.states.size()))
-        return false;
+    if (t.target < 0 || t.target >= static_cast<int>(def_.states.size())) return false;
     for (const Condition& c : t.conditions) {
         const Param* p = findParam(c.param);
-        if (!p)
-            return false;
+        if (!p) return false;
         bool holds = c.kind == ConditionKind::IsFalse ? !p->value : p->value;
-        if (!holds)
-            return false;
+        if (!holds) return false;
     }
     if (t.hasExitTime) {
         float length = def_.states[static_cast<size_t>(state_)].clip.length;
         float normalized = length > 0.0f ? (elapsed_ + kTimeTolerance) / length : 1.0f;
-        if (normalized < t.exitTime)
-            return false;
+        if (normalized < t.exitTime) return false;
     }
     return true;
 }
 
 void AnimatorState::take(const TransitionDef& t) {
     for (const Condition& c : t.conditions) {
-        if (c.kind == ConditionKind::Trigger)
-            findParam(c.param)->value = false;
+        if (c.kind == ConditionKind::Trigger) findParam(c.param)->value = false;
     }
     state_ = t.target;
     time_ = 0.0f;
@@ -182,8 +161,7 @@ void AnimatorState::take(const TransitionDef& t) {
 }
 
 void AnimatorState::update(float dt, AnimatorSink& sink) {
-    if (state_ < 0)
-        return;
+    if (state_ < 0) return;
 
     // Transitions see the parameters as they were set since the last update; the state they lead to
     // plays this update's time, so a trigger set now shows its effect in the same frame.
@@ -207,8 +185,7 @@ void AnimatorState::update(float dt, AnimatorSink& sink) {
     advance(std::max(dt, 0.0f), sink);
 
     const ClipDef& clip = def_.states[static_cast<size_t>(state_)].clip;
-    for (size_t i = 0; i < clip.tracks.size(); ++i)
-        sink.apply(static_cast<int>(i), sampleTrack(clip.tracks[i], time_));
+    for (size_t i = 0; i < clip.tracks.size(); ++i) sink.apply(static_cast<int>(i), sampleTrack(clip.tracks[i], time_));
 }
 
 void AnimatorState::advance(float dt, AnimatorSink& sink) {
@@ -221,8 +198,7 @@ void AnimatorState::advance(float dt, AnimatorSink& sink) {
     elapsed_ += dt;
 
     if (!(length > 0.0f)) {
-        if (includeStart)
-            fireEvents(clip, 0.0f, 0.0f, true, sink);
+        if (includeStart) fireEvents(clip, 0.0f, 0.0f, true, sink);
         time_ = 0.0f;
         return;
     }
@@ -246,7 +222,7 @@ void AnimatorState::advance(float dt, AnimatorSink& sink) {
         fireEvents(clip, start, length, includeStart, sink);
         remaining = std::max(end - length, 0.0f);
         start = 0.0f;
-        includeStart = true; // the next loop begins: its events at time 0 are due
+        includeStart = true;  // the next loop begins: its events at time 0 are due
         if (loops == kMaxLoopsPerUpdate) {
             time_ = std::fmod(remaining, length);
             return;
@@ -254,4 +230,4 @@ void AnimatorState::advance(float dt, AnimatorSink& sink) {
     }
 }
 
-} // namespace qf
+}  // namespace qf

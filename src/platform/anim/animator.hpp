@@ -63,12 +63,12 @@ struct ClipDef {
 enum class ConditionKind { IsTrue, IsFalse, Trigger };
 
 struct Condition {
-    uint32_t param = 0; ///< parameterHash of the parameter's name
+    uint32_t param = 0;  ///< parameterHash of the parameter's name
     ConditionKind kind = ConditionKind::IsTrue;
 };
 
 struct TransitionDef {
-    int target = 0; ///< index into AnimatorDef::states
+    int target = 0;  ///< index into AnimatorDef::states
     /// All must hold; triggers named here are consumed when the transition is taken.
     std::vector<Condition> conditions;
     bool hasExitTime = false;
@@ -151,7 +151,7 @@ private:
     int state_ = -1;
     float time_ = 0.0f;
     float elapsed_ = 0.0f;
-    bool justEntered_ = true; // events at time 0 fire on the first update in a state
+    bool justEntered_ = true;  // events at time 0 fire on the first update in a state
 };
 
-} // namespace qf
+}  // namespace qf

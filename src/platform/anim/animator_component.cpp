@@ -52,7 +52,8 @@ struct Animator::Sink final : AnimatorSink {
     void event(const ClipEvent& e) override {
         // By index: an operation may add components to the object.
         const SceneObject& o = animator.object();
-        for (std::size_t i = 0; i < o.components().size(); ++i) invokeOperation(*o.components()[i], e.operation, e.argument);
+        for (std::size_t i = 0; i < o.components().size(); ++i)
+            invokeOperation(*o.components()[i], e.operation, e.argument);
     }
     Animator& animator;
 };
@@ -88,7 +89,8 @@ void Animator::checkLoaded() const {
             if (problem.empty()) problem = "no component of this object has an operation '" + e.operation + "'";
             char time[32];
             std::snprintf(time, sizeof time, "%g", static_cast<double>(e.time));
-            throw DataError("controller " + asset->file() + ", state '" + s.name + "', event at " + time + " s: " + problem);
+            throw DataError("controller " + asset->file() + ", state '" + s.name + "', event at " + time +
+                            " s: " + problem);
         }
 }
 
@@ -195,24 +197,36 @@ bool Animator::resolve(Binding& b, const Track& track) {
 void Animator::applyTrack(int track, const Vec4& value) {
     const int state = state_->currentState();
     Binding& b = bindings_[static_cast<std::size_t>(firstBinding_[static_cast<std::size_t>(state)] + track)];
-    const Track& t = controller->def.states[static_cast<std::size_t>(state)].clip.tracks[static_cast<std::size_t>(track)];
+    const Track& t =
+        controller->def.states[static_cast<std::size_t>(state)].clip.tracks[static_cast<std::size_t>(track)];
     if (!resolve(b, t)) return;
     SceneObject& target = *b.target;
     const Vec3 v3{value.x, value.y, value.z};
     switch (b.property) {
-        case Property::Position: target.setLocalPosition(v3); break;
-        case Property::Euler: target.setLocalEuler(v3); break;
-        case Property::Scale: target.setLocalScale(v3); break;
-        case Property::Active: target.setActive(value.x > 0.5f); break;
+        case Property::Position:
+            target.setLocalPosition(v3);
+            break;
+        case Property::Euler:
+            target.setLocalEuler(v3);
+            break;
+        case Property::Scale:
+            target.setLocalScale(v3);
+            break;
+        case Property::Active:
+            target.setActive(value.x > 0.5f);
+            break;
         case Property::Colour:
             *static_cast<Color*>(b.field->access(*b.component)) = {value.x, value.y, value.z, value.w};
             break;
-        case Property::Alpha: static_cast<Color*>(b.field->access(*b.component))->a = value.x; break;
+        case Property::Alpha:
+            static_cast<Color*>(b.field->access(*b.component))->a = value.x;
+            break;
         case Property::Fill:
             // A field of that name that takes no number is left alone from now on.
             if (!writeNumber(*b.field, *b.component, value.x)) b.property = Property::None;
             break;
-        case Property::None: break;
+        case Property::None:
+            break;
     }
 }
 

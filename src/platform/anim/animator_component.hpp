@@ -85,10 +85,10 @@ private:
 
     std::unique_ptr<AnimatorState> state_;
     Handle<AnimatorAsset> builtFor_;
-    std::vector<Binding> bindings_;   // every state's tracks, state after state
-    std::vector<int> firstBinding_;   // per state: index of its first track in bindings_
-    int shownState_ = -1;             // mirror of the current state, for dumps
-    bool updating_ = false;           // an event's operation may not rebuild the state mid-update
+    std::vector<Binding> bindings_;  // every state's tracks, state after state
+    std::vector<int> firstBinding_;  // per state: index of its first track in bindings_
+    int shownState_ = -1;            // mirror of the current state, for dumps
+    bool updating_ = false;          // an event's operation may not rebuild the state mid-update
 };
 
 void registerAnimationTypes();

@@ -21,7 +21,7 @@ struct PropertyShape {
 };
 // How many values a key of each property carries.
 constexpr PropertyShape kProperties[] = {
-    {"position", 3, 3}, {"euler", 3, 3}, {"scale", 3, 3}, {"colour", 3, 4},
+    {"position", 3, 3}, {"euler", 3, 3}, {"scale", 3, 3},  {"colour", 3, 4},
     {"alpha", 1, 1},    {"fill", 1, 1},  {"active", 1, 1},
 };
 
@@ -144,9 +144,12 @@ private:
         p.name = text(*n, "name");
         if (auto k = v.member("kind")) {
             const std::string kind = text(*k, "kind");
-            if (kind == "trigger") p.kind = ParamKind::Trigger;
-            else if (kind == "bool") p.kind = ParamKind::Bool;
-            else fail("parameter kind " + quoteText(kind) + " is not \"bool\" or \"trigger\"");
+            if (kind == "trigger")
+                p.kind = ParamKind::Trigger;
+            else if (kind == "bool")
+                p.kind = ParamKind::Bool;
+            else
+                fail("parameter kind " + quoteText(kind) + " is not \"bool\" or \"trigger\"");
         }
         if (auto d = v.member("default")) p.defaultValue = flag(*d, "default");
         return p;
@@ -254,8 +257,10 @@ private:
         k.time = number(*t, "time");
         if (auto s = v.member("step")) k.step = flag(*s, "step");
         Place p(*this, "value");
-        if (value->isArray()) values(value->size(), [&](std::size_t i) { return number((*value)[i], nullptr); });
-        else values(1, [&](std::size_t) { return number(*value, nullptr); });
+        if (value->isArray())
+            values(value->size(), [&](std::size_t i) { return number((*value)[i], nullptr); });
+        else
+            values(1, [&](std::size_t) { return number(*value, nullptr); });
         return k;
     }
 
@@ -330,11 +335,15 @@ void writeTransition(const AnimatorDef& def, const TransitionDef& t, DataWriter&
         out.key("param");
         auto p = std::find_if(def.params.begin(), def.params.end(),
                               [&](const ParamDef& d) { return parameterHash(d.name) == c.param; });
-        if (p != def.params.end()) out.value(std::string_view(p->name));
-        else out.value(static_cast<int64_t>(c.param));
+        if (p != def.params.end())
+            out.value(std::string_view(p->name));
+        else
+            out.value(static_cast<int64_t>(c.param));
         out.key("is");
-        if (c.kind == ConditionKind::Trigger) out.value("trigger");
-        else out.value(c.kind == ConditionKind::IsTrue);
+        if (c.kind == ConditionKind::Trigger)
+            out.value("trigger");
+        else
+            out.value(c.kind == ConditionKind::IsTrue);
         out.endObject();
     }
     out.endArray();

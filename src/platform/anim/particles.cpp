@@ -14,33 +14,22 @@ bool validRange(FloatRange r, float lowest) {
     return std::isfinite(r.min) && std::isfinite(r.max) && r.min >= lowest && r.min <= r.max;
 }
 
-float draw(FloatRange r, Random& random) {
-    return r.min == r.max ? r.min : random.range(r.min, r.max);
-}
+float draw(FloatRange r, Random& random) { return r.min == r.max ? r.min : random.range(r.min, r.max); }
 
-} // namespace
+}  // namespace
 
 std::string validateParticleBurst(const ParticleBurstDef& d) {
-    if (d.count < 0)
-        return "count must not be negative";
+    if (d.count < 0) return "count must not be negative";
     if (!validRange(d.lifetime, 0.0f) || d.lifetime.max <= 0.0f)
         return "lifetime must be a range above 0 with min <= max";
-    if (!validRange(d.speed, -1e9f))
-        return "speed must be a range with min <= max";
-    if (!validRange(d.size, 0.0f))
-        return "size must be a range of at least 0 with min <= max";
-    if (!std::isfinite(d.gravity))
-        return "gravity must be a number";
-    if (!(d.coneAngle >= 0.0f && d.coneAngle <= 180.0f))
-        return "cone angle must be within 0..180 degrees";
-    if (!(d.radius >= 0.0f && std::isfinite(d.radius)))
-        return "radius must not be negative";
-    if (!(d.duration > 0.0f && std::isfinite(d.duration)))
-        return "duration must be above 0";
-    if (!(d.rate >= 0.0f && std::isfinite(d.rate)))
-        return "rate must not be negative";
-    if (d.maxParticles <= 0)
-        return "capacity must be above 0";
+    if (!validRange(d.speed, -1e9f)) return "speed must be a range with min <= max";
+    if (!validRange(d.size, 0.0f)) return "size must be a range of at least 0 with min <= max";
+    if (!std::isfinite(d.gravity)) return "gravity must be a number";
+    if (!(d.coneAngle >= 0.0f && d.coneAngle <= 180.0f)) return "cone angle must be within 0..180 degrees";
+    if (!(d.radius >= 0.0f && std::isfinite(d.radius))) return "radius must not be negative";
+    if (!(d.duration > 0.0f && std::isfinite(d.duration))) return "duration must be above 0";
+    if (!(d.rate >= 0.0f && std::isfinite(d.rate))) return "rate must not be negative";
+    if (d.maxParticles <= 0) return "capacity must be above 0";
     return {};
 }
 
@@ -114,8 +103,7 @@ void ParticleEmitterSim::simulate(float dt, Vec3 emitterPos, Quat emitterRot, Ra
         ++i;
     }
 
-    if (!emitting_)
-        return;
+    if (!emitting_) return;
     if (burstDue_) {
         emit(def_.count, emitterPos, emitterRot, random);
         burstDue_ = false;
@@ -152,20 +140,20 @@ void ParticleEmitterSim::emit(int n, Vec3 emitterPos, Quat emitterRot, Random& r
         Vec3 offset{};
         Vec3 dir = Vec3::forward();
         switch (def_.shape) {
-        case EmitShape::Point:
-            break;
-        case EmitShape::Sphere:
-            offset = random.insideUnitSphere() * def_.radius;
-            dir = random.onUnitSphere();
-            break;
-        case EmitShape::Cone: {
-            // Uniform over the spherical cap around +Z.
-            float cosTheta = random.range(cosCone, 1.0f);
-            float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
-            float phi = random.range(0.0f, 2.0f * kPi);
-            dir = {sinTheta * qf::cos(phi), sinTheta * qf::sin(phi), cosTheta};
-            break;
-        }
+            case EmitShape::Point:
+                break;
+            case EmitShape::Sphere:
+                offset = random.insideUnitSphere() * def_.radius;
+                dir = random.onUnitSphere();
+                break;
+            case EmitShape::Cone: {
+                // Uniform over the spherical cap around +Z.
+                float cosTheta = random.range(cosCone, 1.0f);
+                float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
+                float phi = random.range(0.0f, 2.0f * kPi);
+                dir = {sinTheta * qf::cos(phi), sinTheta * qf::sin(phi), cosTheta};
+                break;
+            }
         }
 
         const Vec3 velocity = emitterRot * dir * speed;
@@ -174,4 +162,4 @@ void ParticleEmitterSim::emit(int n, Vec3 emitterPos, Quat emitterRot, Random& r
     }
 }
 
-} // namespace qf
+}  // namespace qf

@@ -19,9 +19,9 @@ struct FloatRange {
 
 /// Where particles start and which way they fly, in the emitter's frame (+Z is its forward).
 enum class EmitShape {
-    Point,  ///< from the emitter's position, straight along its forward axis
-    Sphere, ///< from anywhere inside a ball of `radius`, in any direction
-    Cone,   ///< from the emitter's position, within `coneAngle` of its forward axis
+    Point,   ///< from the emitter's position, straight along its forward axis
+    Sphere,  ///< from anywhere inside a ball of `radius`, in any direction
+    Cone,    ///< from the emitter's position, within `coneAngle` of its forward axis
 };
 
 /// What an emitter spawns and when. Times in seconds, distances in world units.
@@ -97,7 +97,7 @@ private:
         Vec3 velocity;
         float age = 0.0f;
         float lifetime = 1.0f;
-        bool placed = false; // set by setParticles: no motion, fixed colour
+        bool placed = false;  // set by setParticles: no motion, fixed colour
     };
 
     void emit(int n, Vec3 emitterPos, Quat emitterRot, Random& random);
@@ -105,11 +105,11 @@ private:
 
     ParticleBurstDef def_;
     std::vector<Particle> particles_;
-    std::vector<Motion> motion_; // parallel to particles_
+    std::vector<Motion> motion_;  // parallel to particles_
     bool emitting_ = false;
     bool burstDue_ = false;
     float time_ = 0.0f;
-    float rateCarry_ = 0.0f; // fraction of a particle owed by the rate
+    float rateCarry_ = 0.0f;  // fraction of a particle owed by the rate
 };
 
-} // namespace qf
+}  // namespace qf

@@ -42,7 +42,8 @@ int runGame(int argc, const char* const* argv, MakeSessionTools makeTools) {
         return 0;
     }
     if (opt.tools && !makeTools) {
-        std::fprintf(stderr, "quillfen: --tools: this is the player's build; the level maker's tools are in quillfen_tools\n");
+        std::fprintf(stderr,
+                     "quillfen: --tools: this is the player's build; the level maker's tools are in quillfen_tools\n");
         return 2;
     }
     if (auto problem = checkOutputFiles(opt)) {
@@ -59,7 +60,8 @@ int runGame(int argc, const char* const* argv, MakeSessionTools makeTools) {
     so.scene = opt.scene;
     // A scene file named from the current folder is taken from there; otherwise names and
     // files are looked up in the data folder.
-    if (std::error_code ec; opt.scene.find(".json") != std::string::npos && std::filesystem::is_regular_file(opt.scene, ec))
+    if (std::error_code ec;
+        opt.scene.find(".json") != std::string::npos && std::filesystem::is_regular_file(opt.scene, ec))
         so.scene = std::filesystem::absolute(opt.scene).string();
     so.prefs = opt.prefs.empty() ? platform->defaultPreferenceName() : opt.prefs;
     so.analytics = opt.analytics.empty() ? platform->defaultAnalyticsName() : opt.analytics;
@@ -154,7 +156,8 @@ int runGame(int argc, const char* const* argv, MakeSessionTools makeTools) {
                 // next one; what is left before a frame rate cannot be held.
                 fpsBusy += now - began;
                 if (now - fpsStart >= 1.0) {
-                    std::fprintf(stderr, "fps %.1f busy %.0f%%\n", fpsFrames / (now - fpsStart), 100.0 * fpsBusy / (now - fpsStart));
+                    std::fprintf(stderr, "fps %.1f busy %.0f%%\n", fpsFrames / (now - fpsStart),
+                                 100.0 * fpsBusy / (now - fpsStart));
                     fpsStart = now;
                     fpsFrames = 0;
                     fpsBusy = 0;

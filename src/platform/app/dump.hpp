@@ -7,8 +7,8 @@
 
 #include "platform/kits/analytics.hpp"
 #include "platform/kits/haptics.hpp"
-#include "platform/store/preference_store.hpp"
 #include "platform/scene/world.hpp"
+#include "platform/store/preference_store.hpp"
 
 namespace qf {
 

@@ -163,7 +163,8 @@ GameSession::GameSession(SessionOptions options)
     world_.setInput(&input_);
     world_.setStore(&store_);
     // A recorded timeline replays as it was played, debug keys and all.
-    engine_.services().get<DebugKeys>().on = options.makeTools != nullptr || options.recordInput || options.timeline.has_value();
+    engine_.services().get<DebugKeys>().on =
+        options.makeTools != nullptr || options.recordInput || options.timeline.has_value();
     const std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     ProjectSettings settings = ProjectSettings::loadFile(dataDir / "scenes/project.json");
     input_.setBindings(axisBindings(settings), buttonBindings(settings));
@@ -189,14 +190,15 @@ GameSession::GameSession(SessionOptions options)
     world_.addSystem(storeSystem_.get());
     if (options.realTime && options.platform) lastStep_ = options.platform->now();
     if (options.realTime && options.platform)
-        world_.setRealClock([platform = options.platform, start = options.platform->now()] {
-            return platform->now() - start;
-        });
+        world_.setRealClock(
+            [platform = options.platform, start = options.platform->now()] { return platform->now() - start; });
 
     std::string file;
     const int index = library_->resolveScene(options.scene, file);
-    if (index >= 0) world_.loadScene(index);
-    else library_->loadSceneFile(file);
+    if (index >= 0)
+        world_.loadScene(index);
+    else
+        library_->loadSceneFile(file);
     if (options.makeTools) {
         tools_ = options.makeTools(*this);
         inputSystem_->tools_ = tools_.get();
@@ -231,8 +233,8 @@ FrameResult GameSession::step() {
         // Without a clock of its own the session counts 1/60 s a call, paused or not, so the
         // tools look at their files headless too.
         stepClock_ += 1.0 / 60;
-        const auto next = tools_->nextFrame(seconds, options_.realTime && options_.platform ? options_.platform->now()
-                                                                                           : stepClock_);
+        const auto next =
+            tools_->nextFrame(seconds, options_.realTime && options_.platform ? options_.platform->now() : stepClock_);
         if (!next) {
             pumpOnly();
             tools_->frameDone();

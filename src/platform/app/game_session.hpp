@@ -24,25 +24,25 @@ namespace qf {
 class EngineSystems;
 
 struct SessionOptions {
-    std::filesystem::path dataDir;     // the folder holding scenes/
-    std::string scene;                 // NAME, INDEX or FILE; empty: build index 0
+    std::filesystem::path dataDir;  // the folder holding scenes/
+    std::string scene;              // NAME, INDEX or FILE; empty: build index 0
     std::optional<InputTimeline> timeline;
-    std::filesystem::path prefs;       // empty: a store that lives in memory only
-    std::filesystem::path analytics;   // where analytics lines go; empty: memory only
+    std::filesystem::path prefs;      // empty: a store that lives in memory only
+    std::filesystem::path analytics;  // where analytics lines go; empty: memory only
     bool recordInput = false;
     Vec2 screenSize{540, 960};
-    std::uint64_t seed = 1;            // of the game's random generator
-    Backend* platform = nullptr;       // null: files, no sound, no vibration
+    std::uint64_t seed = 1;       // of the game's random generator
+    Backend* platform = nullptr;  // null: files, no sound, no vibration
     // Window events come from it and each frame is drawn into it, at the frame's drawing
     // moment; it must outlive the session. The screen size is then the display's.
     Display* display = nullptr;
-    bool sound = false;                // open the platform's sound output
+    bool sound = false;  // open the platform's sound output
     // Frames take the platform clock's measured time (a window) instead of a fixed 1/60 s.
     bool realTime = false;
     // The level maker's tools (hot reload, time control, the inspector), made by the tools
     // build; none for players.
     MakeSessionTools makeTools = nullptr;
-    std::string dumpFile;              // where the tools write a dump when asked (the run's --dump)
+    std::string dumpFile;  // where the tools write a dump when asked (the run's --dump)
     // The preference file and the analytics lines are written by a thread of their own, so that
     // no frame waits for the disk (the app's choice; tests that read the files keep them inline).
     bool writeBehind = false;

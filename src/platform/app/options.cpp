@@ -83,7 +83,8 @@ std::optional<std::string> outputProblem(std::string_view option, const std::str
     const fs::file_status status = fs::status(folder, ec);
     if (!fs::exists(status)) return named + ": the folder " + folder.string() + " does not exist";
     if (!fs::is_directory(status)) return named + ": " + folder.string() + " is not a folder";
-    if (::access(folder.c_str(), W_OK) != 0) return named + ": cannot write in " + folder.string() + ": " + std::strerror(errno);
+    if (::access(folder.c_str(), W_OK) != 0)
+        return named + ": cannot write in " + folder.string() + ": " + std::strerror(errno);
     if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0)
         return named + ": cannot write it: " + std::strerror(errno);
     return std::nullopt;

@@ -8,19 +8,19 @@
 namespace qf {
 
 struct AppOptions {
-    std::string scene;          // NAME, INDEX or FILE; empty: build index 0
+    std::string scene;  // NAME, INDEX or FILE; empty: build index 0
     bool headless = false;
-    bool fixedStep = false;     // 1/60 s a frame in a window too, as headless
-    int frames = -1;            // -1: until the window closes (headless: 600)
+    bool fixedStep = false;  // 1/60 s a frame in a window too, as headless
+    int frames = -1;         // -1: until the window closes (headless: 600)
     uint64_t seed = 1;
-    bool seedGiven = false;     // without --seed a window run that replays nothing seeds from the clock
-    std::string input;          // input timeline to replay
-    std::string record;         // input timeline to write
-    std::string prefs;          // preference file
-    std::string analytics;      // analytics file
-    std::string dump;           // state dump after the last frame; "-" for standard output
-    std::string dataDir;        // folder holding scenes/
-    std::string screenshot;     // PNG of one frame
+    bool seedGiven = false;  // without --seed a window run that replays nothing seeds from the clock
+    std::string input;       // input timeline to replay
+    std::string record;      // input timeline to write
+    std::string prefs;       // preference file
+    std::string analytics;   // analytics file
+    std::string dump;        // state dump after the last frame; "-" for standard output
+    std::string dataDir;     // folder holding scenes/
+    std::string screenshot;  // PNG of one frame
     int screenshotFrame = -1;
     int width = 540, height = 960;
     bool showFps = false;

@@ -10,8 +10,8 @@
 #include <numbers>
 
 #include "platform/backend/backend.hpp"
-#include "platform/kits/regular_file.hpp"
 #include "platform/kits/quote.hpp"
+#include "platform/kits/regular_file.hpp"
 #include "platform/math/float_text.hpp"
 #include "platform/math/fmath.hpp"
 
@@ -46,9 +46,7 @@ Tokens tokenize(std::string_view text) {
             continue;
         }
         size_t j = i;
-        while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j])) &&
-               text.substr(j, 2) != "->")
-            ++j;
+        while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j])) && text.substr(j, 2) != "->") ++j;
         t.words.push_back(text.substr(i, j - i));
         i = j;
     }
@@ -64,8 +62,7 @@ std::optional<Number> splitNumber(std::string_view word) {
     Number n;
     const char* end = word.data() + word.size();
     auto [ptr, ec] = floatFromChars(word.data(), end, n.value);
-    if (ec != std::errc{} || !std::isfinite(n.value))
-        return std::nullopt;
+    if (ec != std::errc{} || !std::isfinite(n.value)) return std::nullopt;
     n.suffix = std::string_view(ptr, static_cast<size_t>(end - ptr));
     return n;
 }
@@ -76,32 +73,24 @@ public:
 
     std::optional<SynthDesc> run() {
         SynthDesc d;
-        if (!parseWave(d.wave) || !parseFrequency(d.frequency, "frequency"))
-            return std::nullopt;
+        if (!parseWave(d.wave) || !parseFrequency(d.frequency, "frequency")) return std::nullopt;
         d.frequencyEnd = d.frequency;
         if (tokens_.peek() == "->") {
             tokens_.take();
-            if (!parseFrequency(d.frequencyEnd, "end frequency after '->'"))
-                return std::nullopt;
+            if (!parseFrequency(d.frequencyEnd, "end frequency after '->'")) return std::nullopt;
         }
-        if (!parseSeconds(d.duration, "duration", true))
-            return std::nullopt;
-        if (d.duration <= 0.0f || d.duration > 10.0f)
-            return fail("duration must be above 0 and at most 10 s");
+        if (!parseSeconds(d.duration, "duration", true)) return std::nullopt;
+        if (d.duration <= 0.0f || d.duration > 10.0f) return fail("duration must be above 0 and at most 10 s");
 
         while (!tokens_.done()) {
             std::string_view key = tokens_.take();
             if (key == "vol") {
-                if (!parsePlain(d.volume, "number after 'vol'"))
-                    return std::nullopt;
-                if (d.volume < 0.0f || d.volume > 1.0f)
-                    return fail("volume must be within 0..1");
+                if (!parsePlain(d.volume, "number after 'vol'")) return std::nullopt;
+                if (d.volume < 0.0f || d.volume > 1.0f) return fail("volume must be within 0..1");
             } else if (key == "attack") {
-                if (!parseSeconds(d.attack, "time after 'attack'", false))
-                    return std::nullopt;
+                if (!parseSeconds(d.attack, "time after 'attack'", false)) return std::nullopt;
             } else if (key == "decay") {
-                if (!parseSeconds(d.decay, "time after 'decay'", false))
-                    return std::nullopt;
+                if (!parseSeconds(d.decay, "time after 'decay'", false)) return std::nullopt;
                 if (tokens_.peek() == "linear") {
                     tokens_.take();
                     d.release = Release::Linear;
@@ -115,28 +104,26 @@ public:
                 if (w.empty() || ec != std::errc{} || ptr != w.data() + w.size())
                     return fail("expected a whole number after 'seed', got " + quoteText(w));
             } else {
-                return fail("unknown option '" + std::string(key) +
-                            "' (expected vol, attack, decay or seed)");
+                return fail("unknown option '" + std::string(key) + "' (expected vol, attack, decay or seed)");
             }
         }
-        if (d.attack < 0.0f || d.decay < 0.0f)
-            return fail("attack and decay must not be negative");
-        if (d.attack + d.decay > d.duration)
-            return fail("attack plus decay is longer than the duration");
+        if (d.attack < 0.0f || d.decay < 0.0f) return fail("attack and decay must not be negative");
+        if (d.attack + d.decay > d.duration) return fail("attack plus decay is longer than the duration");
         return d;
     }
 
 private:
     std::nullopt_t fail(const std::string& what) {
-        if (error_)
-            *error_ = "tone " + quoteText(text_) + ": " + what;
+        if (error_) *error_ = "tone " + quoteText(text_) + ": " + what;
         return std::nullopt;
     }
 
     bool parseWave(Wave& out) {
-        static constexpr std::pair<std::string_view, Wave> kWaves[] = {
-            {"sine", Wave::Sine}, {"square", Wave::Square}, {"triangle", Wave::Triangle},
-            {"saw", Wave::Saw},   {"noise", Wave::Noise}};
+        static constexpr std::pair<std::string_view, Wave> kWaves[] = {{"sine", Wave::Sine},
+                                                                       {"square", Wave::Square},
+                                                                       {"triangle", Wave::Triangle},
+                                                                       {"saw", Wave::Saw},
+                                                                       {"noise", Wave::Noise}};
         std::string_view w = tokens_.take();
         for (auto [name, wave] : kWaves) {
             if (w == name) {
@@ -170,8 +157,8 @@ private:
         auto n = splitNumber(w);
         bool ok = n && (n->suffix == "s" || n->suffix == "ms" || (!unitRequired && n->suffix.empty()));
         if (!ok) {
-            fail(std::string("expected ") + what + (unitRequired ? " with unit s or ms" : " in seconds") +
-                 ", got " + quoteText(w));
+            fail(std::string("expected ") + what + (unitRequired ? " with unit s or ms" : " in seconds") + ", got " +
+                 quoteText(w));
             return false;
         }
         out = n->suffix == "ms" ? n->value / 1000.0f : n->value;
@@ -199,16 +186,16 @@ private:
 
 float waveSample(Wave wave, double phase) {
     switch (wave) {
-    case Wave::Sine:
-        return static_cast<float>(qf::sin(2.0 * std::numbers::pi * phase));
-    case Wave::Square:
-        return phase < 0.5 ? 1.0f : -1.0f;
-    case Wave::Triangle:
-        return static_cast<float>(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
-    case Wave::Saw:
-        return static_cast<float>(2.0 * phase - 1.0);
-    case Wave::Noise:
-        break;
+        case Wave::Sine:
+            return static_cast<float>(qf::sin(2.0 * std::numbers::pi * phase));
+        case Wave::Square:
+            return phase < 0.5 ? 1.0f : -1.0f;
+        case Wave::Triangle:
+            return static_cast<float>(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
+        case Wave::Saw:
+            return static_cast<float>(2.0 * phase - 1.0);
+        case Wave::Noise:
+            break;
     }
     return 0.0f;
 }
@@ -223,11 +210,10 @@ uint32_t xorshift(uint32_t& s) {
 
 float envelope(const SynthDesc& d, float t, float duration) {
     float gain = 1.0f;
-    if (d.attack > 0.0f && t < d.attack)
-        gain = t / d.attack;
+    if (d.attack > 0.0f && t < d.attack) gain = t / d.attack;
     float untilEnd = duration - t;
     if (d.decay > 0.0f && untilEnd < d.decay) {
-        float x = 1.0f - untilEnd / d.decay; // 0 at the start of the fade, 1 at the end
+        float x = 1.0f - untilEnd / d.decay;  // 0 at the start of the fade, 1 at the end
         // ln(1000): the exponential fade reaches -60 dB, then the last sample is forced to silence.
         float fade = d.release == Release::Linear ? 1.0f - x : qf::exp(-6.9078f * x);
         gain *= untilEnd <= 0.0f ? 0.0f : fade;
@@ -235,11 +221,9 @@ float envelope(const SynthDesc& d, float t, float duration) {
     return gain;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<SynthDesc> parseSynthDesc(std::string_view text, std::string* error) {
-    return Parser(text, error).run();
-}
+std::optional<SynthDesc> parseSynthDesc(std::string_view text, std::string* error) { return Parser(text, error).run(); }
 
 std::optional<SynthSound> parseSynthSound(std::string_view text, std::string* error) {
     SynthSound sound;
@@ -337,20 +321,18 @@ AudioClip AudioClip::synthesize(const SynthSound& sound) {
 
 std::optional<AudioClip> AudioClip::loadWav(const std::string& path, std::string* error, Backend* decoder) {
     auto fail = [&](const std::string& what) -> std::optional<AudioClip> {
-        if (error)
-            *error = path + ": " + what;
+        if (error) *error = path + ": " + what;
         return std::nullopt;
     };
     // Far longer than any sound effect; a FIFO or a device is refused rather than waited on.
     const RegularFileText read = readRegularFile(path, std::size_t{64} << 20, "a WAV file");
-    if (!read.ok())
-        return fail("cannot load WAV: " + read.error);
+    if (!read.ok()) return fail("cannot load WAV: " + read.error);
     const std::vector<std::uint8_t> bytes(read.text.begin(), read.text.end());
     std::string why;
-    auto samples = decoder ? decoder->decodeClip(bytes, kAudioSampleRate, why) : decodeWav(bytes, kAudioSampleRate, why);
-    if (!samples)
-        return fail("cannot load WAV: " + why);
+    auto samples =
+        decoder ? decoder->decodeClip(bytes, kAudioSampleRate, why) : decodeWav(bytes, kAudioSampleRate, why);
+    if (!samples) return fail("cannot load WAV: " + why);
     return AudioClip(std::move(*samples));
 }
 
-} // namespace qf
+}  // namespace qf

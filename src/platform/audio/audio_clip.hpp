@@ -96,4 +96,4 @@ private:
     std::shared_ptr<const std::vector<float>> samples_;
 };
 
-} // namespace qf
+}  // namespace qf

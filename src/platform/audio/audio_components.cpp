@@ -102,7 +102,8 @@ void Sound::whenLoaded(World& world) {
     // The loader names the asset file only for field errors; these come after the fields.
     const std::string where = (Asset::file().empty() ? std::string("sound") : Asset::file()) + ": ";
     if (file.empty() == synth.empty())
-        throw DataError(where + "a sound needs exactly one of \"file\" (a WAV file) and \"synth\" (a tone description)");
+        throw DataError(where +
+                        "a sound needs exactly one of \"file\" (a WAV file) and \"synth\" (a tone description)");
     if (!synth.empty()) {
         std::string error;
         auto sound = parseSynthSound(synth, &error);
@@ -137,8 +138,10 @@ void AudioSource::describe(Fields<AudioSource>& f) {
 }
 
 void AudioSource::play() {
-    if (const Sound* s = clip.get()) play(*s);
-    else stop();
+    if (const Sound* s = clip.get())
+        play(*s);
+    else
+        stop();
 }
 
 void AudioSource::play(const Sound& sound) {

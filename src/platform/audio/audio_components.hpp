@@ -2,9 +2,9 @@
 // Scene components of sound: clips as assets, audio sources, and the listener volume.
 //
 // There is one mixer per session (in its services). In window mode the session opens the
-// platform's sound output, which pulls the mixer (on its own thread on the desktop). Headless runs open no device; there the audio system (a
-// world system) advances the voices by each frame's unscaled time, so a sound still ends
-// on time and isPlaying() reads the same as with a device.
+// platform's sound output, which pulls the mixer (on its own thread on the desktop). Headless runs open no device;
+// there the audio system (a world system) advances the voices by each frame's unscaled time, so a sound still ends on
+// time and isPlaying() reads the same as with a device.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -26,8 +26,8 @@ namespace qf {
 // of the two is set.
 class Sound : public Asset {
 public:
-    std::string file;   ///< e.g. "sounds/pop.wav", relative to soundFolder(World&) and inside it
-    std::string synth;  ///< e.g. "sine 880->1320 0.15s vol 0.4", or tones joined by + and ;
+    std::string file;                        ///< e.g. "sounds/pop.wav", relative to soundFolder(World&) and inside it
+    std::string synth;                       ///< e.g. "sine 880->1320 0.15s vol 0.4", or tones joined by + and ;
     void whenLoaded(World& world) override;  // loads or synthesises; bad data throws DataError
     /// Null until loaded.
     const AudioClip* clip() const;

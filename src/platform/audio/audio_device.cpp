@@ -71,4 +71,4 @@ float AudioDevice::listenerVolume() const {
     return mixer_.listenerVolume();
 }
 
-} // namespace qf
+}  // namespace qf

@@ -57,4 +57,4 @@ private:
     std::array<float, 2048> scratch_{};
 };
 
-} // namespace qf
+}  // namespace qf

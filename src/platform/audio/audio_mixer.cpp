@@ -6,8 +6,7 @@
 namespace qf {
 
 VoiceId AudioMixer::play(const AudioClip& clip, float volume, float pitch) {
-    if (clip.empty() || !(pitch > 0.0f) || !std::isfinite(pitch))
-        return 0;
+    if (clip.empty() || !(pitch > 0.0f) || !std::isfinite(pitch)) return 0;
 
     // Ids only grow, so the smallest id marks the oldest voice.
     Voice* slot = nullptr;
@@ -16,13 +15,11 @@ VoiceId AudioMixer::play(const AudioClip& clip, float volume, float pitch) {
             slot = &v;
             break;
         }
-        if (!slot || v.id < slot->id)
-            slot = &v;
+        if (!slot || v.id < slot->id) slot = &v;
     }
     slot->clip = clip;
     slot->id = nextId_++;
-    if (nextId_ == 0)
-        nextId_ = 1;
+    if (nextId_ == 0) nextId_ = 1;
     slot->steps = 0;
     slot->volume = std::isfinite(volume) ? std::max(volume, 0.0f) : 0.0f;
     slot->pitch = pitch;
@@ -30,8 +27,7 @@ VoiceId AudioMixer::play(const AudioClip& clip, float volume, float pitch) {
 }
 
 void AudioMixer::stop(VoiceId id) {
-    if (id == 0)
-        return;
+    if (id == 0) return;
     for (Voice& v : voices_) {
         if (v.id == id) {
             v = Voice{};
@@ -40,9 +36,7 @@ void AudioMixer::stop(VoiceId id) {
     }
 }
 
-void AudioMixer::stopAll() {
-    voices_.fill(Voice{});
-}
+void AudioMixer::stopAll() { voices_.fill(Voice{}); }
 
 bool AudioMixer::isPlaying(VoiceId id) const {
     return id != 0 && std::any_of(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; });
@@ -68,16 +62,13 @@ int64_t AudioMixer::framesLeft(const Voice& v) {
 }
 
 void AudioMixer::mix(float* out, int frames, int channels) {
-    if (frames <= 0 || channels <= 0)
-        return;
+    if (frames <= 0 || channels <= 0) return;
     std::fill(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels), 0.0f);
     // Silence needs neither the voices' walk nor the clipping pass.
-    if (playingCount() == 0)
-        return;
+    if (playingCount() == 0) return;
 
     for (Voice& v : voices_) {
-        if (v.id == 0)
-            continue;
+        if (v.id == 0) continue;
         std::span<const float> s = v.clip.samples();
         const float gain = v.volume * listenerVolume_;
         const double pitch = v.pitch;
@@ -92,12 +83,10 @@ void AudioMixer::mix(float* out, int frames, int channels) {
             float b = i + 1 < s.size() ? s[i + 1] : a;
             float value = (a + (b - a) * frac) * gain;
             float* frame = out + static_cast<size_t>(f) * static_cast<size_t>(channels);
-            for (int c = 0; c < channels; ++c)
-                frame[c] += value;
+            for (int c = 0; c < channels; ++c) frame[c] += value;
         }
         v.steps += n;
-        if (n == left)
-            v = Voice{};
+        if (n == left) v = Voice{};
     }
 
     // Many loud voices can sum past full scale; clip rather than let the device wrap or distort.
@@ -106,15 +95,15 @@ void AudioMixer::mix(float* out, int frames, int channels) {
 }
 
 void AudioMixer::advance(int frames) {
-    if (frames <= 0)
-        return;
+    if (frames <= 0) return;
     for (Voice& v : voices_) {
-        if (v.id == 0)
-            continue;
+        if (v.id == 0) continue;
         const int64_t left = framesLeft(v);
-        if (frames >= left) v = Voice{};
-        else v.steps += frames;
+        if (frames >= left)
+            v = Voice{};
+        else
+            v.steps += frames;
     }
 }
 
-} // namespace qf
+}  // namespace qf

@@ -54,4 +54,4 @@ private:
     float listenerVolume_ = 1.0f;
 };
 
-} // namespace qf
+}  // namespace qf

@@ -34,8 +34,8 @@ struct DisplayDesc {
     int height = 960;        ///< pixels
     bool offscreen = false;  ///< no window: a framebuffer of exactly width x height (screenshots)
     bool resizable = true;
-    bool vsync = true;       ///< let the display pace the frames when it can
-    int samples = 4;         ///< multisampling; 0 or 1 turns it off
+    bool vsync = true;  ///< let the display pace the frames when it can
+    int samples = 4;    ///< multisampling; 0 or 1 turns it off
 };
 
 /// What happened to the window or page since the last pump, besides input.
@@ -120,8 +120,8 @@ struct StoredFile {
         TooBig,      ///< larger than Storage::kMaxFileBytes: damaged, as no write makes one (bytes empty)
     };
     Status status = Status::Missing;
-    std::string bytes;  ///< the whole file, when Found
-    std::string error;  ///< why, for NotAFile and Unreadable (e.g. "Permission denied")
+    std::string bytes;     ///< the whole file, when Found
+    std::string error;     ///< why, for NotAFile and Unreadable (e.g. "Permission denied")
     bool viaLink = false;  ///< the name is a symbolic link, followed to this file
 };
 

@@ -48,12 +48,15 @@ StoredFile FileStorage::read(std::string_view name) {
             out.status = StoredFile::Status::Found;
             out.bytes = std::move(got.data);
             break;
-        case storefile::ReadStatus::Missing: break;
+        case storefile::ReadStatus::Missing:
+            break;
         case storefile::ReadStatus::NotRegular:
             out.status = StoredFile::Status::NotAFile;
             out.error = notAFile(got.kind);
             break;
-        case storefile::ReadStatus::TooBig: out.status = StoredFile::Status::TooBig; break;
+        case storefile::ReadStatus::TooBig:
+            out.status = StoredFile::Status::TooBig;
+            break;
         case storefile::ReadStatus::Failed:
             out.status = StoredFile::Status::Unreadable;
             out.error = std::strerror(got.error);

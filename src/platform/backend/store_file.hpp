@@ -13,8 +13,8 @@ namespace qf::storefile {
 
 /// Failures carry the step that failed and errno, for a message.
 struct Failure {
-  std::string step;
-  int error = 0;
+    std::string step;
+    int error = 0;
 };
 
 /// The file that a stored name stands for. A symbolic link is followed to the file it names, even
@@ -27,10 +27,10 @@ std::optional<std::filesystem::path> followLinks(const std::filesystem::path& pa
 enum class ReadStatus { Read, Missing, NotRegular, TooBig, Failed };
 
 struct ReadResult {
-  ReadStatus status = ReadStatus::Failed;
-  std::string data;
-  std::string kind;  // NotRegular: "a folder", "a FIFO", ...
-  int error = 0;     // Failed: errno
+    ReadStatus status = ReadStatus::Failed;
+    std::string data;
+    std::string kind;  // NotRegular: "a folder", "a FIFO", ...
+    int error = 0;     // Failed: errno
 };
 
 /// Reads a regular file of at most maxBytes. Anything else at the path is never opened, so a
@@ -47,17 +47,17 @@ std::optional<std::string> nonRegularKind(const std::filesystem::path& path);
 /// seconds, then gives up.
 class FileLock {
 public:
-  explicit FileLock(const std::filesystem::path& file);
-  ~FileLock();
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
+    explicit FileLock(const std::filesystem::path& file);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
 
-  /// Empty when the lock is held.
-  const std::optional<Failure>& failure() const { return failure_; }
+    /// Empty when the lock is held.
+    const std::optional<Failure>& failure() const { return failure_; }
 
 private:
-  int fd_ = -1;
-  std::optional<Failure> failure_;
+    int fd_ = -1;
+    std::optional<Failure> failure_;
 };
 
 /// Replaces the regular file (or creates it) with `bytes` in one step: a temporary file with a

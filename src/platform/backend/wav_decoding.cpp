@@ -24,8 +24,10 @@ struct PcmFormat {
 float monoFrame(const std::uint8_t* frame, const PcmFormat& f) {
     float sum = 0;
     for (int c = 0; c < f.channels; ++c) {
-        if (f.bits == 8) sum += (float(frame[c]) - 128.0f) / 128.0f;  // 8-bit WAV is unsigned
-        else sum += float(std::int16_t(le16(frame + 2 * c))) / 32768.0f;
+        if (f.bits == 8)
+            sum += (float(frame[c]) - 128.0f) / 128.0f;  // 8-bit WAV is unsigned
+        else
+            sum += float(std::int16_t(le16(frame + 2 * c))) / 32768.0f;
     }
     return sum / float(f.channels);
 }

@@ -10,7 +10,8 @@ std::filesystem::path dataFilePath(const std::filesystem::path& dataFolder, std:
     namespace fs = std::filesystem;
     const fs::path named(file);
     if (named.is_absolute())
-        throw OutsideDataFolder("the path " + quoteText(file, 120) + " is absolute; data files are named inside the data folder");
+        throw OutsideDataFolder("the path " + quoteText(file, 120) +
+                                " is absolute; data files are named inside the data folder");
     // Resolved through every symbolic link that exists, then compared step by step.
     std::error_code ec;
     fs::path base = fs::weakly_canonical(dataFolder, ec);

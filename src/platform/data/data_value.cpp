@@ -151,7 +151,9 @@ struct DataWriter::Text {
         if (count <= n && n <= 15) {
             out.append(d).append(static_cast<std::size_t>(n - count), '0').append(".0");
         } else if (0 < n && n <= 15) {
-            out.append(d.substr(0, static_cast<std::size_t>(n))).append(1, '.').append(d.substr(static_cast<std::size_t>(n)));
+            out.append(d.substr(0, static_cast<std::size_t>(n)))
+                .append(1, '.')
+                .append(d.substr(static_cast<std::size_t>(n)));
         } else if (-4 < n && n <= 0) {
             out.append("0.").append(static_cast<std::size_t>(-n), '0').append(d);
         } else {
@@ -172,22 +174,36 @@ struct DataWriter::Text {
             const auto b = static_cast<unsigned char>(v[i]);
             if (b < 0x80) {
                 switch (b) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                default:
-                    if (b < 0x20) {
-                        constexpr char hex[] = "0123456789abcdef";
-                        out += "\\u00";
-                        out += hex[b >> 4];
-                        out += hex[b & 15];
-                    } else {
-                        out += static_cast<char>(b);
-                    }
+                    case '"':
+                        out += "\\\"";
+                        break;
+                    case '\\':
+                        out += "\\\\";
+                        break;
+                    case '\b':
+                        out += "\\b";
+                        break;
+                    case '\f':
+                        out += "\\f";
+                        break;
+                    case '\n':
+                        out += "\\n";
+                        break;
+                    case '\r':
+                        out += "\\r";
+                        break;
+                    case '\t':
+                        out += "\\t";
+                        break;
+                    default:
+                        if (b < 0x20) {
+                            constexpr char hex[] = "0123456789abcdef";
+                            out += "\\u00";
+                            out += hex[b >> 4];
+                            out += hex[b & 15];
+                        } else {
+                            out += static_cast<char>(b);
+                        }
                 }
                 ++i;
                 continue;
@@ -240,8 +256,10 @@ void DataWriter::place(char opening) {
         afterKey_ = false;
     } else if (depth_ > 0) {
         const uint64_t bit = uint64_t{1} << (depth_ - 1);
-        if (firstAtDepth_ & bit) firstAtDepth_ &= ~bit;
-        else *out_ += ',';
+        if (firstAtDepth_ & bit)
+            firstAtDepth_ &= ~bit;
+        else
+            *out_ += ',';
     }
     if (!opening) return;
     *out_ += opening;

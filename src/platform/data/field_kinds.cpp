@@ -36,23 +36,36 @@ public:
         }
     }
     FieldForm form() const override {
-        if constexpr (std::is_same_v<T, bool>) return FieldForm::Flag;
-        else if constexpr (std::is_same_v<T, int>) return FieldForm::Whole;
-        else if constexpr (std::is_same_v<T, float>) return FieldForm::Number;
-        else if constexpr (std::is_same_v<T, Vec2>) return FieldForm::Vector2;
-        else if constexpr (std::is_same_v<T, Vec3>) return FieldForm::Vector3;
-        else if constexpr (std::is_same_v<T, Vec4>) return FieldForm::Vector4;
-        else if constexpr (std::is_same_v<T, Quat>) return FieldForm::Rotation;
-        else if constexpr (std::is_same_v<T, Color>) return FieldForm::Colour;
-        else if constexpr (std::is_same_v<T, std::string>) return FieldForm::Text;
-        else if constexpr (std::is_same_v<T, LayerMask>) return FieldForm::Layers;
-        else return FieldForm::Other;
+        if constexpr (std::is_same_v<T, bool>)
+            return FieldForm::Flag;
+        else if constexpr (std::is_same_v<T, int>)
+            return FieldForm::Whole;
+        else if constexpr (std::is_same_v<T, float>)
+            return FieldForm::Number;
+        else if constexpr (std::is_same_v<T, Vec2>)
+            return FieldForm::Vector2;
+        else if constexpr (std::is_same_v<T, Vec3>)
+            return FieldForm::Vector3;
+        else if constexpr (std::is_same_v<T, Vec4>)
+            return FieldForm::Vector4;
+        else if constexpr (std::is_same_v<T, Quat>)
+            return FieldForm::Rotation;
+        else if constexpr (std::is_same_v<T, Color>)
+            return FieldForm::Colour;
+        else if constexpr (std::is_same_v<T, std::string>)
+            return FieldForm::Text;
+        else if constexpr (std::is_same_v<T, LayerMask>)
+            return FieldForm::Layers;
+        else
+            return FieldForm::Other;
     }
     bool hasLength() const override { return std::is_same_v<T, std::string>; }
     bool isText() const override { return std::is_same_v<T, std::string>; }
     std::size_t length(const void* f) const override {
-        if constexpr (std::is_same_v<T, std::string>) return static_cast<const T*>(f)->size();
-        else return 0;
+        if constexpr (std::is_same_v<T, std::string>)
+            return static_cast<const T*>(f)->size();
+        else
+            return 0;
     }
 
 private:
@@ -119,9 +132,8 @@ const FieldKind& basicFieldKind<bool>() {
 
 template <>
 const FieldKind& basicFieldKind<std::string>() {
-    static const PlainKind<std::string> k(
-        [](std::string& f, const DataValue& v, LoadContext&) { f = v.asString(); },
-        [](const std::string& f, DataWriter& o) { o.value(std::string_view(f)); });
+    static const PlainKind<std::string> k([](std::string& f, const DataValue& v, LoadContext&) { f = v.asString(); },
+                                          [](const std::string& f, DataWriter& o) { o.value(std::string_view(f)); });
     return k;
 }
 
@@ -189,7 +201,8 @@ const FieldKind& basicFieldKind<LayerMask>() {
         [](LayerMask& f, const DataValue& v, LoadContext& ctx) {
             if (v.isInteger()) {
                 const int64_t bits = v.asInteger();
-                if (bits < 0 || bits > 0xffffffffLL) throw DataError("a layer mask as a number goes from 0 to 4294967295");
+                if (bits < 0 || bits > 0xffffffffLL)
+                    throw DataError("a layer mask as a number goes from 0 to 4294967295");
                 f.bits = static_cast<uint32_t>(bits);
                 return;
             }
@@ -203,8 +216,7 @@ const FieldKind& basicFieldKind<LayerMask>() {
 
 namespace {
 bool anyComponent(Component*) { return true; }
-}
-
+}  // namespace
 
 Argument argumentFromData(const DataValue& v) {
     if (v.isBool()) return Argument::ofBoolean(v.asBool());
@@ -221,11 +233,16 @@ Argument argumentFromData(const DataValue& v) {
 
 void dumpArgument(const Argument& a, DataWriter& out) {
     switch (a.kind) {
-        case ArgumentKind::None: return out.null();
-        case ArgumentKind::Integer: return out.value(static_cast<int64_t>(a.integer));
-        case ArgumentKind::Number: return out.value(static_cast<double>(a.number));
-        case ArgumentKind::Boolean: return out.value(a.boolean);
-        case ArgumentKind::Text: return out.value(std::string_view(a.text));
+        case ArgumentKind::None:
+            return out.null();
+        case ArgumentKind::Integer:
+            return out.value(static_cast<int64_t>(a.integer));
+        case ArgumentKind::Number:
+            return out.value(static_cast<double>(a.number));
+        case ArgumentKind::Boolean:
+            return out.value(a.boolean);
+        case ArgumentKind::Text:
+            return out.value(std::string_view(a.text));
     }
 }
 
@@ -236,13 +253,15 @@ const FieldKind& basicFieldKind<Actions>() {
         void load(void* f, const DataValue& v, LoadContext& ctx) const override {
             auto& list = *static_cast<Actions*>(f);
             if (!v.isArray())
-                throw DataError("expected a list of {\"target\": PATH, \"call\": NAME, \"arg\": VALUE}, got " + v.kindName());
+                throw DataError("expected a list of {\"target\": PATH, \"call\": NAME, \"arg\": VALUE}, got " +
+                                v.kindName());
             list.clear();
             list.resize(v.size());
             for (std::size_t i = 0; i < v.size(); ++i) {
                 const std::string at = "[" + std::to_string(i) + "]: ";
                 const DataValue a = v[i];
-                if (!a.isObject()) throw DataError(at + "expected an action {\"target\": PATH, \"call\": NAME}, got " + a.kindName());
+                if (!a.isObject())
+                    throw DataError(at + "expected an action {\"target\": PATH, \"call\": NAME}, got " + a.kindName());
                 a.forEachMember([&](std::string_view k, DataValue) {
                     if (k != "target" && k != "call" && k != "arg" && k != "comment")
                         throw DataError(at + "unknown action key " + quoteText(k) + " (expected target, call, arg)");
@@ -259,7 +278,8 @@ const FieldKind& basicFieldKind<Actions>() {
                 }
                 const std::string path = target->asString();
                 // "/A/B" takes the first component of B that has the operation; "/A/B:Type" that one.
-                const bool typed = path.find(':', path.rfind('/') == std::string::npos ? 0 : path.rfind('/')) != std::string::npos;
+                const bool typed =
+                    path.find(':', path.rfind('/') == std::string::npos ? 0 : path.rfind('/')) != std::string::npos;
                 ctx.resolveComponentLater(path, &anyComponent, "component", [&slot, at, typed, path](Component* c) {
                     if (c && !typed && !c->type().operation(slot.operation)) {
                         Component* taker = nullptr;

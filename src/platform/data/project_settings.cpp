@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "platform/data/read_file.hpp"
@@ -47,7 +47,8 @@ std::vector<int> resolveRotation(DataValue list, const std::vector<std::string>&
         if (e.isString()) {
             const std::string name = e.asString();
             for (std::size_t b = 0; b < buildScenes.size() && index < 0; ++b)
-                if (buildScenes[b] == name || std::filesystem::path(buildScenes[b]).stem() == name) index = static_cast<int>(b);
+                if (buildScenes[b] == name || std::filesystem::path(buildScenes[b]).stem() == name)
+                    index = static_cast<int>(b);
             if (index < 0) throw DataError("no scene named \"" + name + "\" in the build list");
         } else {
             const int64_t n = e.asInteger();
@@ -57,7 +58,8 @@ std::vector<int> resolveRotation(DataValue list, const std::vector<std::string>&
             index = static_cast<int>(n);
         }
         if (std::find(out.begin(), out.end(), index) != out.end())
-            throw DataError("the scene " + buildScenes[static_cast<std::size_t>(index)] + " is already in the rotation");
+            throw DataError("the scene " + buildScenes[static_cast<std::size_t>(index)] +
+                            " is already in the rotation");
         out.push_back(index);
     }
     return out;
@@ -86,8 +88,7 @@ ProjectSettings ProjectSettings::parse(std::string_view text, std::string_view f
                     int index = -1;
                     try {
                         index = std::stoi(std::string(k));
-                    } catch (...) {
-                    }
+                    } catch (...) {}
                     if (index < 0 || index > 31 || std::to_string(index) != k)
                         throw DataError("layer numbers go from 0 to 31");
                     s.layers[static_cast<std::size_t>(index)] = name.asString();
@@ -98,7 +99,8 @@ ProjectSettings ProjectSettings::parse(std::string_view text, std::string_view f
                 for (std::size_t i = 0; i < m.size(); ++i) s.buildScenes.push_back(m[i].asString());
             } else if (key == "sceneRotation") {
                 // Resolved once the whole file is read: the build list may come after it.
-                if (!m.isArray() || m.size() == 0) throw DataError("expected a non-empty list of build indices or scene names");
+                if (!m.isArray() || m.size() == 0)
+                    throw DataError("expected a non-empty list of build indices or scene names");
                 rotation.emplace(m);
             } else if (key == "comment") {
             } else if (key == "targetFrameRate") {
@@ -108,7 +110,8 @@ ProjectSettings ProjectSettings::parse(std::string_view text, std::string_view f
                     place = "physics." + std::string(k);
                     if (k == "fixedStep") {
                         s.fixedStep = static_cast<float>(p.asNumber());
-                        if (!(s.fixedStep > 0.0001f && s.fixedStep <= 1)) throw DataError("fixed step must be in (0.0001, 1]");
+                        if (!(s.fixedStep > 0.0001f && s.fixedStep <= 1))
+                            throw DataError("fixed step must be in (0.0001, 1]");
                     } else if (k == "gravity") {
                         if (!p.isArray() || p.size() != 3) throw DataError("expected [x, y, z]");
                         s.gravity = {static_cast<float>(p[0].asNumber()), static_cast<float>(p[1].asNumber()),
@@ -134,7 +137,8 @@ ProjectSettings ProjectSettings::parse(std::string_view text, std::string_view f
                     place = "interface." + std::string(k);
                     if (k == "referenceResolution") {
                         if (!p.isArray() || p.size() != 2) throw DataError("expected [width, height]");
-                        s.referenceResolution = {static_cast<float>(p[0].asNumber()), static_cast<float>(p[1].asNumber())};
+                        s.referenceResolution = {static_cast<float>(p[0].asNumber()),
+                                                 static_cast<float>(p[1].asNumber())};
                     } else if (k == "matchWidthOrHeight") {
                         s.matchWidthOrHeight = static_cast<float>(p.asNumber());
                     } else {

@@ -43,8 +43,9 @@ void checkNesting(std::string_view text, std::string_view fileName) {
             i = end == std::string_view::npos ? text.size() : end + 1;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxDataNesting)
-                throw DataError(std::string(fileName) + ":" + lineAndColumn(text, i) + ": lists and objects nested deeper than " +
-                                std::to_string(kMaxDataNesting) + " levels");
+                throw DataError(std::string(fileName) + ":" + lineAndColumn(text, i) +
+                                ": lists and objects nested deeper than " + std::to_string(kMaxDataNesting) +
+                                " levels");
         } else if (c == ']' || c == '}') {
             --depth;
         }

@@ -159,8 +159,8 @@ public:
                     }
                 }
                 if (!found)
-                    throw DataError("no " + (typeName.empty() ? f.expected : std::string(typeName)) +
-                                    " component on " + quoteText(path, 120));
+                    throw DataError("no " + (typeName.empty() ? f.expected : std::string(typeName)) + " component on " +
+                                    quoteText(path, 120));
                 f.componentFix(found);
             } catch (const DataError& e) {
                 fail(e.what());
@@ -216,8 +216,9 @@ public:
     // Builds one object entry under parent, or into `into` when given (a template root).
     SceneObject& buildObject(const DataValue& v, SceneObject* parent, SceneObject* into) {
         if (!v.isObject()) fail("expected an object entry, got " + v.kindName());
-        static const char* known[] = {"name", "template", "active", "layer", "tag", "position", "euler", "scale",
-                                      "components", "children", "keepAcrossScenes", "parent", "comment"};
+        static const char* known[] = {
+            "name",       "template", "active",           "layer",  "tag",    "position", "euler", "scale",
+            "components", "children", "keepAcrossScenes", "parent", "comment"};
         v.forEachMember([&](std::string_view k, DataValue) {
             if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) ==
                 std::end(known))
@@ -275,7 +276,8 @@ public:
     }
 
     void applyObjectKeys(const DataValue& v, SceneObject& o) {
-        if (auto a = v.member("active")) o.setActive(field(*a, "active", [](const DataValue& x) { return x.asBool(); }));
+        if (auto a = v.member("active"))
+            o.setActive(field(*a, "active", [](const DataValue& x) { return x.asBool(); }));
         if (auto l = v.member("layer")) {
             Place p(*this, "layer");
             try {
@@ -303,16 +305,15 @@ public:
         if (auto p = v.member("position")) o.setLocalPosition(vec3(*p, "position"));
         if (auto e = v.member("euler")) o.setLocalEuler(vec3(*e, "euler"));
         if (auto s = v.member("scale")) o.setLocalScale(vec3(*s, "scale"));
-        if (auto k = v.member("keepAcrossScenes"); k && field(*k, "keepAcrossScenes", [](const DataValue& x) {
-                                                         return x.asBool();
-                                                     }))
+        if (auto k = v.member("keepAcrossScenes");
+            k && field(*k, "keepAcrossScenes", [](const DataValue& x) { return x.asBool(); }))
             lib_.world_.keepAcrossScenes(o);
         if (auto cs = v.member("components")) {
             Place p(*this, "components");
             if (!cs->isArray()) fail("expected a list of components, got " + cs->kindName());
             if (o.components().size() + cs->size() > kMaxComponentsPerObject)
-                fail("an object may have at most " + std::to_string(kMaxComponentsPerObject) + " components, this one " +
-                     std::to_string(o.components().size() + cs->size()));
+                fail("an object may have at most " + std::to_string(kMaxComponentsPerObject) +
+                     " components, this one " + std::to_string(o.components().size() + cs->size()));
             for (std::size_t i = 0; i < cs->size(); ++i) {
                 Place q(*this, "[" + std::to_string(i) + "]");
                 buildComponent((*cs)[i], o);
@@ -337,7 +338,8 @@ public:
                 fail("unknown component key " + quoteText(k) + " (fields go under \"fields\")");
         });
         Component& c = lib_.world_.addComponent(o, *type);
-        if (auto e = v.member("enabled")) c.setEnabled(field(*e, "enabled", [](const DataValue& x) { return x.asBool(); }));
+        if (auto e = v.member("enabled"))
+            c.setEnabled(field(*e, "enabled", [](const DataValue& x) { return x.asBool(); }));
         if (auto fs = v.member("fields")) loadFields(*fs, c, *type);
     }
 
@@ -413,8 +415,6 @@ private:
     std::vector<const SceneObject*> builtRoots_;  // top-level objects this file made
 };
 
-
-
 SceneLibrary::SceneLibrary(World& world, ProjectSettings settings, std::filesystem::path dataRoot)
     : world_(world), settings_(std::move(settings)), root_(std::move(dataRoot)) {
     world_.time().fixedDeltaTime = settings_.fixedStep;
@@ -438,7 +438,9 @@ namespace {
 // Gathers the files one load uses into `into` while it lives, for the innermost load only.
 struct Collect {
     std::vector<std::vector<std::string>*>& stack;
-    Collect(std::vector<std::vector<std::string>*>& s, std::vector<std::string>& into) : stack(s) { stack.push_back(&into); }
+    Collect(std::vector<std::vector<std::string>*>& s, std::vector<std::string>& into) : stack(s) {
+        stack.push_back(&into);
+    }
     ~Collect() { stack.pop_back(); }
 };
 
@@ -455,7 +457,8 @@ std::vector<std::filesystem::path> SceneLibrary::sceneFiles() const {
         pending.pop_back();
         if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
         seen.push_back(key);
-        if (auto it = uses_.find(key); it != uses_.end()) pending.insert(pending.end(), it->second.begin(), it->second.end());
+        if (auto it = uses_.find(key); it != uses_.end())
+            pending.insert(pending.end(), it->second.begin(), it->second.end());
         try {
             out.push_back(dataPath(key));
         } catch (const DataError&) {
@@ -488,8 +491,9 @@ void SceneLibrary::releaseForgotten() {
 }
 
 void SceneLibrary::attach() {
-    world_.setSceneBuilder([this](World&, int index) { loadSceneFile(settings_.buildScenes.at(static_cast<std::size_t>(index))); },
-                           static_cast<int>(settings_.buildScenes.size()));
+    world_.setSceneBuilder(
+        [this](World&, int index) { loadSceneFile(settings_.buildScenes.at(static_cast<std::size_t>(index))); },
+        static_cast<int>(settings_.buildScenes.size()));
     world_.setSceneRotation(settings_.sceneRotation);
 }
 
@@ -503,10 +507,11 @@ int SceneLibrary::resolveScene(std::string_view arg, std::string& sceneFile) con
         if (settings_.buildScenes.empty()) throw DataError("the build list of scenes is empty");
         return 0;
     }
-    if ( std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         int index = 0;
         const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), index);
-        if (ec != std::errc() || end != arg.data() + arg.size() || index >= static_cast<int>(settings_.buildScenes.size()))
+        if (ec != std::errc() || end != arg.data() + arg.size() ||
+            index >= static_cast<int>(settings_.buildScenes.size()))
             throw DataError("no scene with build index " + std::string(arg) + " (the build list has " +
                             std::to_string(settings_.buildScenes.size()) + ")");
         return index;
@@ -523,7 +528,8 @@ int SceneLibrary::resolveScene(std::string_view arg, std::string& sceneFile) con
 // other file is named by data and must stay inside the data folder.
 void SceneLibrary::loadSceneFile(std::string_view file) {
     const std::string key = normalise(file);
-    std::filesystem::path path = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file) : dataPath(key);
+    std::filesystem::path path =
+        std::filesystem::path(file).is_absolute() ? std::filesystem::path(file) : dataPath(key);
     std::vector<std::string> used;
     {
         Collect collect(collecting_, used);

@@ -78,10 +78,9 @@ void InputState::endFeed(float dt) {
         float& value = axisValues_[i];
         float goal = target(binding);
         if (goal == 0.f) {
-            value = binding.gravity > 0.f
-                        ? (value > 0.f ? std::max(0.f, value - binding.gravity * dt)
-                                       : std::min(0.f, value + binding.gravity * dt))
-                        : 0.f;
+            value = binding.gravity > 0.f ? (value > 0.f ? std::max(0.f, value - binding.gravity * dt)
+                                                         : std::min(0.f, value + binding.gravity * dt))
+                                          : 0.f;
             continue;
         }
         if (binding.snap && value * goal < 0.f) value = 0.f;

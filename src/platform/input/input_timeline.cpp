@@ -79,34 +79,34 @@ std::string parseLine(std::string_view content, TimelineEvent& event) {
     std::string name(kind->second);
 
     switch (event.kind) {
-    case Kind::TouchDown:
-    case Kind::TouchMove: {
-        if (!rest.empty() && rest.front() == '@') {
-            std::string_view path = trim(rest.substr(1));
-            if (path.empty()) return name + ": expected a path after '@'";
-            event.path = std::string(path);
+        case Kind::TouchDown:
+        case Kind::TouchMove: {
+            if (!rest.empty() && rest.front() == '@') {
+                std::string_view path = trim(rest.substr(1));
+                if (path.empty()) return name + ": expected a path after '@'";
+                event.path = std::string(path);
+                return {};
+            }
+            std::string_view xToken = nextToken(rest);
+            std::string_view yToken = nextToken(rest);
+            if (yToken.empty() || !rest.empty()) return name + ": expected X Y or @PATH";
+            if (!parseCoordinate(xToken, event.pos.x)) return name + ": X " + quoteText(xToken) + " is not a number";
+            if (!parseCoordinate(yToken, event.pos.y)) return name + ": Y " + quoteText(yToken) + " is not a number";
             return {};
         }
-        std::string_view xToken = nextToken(rest);
-        std::string_view yToken = nextToken(rest);
-        if (yToken.empty() || !rest.empty()) return name + ": expected X Y or @PATH";
-        if (!parseCoordinate(xToken, event.pos.x)) return name + ": X " + quoteText(xToken) + " is not a number";
-        if (!parseCoordinate(yToken, event.pos.y)) return name + ": Y " + quoteText(yToken) + " is not a number";
-        return {};
-    }
-    case Kind::TouchUp:
-        if (!rest.empty()) return "touch-up takes nothing after it, got " + quoteText(rest);
-        return {};
-    case Kind::KeyDown:
-    case Kind::KeyUp: {
-        std::string_view keyToken = nextToken(rest);
-        if (keyToken.empty()) return name + ": expected a key name";
-        if (!rest.empty()) return name + ": expected one key name, got " + quoteText(rest) + " after it";
-        std::optional<Key> key = keyFromName(keyToken);
-        if (!key) return "unknown key " + quoteText(keyToken);
-        event.key = *key;
-        return {};
-    }
+        case Kind::TouchUp:
+            if (!rest.empty()) return "touch-up takes nothing after it, got " + quoteText(rest);
+            return {};
+        case Kind::KeyDown:
+        case Kind::KeyUp: {
+            std::string_view keyToken = nextToken(rest);
+            if (keyToken.empty()) return name + ": expected a key name";
+            if (!rest.empty()) return name + ": expected one key name, got " + quoteText(rest) + " after it";
+            std::optional<Key> key = keyFromName(keyToken);
+            if (!key) return "unknown key " + quoteText(keyToken);
+            event.key = *key;
+            return {};
+        }
     }
     return {};
 }
@@ -171,25 +171,25 @@ std::string InputTimeline::format() const {
         out += ' ';
         out += timelineKindName(event.kind);
         switch (event.kind) {
-        case Kind::TouchDown:
-        case Kind::TouchMove:
-            out += ' ';
-            if (!event.path.empty()) {
-                out += '@';
-                out += event.path;
-            } else {
-                appendNumber(out, event.pos.x);
+            case Kind::TouchDown:
+            case Kind::TouchMove:
                 out += ' ';
-                appendNumber(out, event.pos.y);
-            }
-            break;
-        case Kind::TouchUp:
-            break;
-        case Kind::KeyDown:
-        case Kind::KeyUp:
-            out += ' ';
-            out += keyName(event.key);
-            break;
+                if (!event.path.empty()) {
+                    out += '@';
+                    out += event.path;
+                } else {
+                    appendNumber(out, event.pos.x);
+                    out += ' ';
+                    appendNumber(out, event.pos.y);
+                }
+                break;
+            case Kind::TouchUp:
+                break;
+            case Kind::KeyDown:
+            case Kind::KeyUp:
+                out += ' ';
+                out += keyName(event.key);
+                break;
         }
         out += '\n';
     }
@@ -214,8 +214,8 @@ void InputTimeline::recordMove(int frame, Vec2 position) {
 std::span<const TimelineEvent> InputTimeline::eventsAt(int frame) const {
     auto first = std::lower_bound(events_.begin(), events_.end(), frame,
                                   [](const TimelineEvent& e, int f) { return e.frame < f; });
-    auto last = std::upper_bound(first, events_.end(), frame,
-                                 [](int f, const TimelineEvent& e) { return f < e.frame; });
+    auto last =
+        std::upper_bound(first, events_.end(), frame, [](int f, const TimelineEvent& e) { return f < e.frame; });
     // Pointer and size: the browser build's C++ library has no iterator-pair constructor.
     return {events_.data() + (first - events_.begin()), static_cast<std::size_t>(last - first)};
 }

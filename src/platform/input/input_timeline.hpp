@@ -20,7 +20,7 @@ struct TimelineEvent {
     Vec2 pos{0.f, 0.f};  ///< screen pixels, origin bottom-left; unused when path is set
     std::string path;    ///< scene path of an interface element whose centre is meant; may be empty
     Key key = Key::None;
-    int line = 0;        ///< source line, 0 for recorded events
+    int line = 0;  ///< source line, 0 for recorded events
 
     static TimelineEvent touchDown(Vec2 p) { return {0, Kind::TouchDown, p, {}, Key::None, 0}; }
     static TimelineEvent touchDownAt(std::string scenePath) {

@@ -22,11 +22,21 @@ std::optional<std::string> TimelinePlayer::feedFrame(int frame, InputFeed& feed)
             pos = *resolved;
         }
         switch (event.kind) {
-        case Kind::TouchDown: feed.touchDown(pos); break;
-        case Kind::TouchMove: feed.touchMove(pos); break;
-        case Kind::TouchUp: feed.touchUp(); break;
-        case Kind::KeyDown: feed.keyDown(event.key); break;
-        case Kind::KeyUp: feed.keyUp(event.key); break;
+            case Kind::TouchDown:
+                feed.touchDown(pos);
+                break;
+            case Kind::TouchMove:
+                feed.touchMove(pos);
+                break;
+            case Kind::TouchUp:
+                feed.touchUp();
+                break;
+            case Kind::KeyDown:
+                feed.keyDown(event.key);
+                break;
+            case Kind::KeyUp:
+                feed.keyUp(event.key);
+                break;
         }
     }
     return std::nullopt;

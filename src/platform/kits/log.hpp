@@ -31,34 +31,34 @@ inline void logWarning(std::string_view text) { logMessage(LogLevel::Warning, te
 inline void logError(std::string_view text) { logMessage(LogLevel::Error, text); }
 
 struct LogLine {
-  LogLevel level;
-  std::string text;
+    LogLevel level;
+    std::string text;
 };
 
 /// While alive, records every logged line of every level (the minimum level does not apply).
 /// Captures nest: only the innermost one records. Lines are printed too when echo is on.
 class LogCapture {
 public:
-  enum class Echo { Off, On };
+    enum class Echo { Off, On };
 
-  explicit LogCapture(Echo echo = Echo::Off);
-  ~LogCapture();
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
+    explicit LogCapture(Echo echo = Echo::Off);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
 
-  /// A copy, so a test may keep reading while other threads still log.
-  std::vector<LogLine> lines() const;
-  std::size_t count(LogLevel level) const;
-  /// True when some line of this level contains the fragment.
-  bool contains(LogLevel level, std::string_view fragment) const;
-  void clear();
+    /// A copy, so a test may keep reading while other threads still log.
+    std::vector<LogLine> lines() const;
+    std::size_t count(LogLevel level) const;
+    /// True when some line of this level contains the fragment.
+    bool contains(LogLevel level, std::string_view fragment) const;
+    void clear();
 
 private:
-  friend void logMessage(LogLevel, std::string_view);
+    friend void logMessage(LogLevel, std::string_view);
 
-  Echo echo_;
-  LogCapture* outer_;
-  std::vector<LogLine> lines_;
+    Echo echo_;
+    LogCapture* outer_;
+    std::vector<LogLine> lines_;
 };
 
 /// True when a debugger or tracer is attached to this process.

@@ -19,8 +19,10 @@ namespace {
 
 template <class T>
 T readBack(const char* text) {
-    if constexpr (std::is_same_v<T, float>) return std::strtof(text, nullptr);
-    else return std::strtod(text, nullptr);
+    if constexpr (std::is_same_v<T, float>)
+        return std::strtof(text, nullptr);
+    else
+        return std::strtod(text, nullptr);
 }
 
 // The value's significant digits (no point) and its decimal exponent: value = d.ddd * 10^exp.

@@ -57,20 +57,28 @@ constexpr DD kAtanEighths[9] = {
 };
 // Bits of 2/pi after the binary point, 32 to a word, most significant first.
 constexpr std::uint32_t kTwoOverPiBits[40] = {
-    0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599, 0x3c439041,
-    0xfe5163ab, 0xdebbc561, 0xb7246e3a, 0x424dd2e0, 0x06492eea, 0x09d1921c,
-    0xfe1deb1c, 0xb129a73e, 0xe88235f5, 0x2ebb4484, 0xe99c7026, 0xb45f7e41,
-    0x3991d639, 0x835339f4, 0x9c845f8b, 0xbdf9283b, 0x1ff897ff, 0xde05980f,
-    0xef2f118b, 0x5a0a6d1f, 0x6d367ecf, 0x27cb09b7, 0x4f463f66, 0x9e5fea2d,
-    0x7527bac7, 0xebe5f17b, 0x3d0739f7, 0x8a5292ea, 0x6bfb5fb1, 0x1f8d5d08,
-    0x56033046, 0xfc7b6bab, 0xf0cfbc20, 0x9af4361d,
+    0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599, 0x3c439041, 0xfe5163ab, 0xdebbc561,
+    0xb7246e3a, 0x424dd2e0, 0x06492eea, 0x09d1921c, 0xfe1deb1c, 0xb129a73e, 0xe88235f5, 0x2ebb4484,
+    0xe99c7026, 0xb45f7e41, 0x3991d639, 0x835339f4, 0x9c845f8b, 0xbdf9283b, 0x1ff897ff, 0xde05980f,
+    0xef2f118b, 0x5a0a6d1f, 0x6d367ecf, 0x27cb09b7, 0x4f463f66, 0x9e5fea2d, 0x7527bac7, 0xebe5f17b,
+    0x3d0739f7, 0x8a5292ea, 0x6bfb5fb1, 0x1f8d5d08, 0x56033046, 0xfc7b6bab, 0xf0cfbc20, 0x9af4361d,
 };
 // Taylor coefficients.
-constexpr double kSin[8] = {-0x1.5555555555555p-3, 0x1.1111111111111p-7, -0x1.a01a01a01a01ap-13, 0x1.71de3a556c734p-19, -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33, -0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49};  // r^3 .. r^17
-constexpr double kCos[7] = {0x1.5555555555555p-5, -0x1.6c16c16c16c17p-10, 0x1.a01a01a01a01ap-16, -0x1.27e4fb7789f5cp-22, 0x1.1eed8eff8d898p-29, -0x1.93974a8c07c9dp-37, 0x1.ae7f3e733b81fp-45};  // r^4 .. r^16
-constexpr double kExp[13] = {0x1.0000000000000p-1, 0x1.5555555555555p-3, 0x1.5555555555555p-5, 0x1.1111111111111p-7, 0x1.6c16c16c16c17p-10, 0x1.a01a01a01a01ap-13, 0x1.a01a01a01a01ap-16, 0x1.71de3a556c734p-19, 0x1.27e4fb7789f5cp-22, 0x1.ae64567f544e4p-26, 0x1.1eed8eff8d898p-29, 0x1.6124613a86d09p-33, 0x1.93974a8c07c9dp-37};  // r^2 .. r^14
-constexpr double kAtan[6] = {-0x1.5555555555555p-2, 0x1.999999999999ap-3, -0x1.2492492492492p-3, 0x1.c71c71c71c71cp-4, -0x1.745d1745d1746p-4, 0x1.3b13b13b13b14p-4};  // u^3 .. u^13
-constexpr double kAtanh[10] = {0x1.5555555555555p-1, 0x1.999999999999ap-2, 0x1.2492492492492p-2, 0x1.c71c71c71c71cp-3, 0x1.745d1745d1746p-3, 0x1.3b13b13b13b14p-3, 0x1.1111111111111p-3, 0x1.e1e1e1e1e1e1ep-4, 0x1.af286bca1af28p-4, 0x1.8618618618618p-4};  // 2 s^3 / 3 .. 2 s^21 / 21, over s
+constexpr double kSin[8] = {-0x1.5555555555555p-3,  0x1.1111111111111p-7,   -0x1.a01a01a01a01ap-13,
+                            0x1.71de3a556c734p-19,  -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
+                            -0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49};  // r^3 .. r^17
+constexpr double kCos[7] = {0x1.5555555555555p-5,   -0x1.6c16c16c16c17p-10, 0x1.a01a01a01a01ap-16,
+                            -0x1.27e4fb7789f5cp-22, 0x1.1eed8eff8d898p-29,  -0x1.93974a8c07c9dp-37,
+                            0x1.ae7f3e733b81fp-45};  // r^4 .. r^16
+constexpr double kExp[13] = {0x1.0000000000000p-1,  0x1.5555555555555p-3,  0x1.5555555555555p-5,  0x1.1111111111111p-7,
+                             0x1.6c16c16c16c17p-10, 0x1.a01a01a01a01ap-13, 0x1.a01a01a01a01ap-16, 0x1.71de3a556c734p-19,
+                             0x1.27e4fb7789f5cp-22, 0x1.ae64567f544e4p-26, 0x1.1eed8eff8d898p-29, 0x1.6124613a86d09p-33,
+                             0x1.93974a8c07c9dp-37};  // r^2 .. r^14
+constexpr double kAtan[6] = {-0x1.5555555555555p-2, 0x1.999999999999ap-3,  -0x1.2492492492492p-3,
+                             0x1.c71c71c71c71cp-4,  -0x1.745d1745d1746p-4, 0x1.3b13b13b13b14p-4};  // u^3 .. u^13
+constexpr double kAtanh[10] = {0x1.5555555555555p-1, 0x1.999999999999ap-2, 0x1.2492492492492p-2, 0x1.c71c71c71c71cp-3,
+                               0x1.745d1745d1746p-3, 0x1.3b13b13b13b14p-3, 0x1.1111111111111p-3, 0x1.e1e1e1e1e1e1ep-4,
+                               0x1.af286bca1af28p-4, 0x1.8618618618618p-4};  // 2 s^3 / 3 .. 2 s^21 / 21, over s
 
 std::uint64_t toBits(double v) {
     std::uint64_t b = 0;
@@ -183,7 +191,7 @@ Reduced reduceLarge(double x) {
     const int exp = (static_cast<int>(xb >> 52) & 0x7FF) - 1075;          // |x| = mant * 2^exp
     // Bits of 2/pi above 2^(exp-2) give multiples of 4 (whole turns) and can be skipped.
     const int first = exp - 1 > 1 ? exp - 1 : 1;  // first bit used, counted from 1 after the point
-    std::uint32_t w[6];                            // the window, least significant limb first
+    std::uint32_t w[6];                           // the window, least significant limb first
     const int word = (first - 1) / 32, shift = (first - 1) % 32;
     for (int j = 0; j < 6; ++j) {
         const std::uint32_t a = kTwoOverPiBits[word + j], b = kTwoOverPiBits[word + j + 1];
@@ -251,8 +259,7 @@ Reduced reduce(double x) {
     const double hi = x - n * kPio2Part1;  // exact: x is within a factor of 2 of n * part1
     DD r = twoSum(hi, -n * kPio2Part2);
     DD t = twoSum(r.hi, -n * kPio2Part3);
-    return {static_cast<int>(static_cast<std::int64_t>(n) & 3),
-            fastTwoSum(t.hi, (r.lo + t.lo) - n * kPio2Part4)};
+    return {static_cast<int>(static_cast<std::int64_t>(n) & 3), fastTwoSum(t.hi, (r.lo + t.lo) - n * kPio2Part4)};
 }
 
 // sin(r) and cos(r) as double-length values, so tan can divide them without losing a bit.
@@ -374,10 +381,14 @@ double sin(double x) {
     if (std::fabs(x) < kTiny) return x;
     const Reduced rd = reduce(x);
     switch (rd.quadrant) {
-        case 0: return sum(sinKernel(rd.r));
-        case 1: return sum(cosKernel(rd.r));
-        case 2: return -sum(sinKernel(rd.r));
-        default: return -sum(cosKernel(rd.r));
+        case 0:
+            return sum(sinKernel(rd.r));
+        case 1:
+            return sum(cosKernel(rd.r));
+        case 2:
+            return -sum(sinKernel(rd.r));
+        default:
+            return -sum(cosKernel(rd.r));
     }
 }
 
@@ -386,10 +397,14 @@ double cos(double x) {
     if (std::fabs(x) < kTiny) return 1.0;
     const Reduced rd = reduce(x);
     switch (rd.quadrant) {
-        case 0: return sum(cosKernel(rd.r));
-        case 1: return -sum(sinKernel(rd.r));
-        case 2: return -sum(cosKernel(rd.r));
-        default: return sum(sinKernel(rd.r));
+        case 0:
+            return sum(cosKernel(rd.r));
+        case 1:
+            return -sum(sinKernel(rd.r));
+        case 2:
+            return -sum(cosKernel(rd.r));
+        default:
+            return sum(sinKernel(rd.r));
     }
 }
 
@@ -406,10 +421,18 @@ void sincos(double x, double& sine, double& cosine) {
     const Reduced rd = reduce(x);
     const double s = sum(sinKernel(rd.r)), c = sum(cosKernel(rd.r));
     switch (rd.quadrant) {
-        case 0: sine = s, cosine = c; break;
-        case 1: sine = c, cosine = -s; break;
-        case 2: sine = -s, cosine = -c; break;
-        default: sine = -c, cosine = s; break;
+        case 0:
+            sine = s, cosine = c;
+            break;
+        case 1:
+            sine = c, cosine = -s;
+            break;
+        case 2:
+            sine = -s, cosine = -c;
+            break;
+        default:
+            sine = -c, cosine = s;
+            break;
     }
 }
 

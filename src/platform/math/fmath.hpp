@@ -7,7 +7,8 @@
 // gets the same bits. Double results are within about one ulp of the exact value; float results are
 // the double ones rounded, so they are almost always correctly rounded.
 //
-// Special values follow the C library: NaN in gives NaN out (always the same quiet NaN), sin(-0) is -0, asin and acos outside
+// Special values follow the C library: NaN in gives NaN out (always the same quiet NaN), sin(-0) is -0, asin and acos
+// outside
 // [-1, 1] and log of a negative number give NaN, log(0) is -inf, atan2 treats signed zeros and
 // infinities as C does, hypot of an infinity is +inf even beside a NaN, pow follows C's table of
 // zeros, infinities, negative bases and pow(1, y) = pow(x, 0) = 1 even for a NaN.

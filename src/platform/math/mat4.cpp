@@ -20,10 +20,8 @@ Mat4 operator*(const Mat4& a, const Mat4& b) {
 
 Vec4 operator*(const Mat4& a, Vec4 v) {
     const float* m = a.m;
-    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
-            m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
-            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
-            m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w, m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
 }
 
 Mat4 Mat4::translation(Vec3 pos) {
@@ -38,9 +36,15 @@ Mat4 Mat4::rotation(Quat q) {
     // Columns are the rotated basis vectors.
     Vec3 cx = q * Vec3::right(), cy = q * Vec3::up(), cz = q * Vec3::forward();
     Mat4 r;
-    r.m[0] = cx.x; r.m[1] = cx.y; r.m[2] = cx.z;
-    r.m[4] = cy.x; r.m[5] = cy.y; r.m[6] = cy.z;
-    r.m[8] = cz.x; r.m[9] = cz.y; r.m[10] = cz.z;
+    r.m[0] = cx.x;
+    r.m[1] = cx.y;
+    r.m[2] = cx.z;
+    r.m[4] = cy.x;
+    r.m[5] = cy.y;
+    r.m[6] = cy.z;
+    r.m[8] = cz.x;
+    r.m[9] = cz.y;
+    r.m[10] = cz.z;
     return r;
 }
 

@@ -63,10 +63,8 @@ Quat Quat::fromEuler(Vec3 degrees) {
     qf::sincos(hx, sx, cx);
     qf::sincos(hy, sy, cy);
     qf::sincos(hz, sz, cz);
-    return {static_cast<float>(cy * sx * cz + sy * cx * sz),
-            static_cast<float>(sy * cx * cz - cy * sx * sz),
-            static_cast<float>(cy * cx * sz - sy * sx * cz),
-            static_cast<float>(cy * cx * cz + sy * sx * sz)};
+    return {static_cast<float>(cy * sx * cz + sy * cx * sz), static_cast<float>(sy * cx * cz - cy * sx * sz),
+            static_cast<float>(cy * cx * sz - sy * sx * cz), static_cast<float>(cy * cx * cz + sy * sx * sz)};
 }
 
 namespace {
@@ -147,8 +145,8 @@ Quat slerpUnclamped(Quat a, Quat b, float t) {
     }
     // Nearly the same rotation: sin(theta) is too small to divide by, and linear is exact enough.
     if (d > 0.9995f) {
-        return normalized(Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                               a.w + (b.w - a.w) * t});
+        return normalized(
+            Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
     }
     double theta = qf::acos(static_cast<double>(d));
     double s = qf::sin(theta);
@@ -162,8 +160,7 @@ Quat slerp(Quat a, Quat b, float t) { return slerpUnclamped(a, b, clamp01(t)); }
 Quat nlerp(Quat a, Quat b, float t) {
     t = clamp01(t);
     if (dot(a, b) < 0.0f) b = negated(b);
-    return normalized(Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                           a.w + (b.w - a.w) * t});
+    return normalized(Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
 }
 
 float angleBetween(Quat a, Quat b) {

@@ -13,15 +13,15 @@ namespace qf {
 class ContactActions : public Component {
 public:
     LayerMask layers = LayerMask::all();  ///< layers of the other side's object that count
-    Actions whenTriggerEntered;               ///< a collider of its object, or of its body, met a trigger
-    Actions whenCollisionEntered;             ///< ... or touched another collider
+    Actions whenTriggerEntered;           ///< a collider of its object, or of its body, met a trigger
+    Actions whenCollisionEntered;         ///< ... or touched another collider
     static void describe(Fields<ContactActions>& f);
 
     void triggerEntered(const Contact& contact) override;
     void collisionEntered(const Contact& contact) override;
 
 private:
-    int triggers_ = 0;    // notifications that fired, for dumps
+    int triggers_ = 0;  // notifications that fired, for dumps
     int collisions_ = 0;
 };
 

@@ -53,15 +53,19 @@ bool RigidBody::inSimulation() const { return system_ && system_->sim().isLive(i
 
 Vec3 RigidBody::velocity() const { return inSimulation() ? system_->sim().velocity(id_) : pendingVelocity_; }
 void RigidBody::setVelocity(Vec3 v) {
-    if (inSimulation()) system_->sim().setVelocity(id_, v);
-    else pendingVelocity_ = v;
+    if (inSimulation())
+        system_->sim().setVelocity(id_, v);
+    else
+        pendingVelocity_ = v;
 }
 Vec3 RigidBody::angularVelocity() const {
     return inSimulation() ? system_->sim().angularVelocity(id_) : pendingAngular_;
 }
 void RigidBody::setAngularVelocity(Vec3 v) {
-    if (inSimulation()) system_->sim().setAngularVelocity(id_, v);
-    else pendingAngular_ = v;
+    if (inSimulation())
+        system_->sim().setAngularVelocity(id_, v);
+    else
+        pendingAngular_ = v;
 }
 void RigidBody::addVelocityChange(Vec3 change) {
     if (inSimulation()) {
@@ -84,16 +88,22 @@ void RigidBody::setRotation(Quat r) {
     if (inSimulation()) system_->syncBody(*this);
 }
 void RigidBody::movePosition(Vec3 p) {
-    if (inSimulation()) system_->sim().movePosition(id_, p);
-    else object().setPosition(p);
+    if (inSimulation())
+        system_->sim().movePosition(id_, p);
+    else
+        object().setPosition(p);
 }
 void RigidBody::moveBy(Vec3 offset) {
-    if (inSimulation()) system_->sim().moveBy(id_, offset);
-    else object().setPosition(object().position() + offset);
+    if (inSimulation())
+        system_->sim().moveBy(id_, offset);
+    else
+        object().setPosition(object().position() + offset);
 }
 void RigidBody::moveRotation(Quat r) {
-    if (inSimulation()) system_->sim().moveRotation(id_, r);
-    else object().setRotation(r);
+    if (inSimulation())
+        system_->sim().moveRotation(id_, r);
+    else
+        object().setRotation(r);
 }
 
 void RigidBody::setKinematic(bool value) {
@@ -155,17 +165,23 @@ Shape CapsuleCollider::shape() const { return CapsuleShape{radius, height}; }
 // The simulated capsule runs along its own Y; these turn it onto the chosen object axis.
 Quat CapsuleCollider::shapeTurn() const {
     switch (direction) {
-        case CapsuleDirection::X: return Quat::angleAxis(-90, {0, 0, 1});
-        case CapsuleDirection::Z: return Quat::angleAxis(90, {1, 0, 0});
-        case CapsuleDirection::Y: break;
+        case CapsuleDirection::X:
+            return Quat::angleAxis(-90, {0, 0, 1});
+        case CapsuleDirection::Z:
+            return Quat::angleAxis(90, {1, 0, 0});
+        case CapsuleDirection::Y:
+            break;
     }
     return Quat::identity();
 }
 Vec3 CapsuleCollider::shapeScale(Vec3 s) const {
     switch (direction) {
-        case CapsuleDirection::X: return {s.y, s.x, s.z};
-        case CapsuleDirection::Z: return {s.x, s.z, s.y};
-        case CapsuleDirection::Y: break;
+        case CapsuleDirection::X:
+            return {s.y, s.x, s.z};
+        case CapsuleDirection::Z:
+            return {s.x, s.z, s.y};
+        case CapsuleDirection::Y:
+            break;
     }
     return s;
 }
@@ -184,7 +200,8 @@ void CharacterMover::describe(Fields<CharacterMover>& f) {
 }
 
 void CharacterMover::checkLoaded() const {
-    if (skinWidth >= radius) throw DataError("fields.skinWidth: must be less than the radius, or the skin fills the capsule");
+    if (skinWidth >= radius)
+        throw DataError("fields.skinWidth: must be less than the radius, or the skin fills the capsule");
     // The capsule is never shorter than its two end caps.
     if (stepOffset > std::max(height, 2 * radius))
         throw DataError("fields.stepOffset: must be at most the capsule's height");
@@ -202,7 +219,9 @@ MoveResult CharacterMover::move(Vec3 displacement) {
     return system_->moveMover(*this, displacement);
 }
 
-bool CharacterMover::isGrounded() const { return system_ && system_->sim().isLive(id_) && system_->sim().isGrounded(id_); }
+bool CharacterMover::isGrounded() const {
+    return system_ && system_->sim().isLive(id_) && system_->sim().isGrounded(id_);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Joints.

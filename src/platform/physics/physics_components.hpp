@@ -131,7 +131,7 @@ private:
     bool builtAttached_ = false;
     bool pending_ = false;  // on the system's list of colliders to bring over at the next step
     uint64_t serial_ = 0;   // registration order, which the list keeps
-    bool built_ = false;  // tried once with the values below (a failed build waits for a change)
+    bool built_ = false;    // tried once with the values below (a failed build waits for a change)
     Shape builtShape_{};
     bool builtTrigger_ = false;
     int builtLayer_ = 0;

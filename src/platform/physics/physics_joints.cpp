@@ -7,8 +7,10 @@ void PhysicsWorld::Impl::syncJoint(uint32_t slot) {
     JointRec& j = joints[slot];
     bool want = bodies[j.a].enabled && (j.b == kNoSlot || bodies[j.b].enabled);
     if (want == j.inWorld) return;
-    if (want) world.addConstraint(j.constraint.get(), true);
-    else world.removeConstraint(j.constraint.get());
+    if (want)
+        world.addConstraint(j.constraint.get(), true);
+    else
+        world.removeConstraint(j.constraint.get());
     j.inWorld = want;
 }
 

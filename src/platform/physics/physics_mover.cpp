@@ -52,8 +52,8 @@ struct PhysicsWorld::Impl::Mover {
     }
 
     void recordHit(const CharacterSweep& s) {
-        CharacterHit h{impl.colliderId(s.slot), impl.colliders[s.slot].user, fromBt(s.point), fromBt(s.normal),
-                       moveDir, moveLen};
+        CharacterHit h{
+            impl.colliderId(s.slot), impl.colliders[s.slot].user, fromBt(s.point), fromBt(s.normal), moveDir, moveLen};
         impl.pendingHits.push_back(h);
     }
 
@@ -103,9 +103,12 @@ struct PhysicsWorld::Impl::Mover {
             c += dir * travel;
             recordHit(s);
             btVector3 n = s.normal;
-            if (n.y() > 0.7f) result.collidedBelow = true;
-            else if (n.y() < -0.7f) result.collidedAbove = true;
-            else result.collidedSides = true;
+            if (n.y() > 0.7f)
+                result.collidedBelow = true;
+            else if (n.y() < -0.7f)
+                result.collidedAbove = true;
+            else
+                result.collidedSides = true;
             // A slope too steep to walk acts as an upright wall, so sliding never climbs it.
             if (wallMode == WallMode::All || (wallMode == WallMode::Steep && !walkable(n))) {
                 n.setY(0);
@@ -151,8 +154,10 @@ struct PhysicsWorld::Impl::Mover {
                 c -= up * travel;
                 recordHit(s);
                 result.collidedBelow = true;
-                if (ground) result.grounded = true;
-                else slide(c, -up * (fall - travel), WallMode::None);  // slide down what is too steep to stand on
+                if (ground)
+                    result.grounded = true;
+                else
+                    slide(c, -up * (fall - travel), WallMode::None);  // slide down what is too steep to stand on
             } else {
                 c -= up * fall;
             }
@@ -205,8 +210,9 @@ MoveResult PhysicsWorld::Impl::move(CharacterRec& ch, Vec3 displacement, const C
     btVector3 base = col.object->getWorldTransform().getOrigin();
     if (!col.inWorld) return MoveResult{false, false, false, false, fromBt(base) - ch.def.center};
     float len = length(displacement);
-    Mover m{*this, ch, col, len > 0 ? displacement / len : Vec3{}, len,
-            qf::cos(ch.def.slopeLimit * 3.14159265f / 180.0f), {}};
+    Mover m{
+        *this, ch, col, len > 0 ? displacement / len : Vec3{}, len, qf::cos(ch.def.slopeLimit * 3.14159265f / 180.0f),
+        {}};
     m.depenetrate(base);
     btVector3 horizontal(displacement.x, 0, displacement.z);
     bool tryStep = ch.grounded && ch.def.stepOffset > 0 && horizontal.length2() > 1e-12f && displacement.y <= 0;

@@ -43,7 +43,8 @@ bool PhysicsWorld::Impl::overlapSphere(Vec3 center, float radius, uint32_t mask,
 
 // The world's own contact test visits only objects whose boxes overlap the object's, so what
 // lay within `reach` without touching was found only while its box happened to be padded.
-void PhysicsWorld::Impl::contactTestWithin(btCollisionObject* obj, float reach, btCollisionWorld::ContactResultCallback& cb) {
+void PhysicsWorld::Impl::contactTestWithin(btCollisionObject* obj, float reach,
+                                           btCollisionWorld::ContactResultCallback& cb) {
     struct Near : btBroadphaseAabbCallback {
         btCollisionWorld* world = nullptr;
         btCollisionObject* self = nullptr;
@@ -126,10 +127,14 @@ void PhysicsWorld::debugLines(std::vector<DebugLine>& out, bool contacts) const 
     LineCollector collector(out);
     world.setDebugDrawer(&collector);
     for (const btCollisionObject* o : impl_->members) {
-        if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) collector.kind = DebugLine::Kind::Trigger;
-        else if (o->isStaticObject()) collector.kind = DebugLine::Kind::Static;
-        else if (!o->isActive()) collector.kind = DebugLine::Kind::Sleeping;
-        else collector.kind = DebugLine::Kind::Moving;
+        if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)
+            collector.kind = DebugLine::Kind::Trigger;
+        else if (o->isStaticObject())
+            collector.kind = DebugLine::Kind::Static;
+        else if (!o->isActive())
+            collector.kind = DebugLine::Kind::Sleeping;
+        else
+            collector.kind = DebugLine::Kind::Moving;
         world.debugDrawObject(o->getWorldTransform(), o->getCollisionShape(), btVector3(1, 1, 1));
     }
     world.setDebugDrawer(nullptr);

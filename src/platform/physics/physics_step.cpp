@@ -26,9 +26,8 @@ void PhysicsWorld::Impl::beforeStep(float dt) {
             if (b.linearDrag > 0) rb.setLinearVelocity(rb.getLinearVelocity() / (1.0f + b.linearDrag * dt));
             if (b.angularDrag > 0) rb.setAngularVelocity(rb.getAngularVelocity() / (1.0f + b.angularDrag * dt));
             float speed = rb.getLinearVelocity().length();
-            bool ccd = !b.solid.empty() &&
-                       (b.continuous == ContinuousMode::Always ||
-                        (b.continuous == ContinuousMode::Auto && speed * dt > b.minExtent));
+            bool ccd = !b.solid.empty() && (b.continuous == ContinuousMode::Always ||
+                                            (b.continuous == ContinuousMode::Auto && speed * dt > b.minExtent));
             b.sweptThisStep = ccd;
         }
         for (uint32_t cs : b.attached) {
@@ -129,7 +128,8 @@ struct PhysicsWorld::Impl::TriggerSweep : btCollisionWorld::ConvexResultCallback
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        impl->addTouch(bodyCollider, static_cast<uint32_t>(r.m_hitCollisionObject->getUserIndex2()), r.m_hitPointLocal, n);
+        impl->addTouch(bodyCollider, static_cast<uint32_t>(r.m_hitCollisionObject->getUserIndex2()), r.m_hitPointLocal,
+                       n);
         return m_closestHitFraction;  // keep going: every trigger on the path counts
     }
 };
@@ -156,9 +156,7 @@ Vec3 PhysicsWorld::Impl::stepVelocity(const ColliderRec& c) const {
 }
 
 void PhysicsWorld::Impl::emitEvents() {
-    auto less = [](const Touch& x, const Touch& y) {
-        return x.a != y.a ? x.a < y.a : x.b < y.b;
-    };
+    auto less = [](const Touch& x, const Touch& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; };
     auto same = [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; };
     std::sort(touches.begin(), touches.end(), less);  // stable_sort would allocate a buffer every step
     touches.erase(std::unique(touches.begin(), touches.end(), same), touches.end());
@@ -206,7 +204,9 @@ void PhysicsWorld::step(float dt) {
     impl_->step(dt);
 }
 const std::vector<ContactEvent>& PhysicsWorld::events() const { return impl_->events; }
-std::size_t PhysicsWorld::walkedObjectCount() const { return static_cast<std::size_t>(impl_->world.getNumCollisionObjects()); }
+std::size_t PhysicsWorld::walkedObjectCount() const {
+    return static_cast<std::size_t>(impl_->world.getNumCollisionObjects());
+}
 std::size_t PhysicsWorld::objectCount() const { return impl_->members.size(); }
 
 }  // namespace qf

@@ -26,8 +26,10 @@ BuiltShape buildShape(const Shape& shape, Vec3 scale) {
         checkPositive("capsule radius (scaled)", r);
         if (h < 0 || !std::isfinite(h)) badDef("capsule height", "must not be negative");
         float cylinder = h - 2.0f * r;
-        if (cylinder > 1e-5f) out.shape = std::make_unique<btCapsuleShape>(r, cylinder);
-        else out.shape = std::make_unique<btSphereShape>(r);
+        if (cylinder > 1e-5f)
+            out.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+        else
+            out.shape = std::make_unique<btSphereShape>(r);
         out.minExtent = r;
     }
     return out;
@@ -36,8 +38,10 @@ BuiltShape buildShape(const Shape& shape, Vec3 scale) {
 void PhysicsWorld::Impl::joinWorld(btCollisionObject* o, int group, int mask) {
     o->setUserIndex3(static_cast<int>(members.size()));
     members.push_back(o);
-    if (auto* rb = btRigidBody::upcast(o)) world.addRigidBody(rb, group, mask);
-    else world.addCollisionObject(o, group, mask);
+    if (auto* rb = btRigidBody::upcast(o))
+        world.addRigidBody(rb, group, mask);
+    else
+        world.addCollisionObject(o, group, mask);
     if (walked(o)) return;
     // Added last, so it comes off the end; the walk would have left it as it is after the
     // first step.
@@ -50,8 +54,10 @@ void PhysicsWorld::Impl::joinWorld(btCollisionObject* o, int group, int mask) {
 void PhysicsWorld::Impl::leaveWorld(btCollisionObject* o) {
     const bool wasWalked = walked(o);
     // An object off the list is not found there, and only its broadphase entry goes.
-    if (auto* rb = btRigidBody::upcast(o)) world.removeRigidBody(rb);
-    else world.removeCollisionObject(o);
+    if (auto* rb = btRigidBody::upcast(o))
+        world.removeRigidBody(rb);
+    else
+        world.removeCollisionObject(o);
     const int i = o->getUserIndex3();
     btCollisionObject* moved = members.back();
     members[i] = moved;
@@ -80,7 +86,8 @@ void PhysicsWorld::Impl::syncOwnObject(uint32_t slot) {
     bool want = colliderBelongsInWorld(c);
     if (want == c.inWorld) return;
     if (want) {
-        if (c.body != kNoSlot) c.object->setWorldTransform(bodies[c.body].body->getWorldTransform() * c.pose * c.shapeOffset());
+        if (c.body != kNoSlot)
+            c.object->setWorldTransform(bodies[c.body].body->getWorldTransform() * c.pose * c.shapeOffset());
         joinOwnObject(c);
     } else {
         leaveWorld(c.object.get());
@@ -262,8 +269,10 @@ void PhysicsWorld::setColliderEnabled(ColliderId id, bool enabled) {
     if (c.enabled == enabled) return;
     c.enabled = enabled;
     w.forgetPairs(id);
-    if (c.object) w.syncOwnObject(id.slot);
-    else w.rebuildBody(c.body);
+    if (c.object)
+        w.syncOwnObject(id.slot);
+    else
+        w.rebuildBody(c.body);
 }
 
 bool PhysicsWorld::colliderEnabled(ColliderId id) const { return impl_->collider(id).enabled; }
@@ -498,8 +507,6 @@ void PhysicsWorld::setFreezeRotation(BodyId id, std::array<bool, 3> frozen) {
 void PhysicsWorld::setContinuous(BodyId id, ContinuousMode mode) { impl_->body(id).continuous = mode; }
 
 void PhysicsWorld::wake(BodyId id) { impl_->body(id).body->activate(true); }
-bool PhysicsWorld::isSleeping(BodyId id) const {
-    return impl_->body(id).body->getActivationState() == ISLAND_SLEEPING;
-}
+bool PhysicsWorld::isSleeping(BodyId id) const { return impl_->body(id).body->getActivationState() == ISLAND_SLEEPING; }
 
 }  // namespace qf

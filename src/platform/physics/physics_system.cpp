@@ -18,9 +18,7 @@ namespace qf {
 namespace {
 
 // A component's handle, packed into the simulation's user value so events name it safely.
-uint64_t userOf(const Live& live) {
-    return (static_cast<uint64_t>(live.slotIndex()) << 32) | live.slotGeneration();
-}
+uint64_t userOf(const Live& live) { return (static_cast<uint64_t>(live.slotIndex()) << 32) | live.slotGeneration(); }
 Component* componentOf(uint64_t user) {
     Live* live = HandleSlots::lookup(static_cast<uint32_t>(user >> 32), static_cast<uint32_t>(user));
     return dynamic_cast<Component*>(live);
@@ -98,10 +96,14 @@ PhysicsSystem::PhysicsSystem(World& world, const ProjectSettings& settings)
     // are enabled (adding twice is harmless).
     for (Component* c : world.components()) {
         if (!c->isActiveAndEnabled()) continue;
-        if (auto* rb = dynamic_cast<RigidBody*>(c)) addBody(*rb);
-        else if (auto* col = dynamic_cast<Collider*>(c)) addCollider(*col);
-        else if (auto* mover = dynamic_cast<CharacterMover*>(c)) addMover(*mover);
-        else if (auto* joint = dynamic_cast<Joint*>(c)) addJoint(*joint);
+        if (auto* rb = dynamic_cast<RigidBody*>(c))
+            addBody(*rb);
+        else if (auto* col = dynamic_cast<Collider*>(c))
+            addCollider(*col);
+        else if (auto* mover = dynamic_cast<CharacterMover*>(c))
+            addMover(*mover);
+        else if (auto* joint = dynamic_cast<Joint*>(c))
+            addJoint(*joint);
     }
 }
 
@@ -174,7 +176,8 @@ void PhysicsSystem::prepare() {
         for (Collider* c : colliders_) markPending(*c);
     // In registration order, as a walk over every collider would go: the simulation's slots
     // and so its results follow the order colliders are built in.
-    std::sort(pending_.begin(), pending_.end(), [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
+    std::sort(pending_.begin(), pending_.end(),
+              [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
     for (Collider* c : pending_) {
         syncCollider(*c);
         if (!c->builtAttached_) seenPoses_.push_back(&c->object());
@@ -247,8 +250,10 @@ void PhysicsSystem::deliverTo(SceneObject& object, bool trigger, const Contact& 
         if (!o || i >= o->components().size()) break;
         Component* c = o->components()[i].get();
         if (!c->isActiveAndEnabled()) continue;
-        if (trigger) c->triggerEntered(contact);
-        else c->collisionEntered(contact);
+        if (trigger)
+            c->triggerEntered(contact);
+        else
+            c->collisionEntered(contact);
     }
 }
 
@@ -360,9 +365,12 @@ void PhysicsSystem::syncBody(RigidBody& rb) {
     const Quat r = o.rotation();
     const bool moved = !same(p, rb.objectPos_), turned = !same(r, rb.objectRot_);
     if (!moved && !turned) return;
-    if (moved && turned) sim_->setPose(rb.id_, p, r);
-    else if (moved) sim_->setPosition(rb.id_, p);
-    else sim_->setRotation(rb.id_, r);
+    if (moved && turned)
+        sim_->setPose(rb.id_, p, r);
+    else if (moved)
+        sim_->setPosition(rb.id_, p);
+    else
+        sim_->setRotation(rb.id_, r);
     rb.objectPos_ = p;
     rb.objectRot_ = r;
     rb.bodyPos_ = sim_->position(rb.id_);

@@ -7,10 +7,10 @@
 // world again when it goes, so it must not outlive the world.
 #include <array>
 #include <limits>
-#include <string>
-#include <string_view>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/data/project_settings.hpp"
@@ -46,8 +46,7 @@ public:
     // ---- queries; they see every change game code made since the last step ----
 
     // Nearest collider along dir within maxDistance on a layer in mask.
-    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 dir,
-                                      float maxDistance = std::numeric_limits<float>::infinity(),
+    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 dir, float maxDistance = std::numeric_limits<float>::infinity(),
                                       LayerMask mask = LayerMask::all(), bool hitTriggers = true);
     // Any solid collider on a layer in mask touching the sphere.
     bool checkSphere(Vec3 center, float radius, LayerMask mask = LayerMask::all());

@@ -393,11 +393,13 @@ struct PhysicsWorld::Impl {
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
             uint32_t s = impl->colliderSlotOf(r.m_collisionObject, child);
-            if (!impl->queryAccepts(s, mask, hitTriggers) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+            if (!impl->queryAccepts(s, mask, hitTriggers) || r.m_hitFraction >= m_closestHitFraction)
+                return m_closestHitFraction;
             m_closestHitFraction = r.m_hitFraction;
             m_collisionObject = r.m_collisionObject;
             slot = s;
-            normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             return m_closestHitFraction;
         }
     };

@@ -41,8 +41,8 @@ std::string builtinMeshParamsProblem(std::string_view name, Vec4 p) {
         const float v = values[i];
         if (plane && i == 2) {
             if (!(v >= 0 && v <= kMaxPlaneSubdivisions) || v != std::floor(v))
-                return "a plane's subdivisions (z) must be a whole number from 0 to " + std::to_string(kMaxPlaneSubdivisions) +
-                       ", got " + detail::numberText(v);
+                return "a plane's subdivisions (z) must be a whole number from 0 to " +
+                       std::to_string(kMaxPlaneSubdivisions) + ", got " + detail::numberText(v);
         } else if (!(v >= 0 && v <= kMaxMeshSize)) {
             return std::string("xyzw").substr(static_cast<std::size_t>(i), 1) + ": must be from 0 to " +
                    detail::numberText(kMaxMeshSize) + ", got " + detail::numberText(v);
@@ -70,8 +70,8 @@ MeshData builtinMesh(std::string_view name, Vec4 p) {
     } else if (name == "quad") {
         m = meshes::quad(orDefault(p.x, 1), orDefault(p.y, 1));
     } else {
-        throw std::invalid_argument("unknown mesh " + quoteText(name) + " (expected one of: " +
-                                    std::string(builtinMeshNames()) + ")");
+        throw std::invalid_argument("unknown mesh " + quoteText(name) +
+                                    " (expected one of: " + std::string(builtinMeshNames()) + ")");
     }
     addSquash(m);
     return m;

@@ -140,8 +140,10 @@ std::string_view Material::textureProperty(std::string_view p) const {
 }
 
 void Material::setTexture(std::string_view p, std::string_view t) {
-    if (ShaderProperties::Entry* e = properties.find(p)) e->texture.assign(t);
-    else properties.entries.push_back({std::string(p), {}, std::string(t)});
+    if (ShaderProperties::Entry* e = properties.find(p))
+        e->texture.assign(t);
+    else
+        properties.entries.push_back({std::string(p), {}, std::string(t)});
 }
 
 void Material::setVector(std::string_view p, Vec4 v) {

@@ -36,9 +36,7 @@ struct ShaderProperties {
 
 // How a shader's pixels are combined with what is behind them.
 enum class ShaderBlend { Opaque, Alpha, Additive };
-QF_ENUM_MEMBERS(ShaderBlend,
-                {"Opaque", ShaderBlend::Opaque},
-                {"Alpha", ShaderBlend::Alpha},
+QF_ENUM_MEMBERS(ShaderBlend, {"Opaque", ShaderBlend::Opaque}, {"Alpha", ShaderBlend::Alpha},
                 {"Additive", ShaderBlend::Additive});
 
 // A shader asset: GLSL sources (files relative to the data folder, without a #version line,
@@ -68,7 +66,7 @@ public:
     Color emission{0, 0, 0, 0};  // "_EmissionColor"; added after lighting
     bool unlit = false;
     bool transparent = false;
-    bool flatShading = true;     // one normal per face, else the mesh's smooth normals
+    bool flatShading = true;  // one normal per face, else the mesh's smooth normals
     bool doubleSided = false;
     // A PNG file relative to the data folder, or the name of a global texture such as
     // "_CameraNormalsTexture"; empty for none.

@@ -10,19 +10,19 @@ namespace qf {
 
 /// Triangle mesh on the CPU. Front faces wind clockwise seen from outside (left-handed world).
 struct MeshData {
-  std::string name;  ///< used in error messages
-  std::vector<Vec3> positions;
-  std::vector<Vec3> normals;  ///< one per position, or empty
-  std::vector<Vec2> uvs;      ///< one per position, or empty
-  std::vector<std::uint32_t> indices;
-  /// Blend shape 0: offset of each position at full weight (100), or empty when there is none.
-  std::vector<Vec3> blendDeltas;
+    std::string name;  ///< used in error messages
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;  ///< one per position, or empty
+    std::vector<Vec2> uvs;      ///< one per position, or empty
+    std::vector<std::uint32_t> indices;
+    /// Blend shape 0: offset of each position at full weight (100), or empty when there is none.
+    std::vector<Vec3> blendDeltas;
 
-  /// Throws std::runtime_error naming the mesh and the first problem: attribute counts that do not
-  /// match the positions, an index count that is not a multiple of 3, or an index out of range.
-  void validate() const;
-  /// Positions with blend shape 0 applied at `weight` (0..100, clamped), for CPU-side use.
-  void morphedPositions(float weight, std::vector<Vec3>& out) const;
+    /// Throws std::runtime_error naming the mesh and the first problem: attribute counts that do not
+    /// match the positions, an index count that is not a multiple of 3, or an index out of range.
+    void validate() const;
+    /// Positions with blend shape 0 applied at `weight` (0..100, clamped), for CPU-side use.
+    void morphedPositions(float weight, std::vector<Vec3>& out) const;
 };
 
 /// Built-in shapes, all centred on the origin.
@@ -36,8 +36,7 @@ MeshData capsule(float radius = 0.5f, float height = 2.0f, int segments = 24, in
 /// Flat in XZ facing +Y.
 MeshData plane(float width = 10.0f, float depth = 10.0f, int subdivisions = 1);
 /// Lies in the XY plane, hole facing +Z (a hoop seen by a camera looking along +Z).
-MeshData torus(float majorRadius = 1.0f, float minorRadius = 0.25f, int majorSegments = 32,
-               int minorSegments = 16);
+MeshData torus(float majorRadius = 1.0f, float minorRadius = 0.25f, int majorSegments = 32, int minorSegments = 16);
 /// Flat in XY facing -Z, i.e. towards a camera looking along +Z.
 MeshData quad(float width = 1.0f, float height = 1.0f);
 }  // namespace meshes
@@ -45,35 +44,35 @@ MeshData quad(float width = 1.0f, float height = 1.0f);
 /// A mesh uploaded to GL buffers. Move-only; needs the GL context current when made and destroyed.
 class GpuMesh {
 public:
-  GpuMesh() = default;
-  /// Validates and uploads; throws std::runtime_error on invalid data.
-  explicit GpuMesh(const MeshData& data);
-  ~GpuMesh();
-  GpuMesh(GpuMesh&& other) noexcept;
-  GpuMesh& operator=(GpuMesh&& other) noexcept;
-  GpuMesh(const GpuMesh&) = delete;
-  GpuMesh& operator=(const GpuMesh&) = delete;
+    GpuMesh() = default;
+    /// Validates and uploads; throws std::runtime_error on invalid data.
+    explicit GpuMesh(const MeshData& data);
+    ~GpuMesh();
+    GpuMesh(GpuMesh&& other) noexcept;
+    GpuMesh& operator=(GpuMesh&& other) noexcept;
+    GpuMesh(const GpuMesh&) = delete;
+    GpuMesh& operator=(const GpuMesh&) = delete;
 
-  /// Replaces the buffers' contents (sizes may change).
-  void upload(const MeshData& data);
+    /// Replaces the buffers' contents (sizes may change).
+    void upload(const MeshData& data);
 
-  std::uint32_t vertexArray() const { return vao_; }
-  std::int32_t indexCount() const { return indexCount_; }
-  bool hasBlendShape() const { return hasBlend_; }
-  bool empty() const { return indexCount_ == 0; }
-  /// A sphere holding every vertex at any blend weight, in the mesh's own space.
-  Vec3 boundsCentre() const { return boundsCentre_; }
-  float boundsRadius() const { return boundsRadius_; }
+    std::uint32_t vertexArray() const { return vao_; }
+    std::int32_t indexCount() const { return indexCount_; }
+    bool hasBlendShape() const { return hasBlend_; }
+    bool empty() const { return indexCount_ == 0; }
+    /// A sphere holding every vertex at any blend weight, in the mesh's own space.
+    Vec3 boundsCentre() const { return boundsCentre_; }
+    float boundsRadius() const { return boundsRadius_; }
 
 private:
-  void release();
-  std::uint32_t vao_ = 0;
-  std::uint32_t vbo_ = 0;
-  std::uint32_t ibo_ = 0;
-  std::int32_t indexCount_ = 0;
-  bool hasBlend_ = false;
-  Vec3 boundsCentre_{};
-  float boundsRadius_ = 0;
+    void release();
+    std::uint32_t vao_ = 0;
+    std::uint32_t vbo_ = 0;
+    std::uint32_t ibo_ = 0;
+    std::int32_t indexCount_ = 0;
+    bool hasBlend_ = false;
+    Vec3 boundsCentre_{};
+    float boundsRadius_ = 0;
 };
 
 }  // namespace qf

@@ -10,9 +10,9 @@
 #include "platform/render/builtin_meshes.hpp"
 #include "platform/scene/data_value.hpp"
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/services.hpp"
 #include "platform/scene/world.hpp"
 #include "platform/ui/canvas.hpp"
-#include "platform/scene/services.hpp"
 
 namespace qf {
 
@@ -50,7 +50,8 @@ DepthTextureMode Camera::depthTextureMode() const {
 }
 
 void Camera::whenEnabled() {
-    if (!globalTextureName.empty() && !targetTexture.empty()) publishGlobalTexture(world(), globalTextureName, targetTexture);
+    if (!globalTextureName.empty() && !targetTexture.empty())
+        publishGlobalTexture(world(), globalTextureName, targetTexture);
 }
 
 Vec2 Camera::pixelSize(Vec2 screenSize) const {
@@ -128,8 +129,8 @@ void MeshRenderer::describe(Fields<MeshRenderer>& f) { describeMeshFields(f); }
 
 void MeshRenderer::checkLoaded() const {
     if (!isBuiltinMesh(mesh))
-        throw DataError("fields.mesh: unknown mesh " + quoteText(mesh) + " (expected one of: " +
-                        std::string(builtinMeshNames()) + ")");
+        throw DataError("fields.mesh: unknown mesh " + quoteText(mesh) +
+                        " (expected one of: " + std::string(builtinMeshNames()) + ")");
     if (const std::string why = builtinMeshParamsProblem(mesh, meshParams); !why.empty())
         throw DataError("fields.meshParams: " + why);
 }
@@ -267,8 +268,10 @@ void ParticleEmitter::configure() {
     if (const std::string why = validateParticleBurst(d); !why.empty())
         throw DataError(object().path() + ": " + std::string(typeName()) + ": " + why);
     def_ = d;
-    if (sim_) sim_->reset(def_);
-    else sim_ = std::make_unique<ParticleEmitterSim>(def_);
+    if (sim_)
+        sim_->reset(def_);
+    else
+        sim_ = std::make_unique<ParticleEmitterSim>(def_);
 }
 
 void ParticleEmitter::checkLoaded() const {

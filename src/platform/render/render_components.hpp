@@ -19,21 +19,15 @@
 namespace qf {
 
 enum class CameraClear { Sky, SolidColour, DepthOnly, Nothing };
-QF_ENUM_MEMBERS(CameraClear,
-                {"Sky", CameraClear::Sky},
-                {"SolidColour", CameraClear::SolidColour},
-                {"DepthOnly", CameraClear::DepthOnly},
-                {"Nothing", CameraClear::Nothing});
+QF_ENUM_MEMBERS(CameraClear, {"Sky", CameraClear::Sky}, {"SolidColour", CameraClear::SolidColour},
+                {"DepthOnly", CameraClear::DepthOnly}, {"Nothing", CameraClear::Nothing});
 
 // What a camera produces besides its picture, for shaders to sample: None; Depth (the
 // global "_CameraDepthTexture" while its objects are drawn); DepthNormals and MotionVectors
 // also give the depth texture (normals come from a normals camera; motion is not drawn).
 enum class DepthTextureMode { None, Depth, DepthNormals, MotionVectors };
-QF_ENUM_MEMBERS(DepthTextureMode,
-                {"None", DepthTextureMode::None},
-                {"Depth", DepthTextureMode::Depth},
-                {"DepthNormals", DepthTextureMode::DepthNormals},
-                {"MotionVectors", DepthTextureMode::MotionVectors});
+QF_ENUM_MEMBERS(DepthTextureMode, {"None", DepthTextureMode::None}, {"Depth", DepthTextureMode::Depth},
+                {"DepthNormals", DepthTextureMode::DepthNormals}, {"MotionVectors", DepthTextureMode::MotionVectors});
 
 class Camera final : public Component {
 public:
@@ -41,19 +35,19 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000;
     bool orthographic = false;
-    float orthographicSize = 5;      // half the view height in world units, when orthographic
+    float orthographicSize = 5;  // half the view height in world units, when orthographic
     CameraClear clear = CameraClear::Sky;
     Color background{0.19f, 0.3f, 0.47f, 1};
-    int depth = 0;                   // drawing order: lower first
+    int depth = 0;  // drawing order: lower first
     LayerMask cullingMask = LayerMask::all();
-    Vec4 viewport{0, 0, 1, 1};       // x, y, width, height as fractions of the target
-    std::string targetTexture;       // name of an offscreen target; empty: the screen
+    Vec4 viewport{0, 0, 1, 1};  // x, y, width, height as fractions of the target
+    std::string targetTexture;  // name of an offscreen target; empty: the screen
     // Size of the offscreen target in pixels; 0 takes the screen's at the target's creation.
     int targetWidth = 0;
     int targetHeight = 0;
-    std::string globalTextureName;   // when set, the target is published under this name
-    bool depthTexture = false;       // asked to produce a depth texture (kept for shaders)
-    bool normalsTexture = false;     // asked to produce depth and normals
+    std::string globalTextureName;  // when set, the target is published under this name
+    bool depthTexture = false;      // asked to produce a depth texture (kept for shaders)
+    bool normalsTexture = false;    // asked to produce depth and normals
     // With a replacement shader, every object is drawn with it when the object's material has
     // the same value of this tag ("RenderType": Opaque, Transparent, ...) and left out when not.
     // Without one, "Normals" (or "RenderType") draws opaque objects as view-space normals.
@@ -85,8 +79,8 @@ public:
 
 class MeshRenderer : public Component {
 public:
-    std::string mesh = "box";  // box, sphere, cylinder, capsule, plane, torus, quad
-    Vec4 meshParams{0, 0, 0, 0};   // see builtinMesh(); zeros keep the defaults
+    std::string mesh = "box";     // box, sphere, cylinder, capsule, plane, torus, quad
+    Vec4 meshParams{0, 0, 0, 0};  // see builtinMesh(); zeros keep the defaults
     std::vector<Handle<Material>> materials;
     bool castShadows = true;
     static void describe(Fields<MeshRenderer>& f);
@@ -121,9 +115,9 @@ public:
 class SpriteRenderer : public Component {
 public:
     Color color = Color::white();
-    SpriteRef sprite{"square"};     // a sprite asset, or square, circle, rounded, dot, or a PNG file
+    SpriteRef sprite{"square"};  // a sprite asset, or square, circle, rounded, dot, or a PNG file
     Vec2 size{1, 1};
-    bool facesCamera = false;       // turned towards the main camera, else lying in the object's XY plane
+    bool facesCamera = false;  // turned towards the main camera, else lying in the object's XY plane
     static void describe(Fields<SpriteRenderer>& f);
 };
 
@@ -136,9 +130,7 @@ public:
 };
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
-QF_ENUM_MEMBERS(FogMode,
-                {"Linear", FogMode::Linear},
-                {"Exponential", FogMode::Exponential},
+QF_ENUM_MEMBERS(FogMode, {"Linear", FogMode::Linear}, {"Exponential", FogMode::Exponential},
                 {"ExponentialSquared", FogMode::ExponentialSquared});
 
 // The scene's global render settings. Scenes set their starting values through a
@@ -178,8 +170,7 @@ QF_ENUM_MEMBERS(SimulationSpace, {"World", SimulationSpace::World}, {"Local", Si
 // Stretched is a segment of the particle's length along its direction of travel (the
 // emitter's forward axis while it does not move), turned about that axis to face the camera.
 enum class ParticleRenderMode { Billboard, Stretched };
-QF_ENUM_MEMBERS(ParticleRenderMode,
-                {"Billboard", ParticleRenderMode::Billboard},
+QF_ENUM_MEMBERS(ParticleRenderMode, {"Billboard", ParticleRenderMode::Billboard},
                 {"Stretched", ParticleRenderMode::Stretched});
 
 // A particle emitter on a scene object; simulated every frame, drawn by the scene drawing.
@@ -204,8 +195,8 @@ public:
     bool additive = false;
     SimulationSpace simulationSpace = SimulationSpace::World;
     ParticleRenderMode renderMode = ParticleRenderMode::Billboard;
-    float segmentWidth = 0;        // Stretched: the drawn width when above 0, else the particle's
-    Handle<Material> material;     // drawn with its shader; none: soft dots
+    float segmentWidth = 0;     // Stretched: the drawn width when above 0, else the particle's
+    Handle<Material> material;  // drawn with its shader; none: soft dots
     static void describe(Fields<ParticleEmitter>& f);
 
     // The emitter's own material instance, made on first use from `material` (else a plain one).

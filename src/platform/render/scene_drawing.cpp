@@ -1,8 +1,8 @@
 #include "platform/render/scene_drawing.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/data/data_path.hpp"
@@ -40,7 +40,7 @@ struct SceneDrawing::TargetEntry {
 
 struct SceneDrawing::ProgramEntry {
     const Shader* shader;
-    std::string vertex, fragment;  // the files it was built from
+    std::string vertex, fragment;            // the files it was built from
     std::unique_ptr<ShaderProgram> program;  // nullptr when it did not compile
 };
 
@@ -60,10 +60,14 @@ bool sameParams(Vec4 a, Vec4 b) { return a.x == b.x && a.y == b.y && a.z == b.z 
 
 FillMode fillMode(FillMethod m) {
     switch (m) {
-        case FillMethod::None: return FillMode::None;
-        case FillMethod::Horizontal: return FillMode::Horizontal;
-        case FillMethod::Vertical: return FillMode::Vertical;
-        case FillMethod::Radial360: return FillMode::Radial360;
+        case FillMethod::None:
+            return FillMode::None;
+        case FillMethod::Horizontal:
+            return FillMode::Horizontal;
+        case FillMethod::Vertical:
+            return FillMode::Vertical;
+        case FillMethod::Radial360:
+            return FillMode::Radial360;
     }
     return FillMode::None;
 }
@@ -71,13 +75,16 @@ FillMode fillMode(FillMethod m) {
 // Interface images number their origins per fill method; the renderer names them.
 FillOrigin fillOrigin(FillMethod m, int origin) {
     switch (m) {
-        case FillMethod::Horizontal: return origin == 1 ? FillOrigin::Right : FillOrigin::Left;
-        case FillMethod::Vertical: return origin == 1 ? FillOrigin::Top : FillOrigin::Bottom;
+        case FillMethod::Horizontal:
+            return origin == 1 ? FillOrigin::Right : FillOrigin::Left;
+        case FillMethod::Vertical:
+            return origin == 1 ? FillOrigin::Top : FillOrigin::Bottom;
         case FillMethod::Radial360: {
             constexpr FillOrigin order[] = {FillOrigin::Bottom, FillOrigin::Right, FillOrigin::Top, FillOrigin::Left};
             return order[std::clamp(origin, 0, 3)];
         }
-        case FillMethod::None: break;
+        case FillMethod::None:
+            break;
     }
     return FillOrigin::Left;
 }
@@ -104,15 +111,15 @@ TextAlign textAlign(TextAlignment a) {
 }  // namespace
 
 SceneDrawing::SceneDrawing(Display& context)
-    : renderer_(std::make_unique<Renderer>(context)),
-      spriteQuad_(std::make_unique<GpuMesh>(meshes::quad(1, 1))) {
+    : renderer_(std::make_unique<Renderer>(context)), spriteQuad_(std::make_unique<GpuMesh>(meshes::quad(1, 1))) {
     renderer_->setTextureLookup([this](std::string_view name) { return materialTexture(name); });
 }
 
 const ShaderProgram* SceneDrawing::programFor(const Shader* shader) {
     if (!shader) return nullptr;
     for (const auto& e : programs_)
-        if (e->shader == shader && e->vertex == shader->vertex && e->fragment == shader->fragment) return e->program.get();
+        if (e->shader == shader && e->vertex == shader->vertex && e->fragment == shader->fragment)
+            return e->program.get();
     auto entry = std::make_unique<ProgramEntry>(ProgramEntry{shader, shader->vertex, shader->fragment, nullptr});
     try {
         const std::string vertex = readDataFile(dataFilePath(dataRoot_, shader->vertex));
@@ -139,7 +146,8 @@ void SceneDrawing::giveDepthTextures(Vec2 screenSize) {
         if (!c.depthTexture && !c.normalsTexture) continue;
         CameraView& v = cameras_[i];
         const Vec2 px = c.pixelSize(screenSize);
-        const int w = std::max(1, static_cast<int>(std::lround(px.x))), h = std::max(1, static_cast<int>(std::lround(px.y)));
+        const int w = std::max(1, static_cast<int>(std::lround(px.x))),
+                  h = std::max(1, static_cast<int>(std::lround(px.y)));
         // A camera of the same view that draws the opaque objects earlier into a target of this
         // size (the normals camera) leaves just this depth behind: no pass of its own.
         for (const CameraView& other : cameras_) {
@@ -171,7 +179,8 @@ RenderTarget& SceneDrawing::depthTargetFor(const Camera& camera, int width, int 
         if (e->target->width() != width || e->target->height() != height) e->target->resize(width, height);
         return *e->target;
     }
-    depthTargets_.push_back(std::make_unique<DepthEntry>(DepthEntry{&camera, std::make_unique<RenderTarget>(width, height)}));
+    depthTargets_.push_back(
+        std::make_unique<DepthEntry>(DepthEntry{&camera, std::make_unique<RenderTarget>(width, height)}));
     return *depthTargets_.back()->target;
 }
 
@@ -187,11 +196,12 @@ const GpuMesh* SceneDrawing::meshFor(const MeshRenderer& r) {
     for (const auto& e : meshes_)
         if (e->name == r.mesh && sameParams(e->params, r.meshParams)) return &e->mesh;
     if (!isBuiltinMesh(r.mesh)) {
-        warnOnce(r.mesh, r.object().path() + ": unknown mesh " + quoteText(r.mesh) + " (expected one of: " +
-                             std::string(builtinMeshNames()) + "); not drawn");
+        warnOnce(r.mesh, r.object().path() + ": unknown mesh " + quoteText(r.mesh) +
+                             " (expected one of: " + std::string(builtinMeshNames()) + "); not drawn");
         return nullptr;
     }
-    auto entry = std::make_unique<MeshEntry>(MeshEntry{r.mesh, r.meshParams, GpuMesh(builtinMesh(r.mesh, r.meshParams))});
+    auto entry =
+        std::make_unique<MeshEntry>(MeshEntry{r.mesh, r.meshParams, GpuMesh(builtinMesh(r.mesh, r.meshParams))});
     meshes_.push_back(std::move(entry));
     return &meshes_.back()->mesh;
 }
@@ -246,7 +256,8 @@ RenderTarget& SceneDrawing::targetFor(const Camera& camera, Vec2 screenSize) {
     // A target keeps the size it was made with, as render textures do.
     const int w = camera.targetWidth > 0 ? camera.targetWidth : std::max(1, static_cast<int>(screenSize.x));
     const int h = camera.targetHeight > 0 ? camera.targetHeight : std::max(1, static_cast<int>(screenSize.y));
-    targets_.push_back(std::make_unique<TargetEntry>(TargetEntry{camera.targetTexture, std::make_unique<RenderTarget>(w, h)}));
+    targets_.push_back(
+        std::make_unique<TargetEntry>(TargetEntry{camera.targetTexture, std::make_unique<RenderTarget>(w, h)}));
     return *targets_.back()->target;
 }
 
@@ -350,7 +361,8 @@ void SceneDrawing::draw(World& world, Vec2 screenSize, ScreenOverlay* overlay) {
             auto* camera = static_cast<const Camera*>(c);
             cameraComponents_.push_back(camera);
             const bool tagged = camera->object().compareTag("MainCamera");
-            if (camera->targetTexture.empty() && (!mainCamera || (tagged && !mainCamera->object().compareTag("MainCamera"))))
+            if (camera->targetTexture.empty() &&
+                (!mainCamera || (tagged && !mainCamera->object().compareTag("MainCamera"))))
                 mainCamera = camera;
         } else if (isType<SpriteRenderer>(*c)) {
             sprites_.push_back(static_cast<const SpriteRenderer*>(c));

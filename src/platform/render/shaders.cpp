@@ -16,58 +16,58 @@ constexpr const char* kVersion = "#version 330 core\n";
 #endif
 
 GLuint compileStage(const char* name, GLenum stage, const char* body, const char* version) {
-  GLuint shader = glCreateShader(stage);
-  const char* parts[] = {version, body};
-  glShaderSource(shader, 2, parts, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    glDeleteShader(shader);
-    throw std::runtime_error(std::string("shader '") + name + "' " +
-                             (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                             " stage does not compile: " + log);
-  }
-  return shader;
+    GLuint shader = glCreateShader(stage);
+    const char* parts[] = {version, body};
+    glShaderSource(shader, 2, parts, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        glDeleteShader(shader);
+        throw std::runtime_error(std::string("shader '") + name + "' " +
+                                 (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                                 " stage does not compile: " + log);
+    }
+    return shader;
 }
 
 }  // namespace
 
 std::uint32_t compileProgram(const char* name, const char* vertex, const char* fragment) {
-  return compileProgram(name, vertex, fragment, kVersion);
+    return compileProgram(name, vertex, fragment, kVersion);
 }
 
 std::uint32_t compileProgramWith(const char* name, const char* vertex, const char* fragment, const char* defines) {
-  const std::string header = std::string(kVersion) + defines;
-  return compileProgram(name, vertex, fragment, header.c_str());
+    const std::string header = std::string(kVersion) + defines;
+    return compileProgram(name, vertex, fragment, header.c_str());
 }
 
 std::uint32_t compileProgram(const char* name, const char* vertex, const char* fragment, const char* version) {
-  GLuint vs = compileStage(name, GL_VERTEX_SHADER, vertex, version);
-  GLuint fs = 0;
-  try {
-    fs = compileStage(name, GL_FRAGMENT_SHADER, fragment, version);
-  } catch (...) {
+    GLuint vs = compileStage(name, GL_VERTEX_SHADER, vertex, version);
+    GLuint fs = 0;
+    try {
+        fs = compileStage(name, GL_FRAGMENT_SHADER, fragment, version);
+    } catch (...) {
+        glDeleteShader(vs);
+        throw;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
     glDeleteShader(vs);
-    throw;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    glDeleteProgram(program);
-    throw std::runtime_error(std::string("shader '") + name + "' does not link: " + log);
-  }
-  return program;
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        glDeleteProgram(program);
+        throw std::runtime_error(std::string("shader '") + name + "' does not link: " + log);
+    }
+    return program;
 }
 
 const char* const kLitVertex = R"(

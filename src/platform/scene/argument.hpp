@@ -12,8 +12,8 @@ enum class ArgumentKind : uint8_t { None, Integer, Number, Boolean, Text };
 
 struct Argument {
     ArgumentKind kind = ArgumentKind::None;
-    int integer = 0;     ///< Integer
-    float number = 0;    ///< Number, and Integer as a float, so number operations take either
+    int integer = 0;   ///< Integer
+    float number = 0;  ///< Number, and Integer as a float, so number operations take either
     bool boolean = false;
     std::string text;
 
@@ -32,11 +32,16 @@ constexpr bool argumentFits(ArgumentKind parameter, ArgumentKind given) {
 /// "no argument", "a whole number", ...: for messages.
 constexpr std::string_view argumentKindName(ArgumentKind k) {
     switch (k) {
-        case ArgumentKind::None: return "no argument";
-        case ArgumentKind::Integer: return "a whole number";
-        case ArgumentKind::Number: return "a number";
-        case ArgumentKind::Boolean: return "true or false";
-        case ArgumentKind::Text: return "a text";
+        case ArgumentKind::None:
+            return "no argument";
+        case ArgumentKind::Integer:
+            return "a whole number";
+        case ArgumentKind::Number:
+            return "a number";
+        case ArgumentKind::Boolean:
+            return "true or false";
+        case ArgumentKind::Text:
+            return "a text";
     }
     return "?";
 }

@@ -12,9 +12,7 @@ World& Component::world() const { return object_->world(); }
 const Time& Component::time() const { return object_->world().time(); }
 std::string_view Component::typeName() const { return type_ ? std::string_view(type_->name) : "Component"; }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyPending_ && object_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyPending_ && object_->activeInHierarchy(); }
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -23,7 +21,8 @@ void Component::setEnabled(bool enabled) {
     if (!object_->activeInHierarchy()) return;
     if (enabled) world().startComponent(*this);
     // Only leaving the hierarchy or destruction stops routines; a disabled component keeps them.
-    else world().disableComponent(*this, false);
+    else
+        world().disableComponent(*this, false);
 }
 
 void Component::startRoutine(Routine routine) { world().startRoutine(*this, std::move(routine)); }

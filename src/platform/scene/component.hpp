@@ -19,9 +19,9 @@ struct Time;
 
 // What a trigger-enter or collision-enter notification carries: the other side.
 struct Contact {
-    Handle<Live> otherCollider;   // the other collider component
+    Handle<Live> otherCollider;  // the other collider component
     Handle<SceneObject> otherObject;
-    Handle<Live> otherBody;       // the rigid body attached to the other collider, if any
+    Handle<Live> otherBody;  // the rigid body attached to the other collider, if any
     Vec3 point;
     Vec3 normal;
     Vec3 relativeVelocity;
@@ -108,12 +108,12 @@ private:
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
-    bool created_ = false;       // whenCreated has run
-    bool live_ = false;          // whenEnabled has run without a matching whenDisabled
-    bool started_ = false;       // beforeFirstFrame has run
+    bool created_ = false;  // whenCreated has run
+    bool live_ = false;     // whenEnabled has run without a matching whenDisabled
+    bool started_ = false;  // beforeFirstFrame has run
     bool destroyPending_ = false;
-    bool running_ = false;       // in the world's lists of the moments its type implements
-    uint64_t order_ = 0;         // when it joined the world: the order moments run in
+    bool running_ = false;               // in the world's lists of the moments its type implements
+    uint64_t order_ = 0;                 // when it joined the world: the order moments run in
     ScopedSubscriptions subscriptions_;  // what listen() holds; dropped at the disable moment
 };
 

@@ -37,7 +37,7 @@ public:
     int64_t asInteger() const;
     std::string asString() const;
 
-    std::size_t size() const;              // array length or member count
+    std::size_t size() const;  // array length or member count
     DataValue operator[](std::size_t i) const;
     std::optional<DataValue> member(std::string_view key) const;
     void forEachMember(const std::function<void(std::string_view, DataValue)>& fn) const;

@@ -34,8 +34,10 @@ void EventBase::endRaise() {
 }
 
 void ScopedSubscriptions::hold(const Held& h) {
-    if (count_ < inlineCapacity) first_[count_] = h;
-    else more_.push_back(h);
+    if (count_ < inlineCapacity)
+        first_[count_] = h;
+    else
+        more_.push_back(h);
     ++count_;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// An event: an ordered list of (subscriber, handler) pairs. Subscribing appends (duplicates allowed, each runs); unsubscribing removes the last
-// equal pair; a raise runs over the list as it stood when the raise began, so handlers
+// An event: an ordered list of (subscriber, handler) pairs. Subscribing appends (duplicates allowed, each runs);
+// unsubscribing removes the last equal pair; a raise runs over the list as it stood when the raise began, so handlers
 // may subscribe or unsubscribe anyone during it and the change counts from the next raise.
 //
 // Components do not pair subscribe with unsubscribe: they listen in their enable moment and

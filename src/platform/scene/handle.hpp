@@ -60,8 +60,7 @@ public:
         }
     }
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Handle(const Handle<U>& other) : Handle(other.get()) {}
+    requires std::is_base_of_v<T, U> Handle(const Handle<U>& other) : Handle(other.get()) {}
 
     T* get() const {
         if (generation_ == 0) return nullptr;
@@ -75,7 +74,10 @@ public:
         return t;
     }
     T& operator*() const { return *operator->(); }
-    void reset() { index_ = 0; generation_ = 0; }
+    void reset() {
+        index_ = 0;
+        generation_ = 0;
+    }
 
     friend bool operator==(const Handle& a, const Handle& b) {
         return a.index_ == b.index_ && a.generation_ == b.generation_;

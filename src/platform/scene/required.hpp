@@ -1,7 +1,7 @@
 #pragma once
 // Checks for a component's checkLoaded(): references the data must set, and lists that must
-// hold at least one live entry or enough entries for what reads them. Each throws DataError naming the field, so the loader's
-// message reads "FILE: /Object:Type: fields.NAME: ...".
+// hold at least one live entry or enough entries for what reads them. Each throws DataError naming the field, so the
+// loader's message reads "FILE: /Object:Type: fields.NAME: ...".
 #include <cstddef>
 #include <string>
 #include <vector>

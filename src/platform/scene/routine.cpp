@@ -45,7 +45,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
         freeFrames[c] = f->next;
         return f;
     }
-    return ::operator new(c * kFrameGrain);
+    return ::operator new(c* kFrameGrain);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
@@ -77,11 +77,20 @@ void WaitAwaiter::await_suspend(Routine::HandleType h) noexcept {
         switch (w.kind) {
             // A frame wait ends in a later frame's resume pass, never in the current one;
             // paused outside a frame (a load, or between frames) the coming frame is already later.
-            case WaitKind::NextFrame: w.notBefore = t.frameCount + (world.inFrame() ? 1 : 0); break;
-            case WaitKind::EndOfFrame: w.notBefore = t.frameCount; break;
-            case WaitKind::GameSeconds: w.until += t.time; break;
-            case WaitKind::RealSeconds: w.until += t.realtimeSinceStartup; break;
-            case WaitKind::None: break;
+            case WaitKind::NextFrame:
+                w.notBefore = t.frameCount + (world.inFrame() ? 1 : 0);
+                break;
+            case WaitKind::EndOfFrame:
+                w.notBefore = t.frameCount;
+                break;
+            case WaitKind::GameSeconds:
+                w.until += t.time;
+                break;
+            case WaitKind::RealSeconds:
+                w.until += t.realtimeSinceStartup;
+                break;
+            case WaitKind::None:
+                break;
         }
     }
     h.promise().wait = w;

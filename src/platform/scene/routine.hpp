@@ -21,8 +21,8 @@ class World;
 
 struct RoutineWait {
     WaitKind kind = WaitKind::None;
-    double until = 0;        // game or real time at which a timed wait ends
-    int64_t notBefore = 0;   // frame number before which a frame wait does not end
+    double until = 0;       // game or real time at which a timed wait ends
+    int64_t notBefore = 0;  // frame number before which a frame wait does not end
 };
 
 class Routine {
@@ -73,9 +73,9 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 
-WaitAwaiter nextFrame();             // resumes in the next frame, after the per-frame work
-WaitAwaiter endOfFrame();            // resumes after rendering in this frame
-WaitAwaiter seconds(float s);        // scaled game time
-WaitAwaiter realSeconds(float s);    // unscaled wall-clock time
+WaitAwaiter nextFrame();           // resumes in the next frame, after the per-frame work
+WaitAwaiter endOfFrame();          // resumes after rendering in this frame
+WaitAwaiter seconds(float s);      // scaled game time
+WaitAwaiter realSeconds(float s);  // unscaled wall-clock time
 
 }  // namespace qf

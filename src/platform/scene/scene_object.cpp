@@ -105,8 +105,10 @@ void SceneObject::setActiveRecursive(bool nowActive) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
         if (c.destroyPending_) continue;
-        if (nowActive) world_->startComponent(c);
-        else world_->disableComponent(c);
+        if (nowActive)
+            world_->startComponent(c);
+        else
+            world_->disableComponent(c);
     }
     for (std::size_t i = 0; i < children_.size(); ++i) {
         SceneObject* c = children_[i];
@@ -222,9 +224,7 @@ void SceneObject::lookAt(Vec3 target, Vec3 worldUp) {
 
 void SceneObject::rotate(Vec3 eulerDegrees) { setLocalRotation(localRotation_ * Quat::fromEuler(eulerDegrees)); }
 
-void SceneObject::rotateAround(Vec3 axis, float degrees) {
-    setRotation(Quat::angleAxis(degrees, axis) * rotation());
-}
+void SceneObject::rotateAround(Vec3 axis, float degrees) { setRotation(Quat::angleAxis(degrees, axis) * rotation()); }
 
 void SceneObject::translate(Vec3 delta) { setPosition(position() + rotation() * delta); }
 void SceneObject::translateWorld(Vec3 delta) { setPosition(position() + delta); }

@@ -5,10 +5,10 @@ namespace qf {
 
 // The clock as game code reads it. Inside a physics step, deltaTime is the fixed step.
 struct Time {
-    float deltaTime = 0;          // scaled frame time
+    float deltaTime = 0;  // scaled frame time
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
-    double time = 0;              // scaled game time since start, at the start of the frame
+    double time = 0;  // scaled game time since start, at the start of the frame
     double unscaledTime = 0;
     double realtimeSinceStartup = 0;
     float timeScale = 1;

@@ -11,7 +11,8 @@ namespace qf {
 
 std::string FieldLimits::describe() const {
     if (hasLow && hasHigh)
-        return (lowExclusive ? "more than " + detail::numberText(low) + " and at most " : "from " + detail::numberText(low) + " to ") +
+        return (lowExclusive ? "more than " + detail::numberText(low) + " and at most "
+                             : "from " + detail::numberText(low) + " to ") +
                detail::numberText(high);
     if (hasLow) return (lowExclusive ? "more than " : "at least ") + detail::numberText(low);
     if (hasHigh) return "at most " + detail::numberText(high);
@@ -21,8 +22,8 @@ std::string FieldLimits::describe() const {
 void FieldLimits::check(const FieldKind& kind, const void* field) const {
     if (nonEmpty && kind.length(field) == 0) throw DataError("must not be empty");
     if (kind.hasLength() && kind.length(field) > maxLength)
-        throw DataError("must have at most " + std::to_string(maxLength) + (kind.isText() ? " characters" : " entries") +
-                        ", got " + std::to_string(kind.length(field)));
+        throw DataError("must have at most " + std::to_string(maxLength) +
+                        (kind.isText() ? " characters" : " entries") + ", got " + std::to_string(kind.length(field)));
     if (!hasLow && !hasHigh) return;
     kind.forEachNumber(field, [&](const std::string& at, double d) {
         // NaN fails every comparison, so it is outside as well.
@@ -58,8 +59,8 @@ void checkLimitFits(const FieldInfo& field, bool wantsNumbers) {
 }
 
 void nameTaken(const TypeInfo& existing, const std::type_info& other) {
-    throw std::logic_error("the type name '" + existing.name + "' is taken by " + existing.cppType->name() +
-                           "; " + other.name() + " needs another");
+    throw std::logic_error("the type name '" + existing.name + "' is taken by " + existing.cppType->name() + "; " +
+                           other.name() + " needs another");
 }
 
 }  // namespace detail

@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "platform/kits/quote.hpp"
-#include "platform/scene/type_tag.hpp"
 #include "platform/math/color.hpp"
 #include "platform/math/quat.hpp"
 #include "platform/math/vec.hpp"
@@ -38,6 +37,7 @@
 #include "platform/scene/component.hpp"
 #include "platform/scene/data_value.hpp"
 #include "platform/scene/handle.hpp"
+#include "platform/scene/type_tag.hpp"
 
 namespace qf {
 
@@ -55,9 +55,9 @@ struct LayerMask {
 
 // A control invoking a component's operation by name, bound in scene data.
 struct Action {
-    Handle<Live> target;   // a component
+    Handle<Live> target;  // a component
     std::string operation;
-    Argument argument;     // checked against the operation's parameter when loaded
+    Argument argument;  // checked against the operation's parameter when loaded
 };
 using Actions = std::vector<Action>;
 // Runs each bound operation in order; a target that died is skipped. Allocates nothing.
@@ -81,8 +81,7 @@ public:
     virtual void resolveObjectLater(std::string_view path, std::function<void(SceneObject*)> fixup) = 0;
     // A component on the object at the path: "/A/B" (first accepted one) or "/A/B:Type".
     virtual void resolveComponentLater(std::string_view path, bool (*accepts)(Component*),
-                                       std::string_view expectedType,
-                                       std::function<void(Component*)> fixup) = 0;
+                                       std::string_view expectedType, std::function<void(Component*)> fixup) = 0;
     virtual SceneObject* loadTemplate(std::string_view file) = 0;
     virtual Asset* loadAsset(std::string_view file, bool (*accepts)(Asset*), std::string_view expectedType) = 0;
     virtual int layerByName(std::string_view name) = 0;  // throws DataError for an unknown layer
@@ -105,8 +104,21 @@ void appendReferencePath(const Live* target, std::string& out);
 // The widget a field's kind asks for in a tool. Numbers, vectors and colours are floats (a
 // vector of N floats, a colour of four), whole numbers ints; a rotation is edited as Euler degrees.
 enum class FieldForm : uint8_t {
-    Other, Flag, Whole, Number, Vector2, Vector3, Vector4, Rotation, Colour, Text, Choice, Layers,
-    ObjectRef, ComponentRef, AssetRef,
+    Other,
+    Flag,
+    Whole,
+    Number,
+    Vector2,
+    Vector3,
+    Vector4,
+    Rotation,
+    Colour,
+    Text,
+    Choice,
+    Layers,
+    ObjectRef,
+    ComponentRef,
+    AssetRef,
 };
 
 class FieldKind {
@@ -182,10 +194,10 @@ inline constexpr std::span<const EnumMember<E>> enumMembers{};
 template <class E>
 inline constexpr EnumMember<E> kEnumMemberList[1] = {};
 
-#define QF_ENUM_MEMBERS(E, ...)                                                 \
-    template <>                                                                 \
-    inline constexpr ::qf::EnumMember<E> kEnumMemberList<E>[] = {__VA_ARGS__};  \
-    template <>                                                                 \
+#define QF_ENUM_MEMBERS(E, ...)                                                \
+    template <>                                                                \
+    inline constexpr ::qf::EnumMember<E> kEnumMemberList<E>[] = {__VA_ARGS__}; \
+    template <>                                                                \
     inline constexpr std::span<const ::qf::EnumMember<E>> enumMembers<E> = kEnumMemberList<E>
 
 template <class T>
@@ -281,23 +293,32 @@ public:
         if (T* t = h.get()) h = static_cast<T*>(r.map(t));
     }
     FieldForm form() const override {
-        if constexpr (std::is_same_v<T, SceneObject>) return FieldForm::ObjectRef;
-        else if constexpr (std::is_base_of_v<Asset, T>) return FieldForm::AssetRef;
-        else return FieldForm::ComponentRef;
+        if constexpr (std::is_same_v<T, SceneObject>)
+            return FieldForm::ObjectRef;
+        else if constexpr (std::is_base_of_v<Asset, T>)
+            return FieldForm::AssetRef;
+        else
+            return FieldForm::ComponentRef;
     }
     bool accepts(Live* target) const override {
-        if constexpr (std::is_same_v<T, SceneObject>) return isSceneObject(target);
-        else return dynamic_cast<T*>(target) != nullptr;
+        if constexpr (std::is_same_v<T, SceneObject>)
+            return isSceneObject(target);
+        else
+            return dynamic_cast<T*>(target) != nullptr;
     }
 
 private:
     static bool acceptsComponent(Component* c) {
-        if constexpr (std::is_base_of_v<Component, T>) return dynamic_cast<T*>(c) != nullptr;
-        else return false;
+        if constexpr (std::is_base_of_v<Component, T>)
+            return dynamic_cast<T*>(c) != nullptr;
+        else
+            return false;
     }
     static bool acceptsAsset(Asset* a) {
-        if constexpr (std::is_base_of_v<Asset, T>) return dynamic_cast<T*>(a) != nullptr;
-        else return false;
+        if constexpr (std::is_base_of_v<Asset, T>)
+            return dynamic_cast<T*>(a) != nullptr;
+        else
+            return false;
     }
     static std::string_view shortTypeName() { return typeInfoName(TypeTag<T>::info); }
 };
@@ -376,19 +397,28 @@ namespace detail {
 template <class A>
 constexpr ArgumentKind parameterKind() {
     using P = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<P, bool>) return ArgumentKind::Boolean;
-    else if constexpr (std::is_same_v<P, int>) return ArgumentKind::Integer;
-    else if constexpr (std::is_same_v<P, float>) return ArgumentKind::Number;
-    else if constexpr (std::is_same_v<P, std::string_view> || std::is_same_v<P, std::string>) return ArgumentKind::Text;
-    else static_assert(sizeof(P) == 0, "an operation takes nothing or one int, float, bool or text");
+    if constexpr (std::is_same_v<P, bool>)
+        return ArgumentKind::Boolean;
+    else if constexpr (std::is_same_v<P, int>)
+        return ArgumentKind::Integer;
+    else if constexpr (std::is_same_v<P, float>)
+        return ArgumentKind::Number;
+    else if constexpr (std::is_same_v<P, std::string_view> || std::is_same_v<P, std::string>)
+        return ArgumentKind::Text;
+    else
+        static_assert(sizeof(P) == 0, "an operation takes nothing or one int, float, bool or text");
 }
 template <class A>
 decltype(auto) argumentValue(const Argument& a) {
     constexpr ArgumentKind k = parameterKind<A>();
-    if constexpr (k == ArgumentKind::Boolean) return a.boolean;
-    else if constexpr (k == ArgumentKind::Integer) return a.integer;
-    else if constexpr (k == ArgumentKind::Number) return a.number;
-    else return (a.text);
+    if constexpr (k == ArgumentKind::Boolean)
+        return a.boolean;
+    else if constexpr (k == ArgumentKind::Integer)
+        return a.integer;
+    else if constexpr (k == ArgumentKind::Number)
+        return a.number;
+    else
+        return (a.text);
 }
 }  // namespace detail
 
@@ -413,7 +443,7 @@ class Fields;
 namespace detail {
 // A limit that cannot apply to the field's kind is a mistake in the declaration.
 void checkLimitFits(const FieldInfo& field, bool wantsNumbers);
-}
+}  // namespace detail
 
 // The field just declared: its limits follow it, and the next declarations may chain on.
 //   f.set("mass", &Body::mass).positive().set("drag", &Body::drag).range(0, 1);
@@ -422,7 +452,7 @@ class FieldDecl {
 public:
     FieldDecl(Fields<T>& fields, std::size_t index) : fields_(fields), index_(index) {}
 
-    FieldDecl& positive() { return low(0, true); }        // more than 0
+    FieldDecl& positive() { return low(0, true); }  // more than 0
     FieldDecl& atLeast(double v) { return low(v, false); }
     FieldDecl& range(double lo, double hi) {
         low(lo, false);
@@ -454,11 +484,17 @@ public:
     }
 
     template <class M, class C>
-    FieldDecl set(std::string name, M C::*member) { return fields_.set(std::move(name), member); }
+    FieldDecl set(std::string name, M C::*member) {
+        return fields_.set(std::move(name), member);
+    }
     template <class M, class C>
-    FieldDecl state(std::string name, M C::*member) { return fields_.state(std::move(name), member); }
+    FieldDecl state(std::string name, M C::*member) {
+        return fields_.state(std::move(name), member);
+    }
     template <class C>
-    Fields<T>& operation(std::string name, void (C::*method)()) { return fields_.operation(std::move(name), method); }
+    Fields<T>& operation(std::string name, void (C::*method)()) {
+        return fields_.operation(std::move(name), method);
+    }
 
 private:
     FieldInfo& info() { return fields_.info_.fields[index_]; }

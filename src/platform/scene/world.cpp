@@ -35,7 +35,8 @@ World::~World() {
 }
 
 bool World::publish(const void* key, Component& component, InstancePolicy policy) {
-    auto at = std::find_if(instances_.begin(), instances_.end(), [key](const InstanceEntry& e) { return e.key == key; });
+    auto at =
+        std::find_if(instances_.begin(), instances_.end(), [key](const InstanceEntry& e) { return e.key == key; });
     if (at == instances_.end()) at = instances_.insert(instances_.end(), {key, {}});
     Component* held = at->component.get();
     if (policy != InstancePolicy::NewestWins && held && held != &component) {
@@ -153,8 +154,10 @@ void World::refreshRunning(Component& c) {
         std::vector<Component*>& list = running_[m];
         const auto at = std::lower_bound(list.begin(), list.end(), c.order_,
                                          [](const Component* x, uint64_t o) { return x->order_ < o; });
-        if (want) list.insert(at, &c);
-        else if (at != list.end() && *at == &c) list.erase(at);
+        if (want)
+            list.insert(at, &c);
+        else if (at != list.end() && *at == &c)
+            list.erase(at);
     }
 }
 
@@ -228,8 +231,10 @@ Component& World::addComponent(SceneObject& object, const TypeInfo& type) {
     treeChanged();
     if (object.template_) return *c;
     joinWorld(*c);
-    if (bulkDepth_ > 0) bulkPending_.emplace_back(c);
-    else startComponent(*c);
+    if (bulkDepth_ > 0)
+        bulkPending_.emplace_back(c);
+    else
+        startComponent(*c);
     return *c;
 }
 
@@ -434,8 +439,10 @@ void World::indexTag(SceneObject& object, bool add) {
     std::vector<SceneObject*>& list = found->second;
     const auto at = std::lower_bound(list.begin(), list.end(), object.serial_,
                                      [](const SceneObject* o, uint64_t serial) { return o->serial_ < serial; });
-    if (add) list.insert(at, &object);
-    else if (at != list.end() && *at == &object) list.erase(at);
+    if (add)
+        list.insert(at, &object);
+    else if (at != list.end() && *at == &object)
+        list.erase(at);
 }
 
 void World::eraseRemovedObjects() {
@@ -629,10 +636,18 @@ void World::resumeRoutines(bool endOfFrame) {
         bool ready = false;
         switch (w.kind) {
             case WaitKind::None:
-            case WaitKind::NextFrame: ready = !endOfFrame && time_.frameCount >= w.notBefore; break;
-            case WaitKind::EndOfFrame: ready = endOfFrame && time_.frameCount >= w.notBefore; break;
-            case WaitKind::GameSeconds: ready = !endOfFrame && time_.time >= w.until; break;
-            case WaitKind::RealSeconds: ready = !endOfFrame && time_.realtimeSinceStartup >= w.until; break;
+            case WaitKind::NextFrame:
+                ready = !endOfFrame && time_.frameCount >= w.notBefore;
+                break;
+            case WaitKind::EndOfFrame:
+                ready = endOfFrame && time_.frameCount >= w.notBefore;
+                break;
+            case WaitKind::GameSeconds:
+                ready = !endOfFrame && time_.time >= w.until;
+                break;
+            case WaitKind::RealSeconds:
+                ready = !endOfFrame && time_.realtimeSinceStartup >= w.until;
+                break;
         }
         if (ready) resume(i);
     }

@@ -234,7 +234,7 @@ private:
     };
 
     void registerComponent(Component& c);
-    void startComponent(Component& c);   // created + enabled if the object is active
+    void startComponent(Component& c);  // created + enabled if the object is active
     void enableComponent(Component& c);
     void disableComponent(Component& c, bool stopRoutines = true);
     void runFirstFrames();
@@ -252,8 +252,7 @@ private:
     void destroyTrees(std::span<SceneObject* const> trees);
     void unloadScene();
     void objectDeactivated(SceneObject& object);
-    SceneObject& copyTree(const SceneObject& original, SceneObject* parent,
-                          std::vector<std::pair<Live*, Live*>>& map);
+    SceneObject& copyTree(const SceneObject& original, SceneObject* parent, std::vector<std::pair<Live*, Live*>>& map);
 
     // Declared first so that they outlive everything the world holds.
     std::unique_ptr<Services> ownServices_;

@@ -29,7 +29,8 @@ void FrameTimes::stageBegins(FrameStage stage) {
         current_ = {};
         allocationsAtStart_ = heapAllocations();
     } else {
-        current_.ms[static_cast<std::size_t>(stage_)] += std::chrono::duration<float, std::milli>(now - stageStart_).count();
+        current_.ms[static_cast<std::size_t>(stage_)] +=
+            std::chrono::duration<float, std::milli>(now - stageStart_).count();
     }
     stage_ = static_cast<int>(stage);
     stageStart_ = now;
@@ -138,7 +139,8 @@ void DevTools::drawOnTop(int width, int height) {
     static_assert(Clock::is_steady);
     if (!panel.showing() || width <= 0 || height <= 0) return;
     const auto now = Clock::now();
-    const float seconds = lastDrawn_ == Clock::time_point{} ? 1.0f / 60 : std::chrono::duration<float>(now - lastDrawn_).count();
+    const float seconds =
+        lastDrawn_ == Clock::time_point{} ? 1.0f / 60 : std::chrono::duration<float>(now - lastDrawn_).count();
     lastDrawn_ = now;
     panel.frame(session_.world(), {static_cast<float>(width), static_cast<float>(height)}, seconds);
     if (Display* display = session_.display()) glBindFramebuffer(GL_FRAMEBUFFER, display->screenFramebuffer());
@@ -147,8 +149,10 @@ void DevTools::drawOnTop(int width, int height) {
 
 void DevTools::dumpTo(DataWriter& out) const {
     out.key("selected");
-    if (inspector.selected()) out.value(inspector.selectedPath());
-    else out.null();
+    if (inspector.selected())
+        out.value(inspector.selectedPath());
+    else
+        out.null();
     out.key("inspectorOpen");
     out.value(panel.open);
     out.key("paused");
@@ -200,8 +204,10 @@ void DevTools::touchMove(Vec2 position) {
 
 void DevTools::touchUp() {
     if (session_.display()) panel.button(false);
-    if (touchKept_) touchKept_ = false;
-    else next_->touchUp();
+    if (touchKept_)
+        touchKept_ = false;
+    else
+        next_->touchUp();
 }
 
 void DevTools::keyDown(Key key) {

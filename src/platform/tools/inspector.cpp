@@ -73,8 +73,8 @@ Vec3 vecFrom(std::string_view label, std::string_view text) {
     struct Probe : Live {
         Vec3 v;
     } probe;
-    const FieldInfo f{std::string(label), &basicFieldKind<Vec3>(), [](Live& l) -> void* { return &static_cast<Probe&>(l).v; },
-                      true};
+    const FieldInfo f{std::string(label), &basicFieldKind<Vec3>(),
+                      [](Live& l) -> void* { return &static_cast<Probe&>(l).v; }, true};
     setFieldFromText(probe, f, text);
     return probe.v;
 }
@@ -114,8 +114,10 @@ bool Inspector::select(std::string_view path) {
 
 void Inspector::select(SceneObject* object) {
     selected_ = object;
-    if (object) path_ = object->path();
-    else path_.clear();
+    if (object)
+        path_ = object->path();
+    else
+        path_.clear();
 }
 
 void Inspector::rememberSelection() {

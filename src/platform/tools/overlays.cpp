@@ -23,11 +23,16 @@ std::vector<RouteSource>& routeSources() {
 
 unsigned lineColour(DebugLine::Kind kind) {
     switch (kind) {
-    case DebugLine::Kind::Static: return IM_COL32(140, 153, 178, 204);
-    case DebugLine::Kind::Moving: return IM_COL32(77, 255, 102, 242);
-    case DebugLine::Kind::Sleeping: return IM_COL32(77, 140, 255, 230);
-    case DebugLine::Kind::Trigger: return IM_COL32(255, 204, 38, 242);
-    case DebugLine::Kind::Contact: return IM_COL32(255, 51, 64, 255);
+        case DebugLine::Kind::Static:
+            return IM_COL32(140, 153, 178, 204);
+        case DebugLine::Kind::Moving:
+            return IM_COL32(77, 255, 102, 242);
+        case DebugLine::Kind::Sleeping:
+            return IM_COL32(77, 140, 255, 230);
+        case DebugLine::Kind::Trigger:
+            return IM_COL32(255, 204, 38, 242);
+        case DebugLine::Kind::Contact:
+            return IM_COL32(255, 51, 64, 255);
     }
     return IM_COL32_WHITE;
 }
@@ -99,7 +104,8 @@ void Overlays::drawRoute(World& world) {
     for (RouteSource source : routeSources()) {
         route_.clear();
         source(world, route_);
-        for (std::size_t i = 1; i < route_.size(); ++i) segment(route_[i - 1], route_[i], IM_COL32(255, 89, 230, 255), 2.5f);
+        for (std::size_t i = 1; i < route_.size(); ++i)
+            segment(route_[i - 1], route_[i], IM_COL32(255, 89, 230, 255), 2.5f);
         for (const Vec3& p : route_) {
             segment(p - Vec3{0.4f, 0, 0}, p + Vec3{0.4f, 0, 0}, IM_COL32_WHITE, 2);
             segment(p - Vec3{0, 0.4f, 0}, p + Vec3{0, 0.4f, 0}, IM_COL32_WHITE, 2);

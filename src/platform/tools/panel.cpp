@@ -1,8 +1,8 @@
 #include "platform/tools/panel.hpp"
 
+#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
-#include <backends/imgui_impl_opengl3.h>
 #ifdef QF_IMGUI_FREETYPE
 #include <imgui_freetype.h>
 #endif
@@ -47,13 +47,27 @@ const ImVec4 kDim{0.6f, 0.62f, 0.66f, 1};
 // The game's keys as ImGui's key map wants them: the index into KeysDown is the key's value.
 void mapKeys(ImGuiIO& io) {
     const std::pair<ImGuiKey_, Key> keys[] = {
-        {ImGuiKey_Tab, Key::Tab},       {ImGuiKey_LeftArrow, Key::Left},   {ImGuiKey_RightArrow, Key::Right},
-        {ImGuiKey_UpArrow, Key::Up},    {ImGuiKey_DownArrow, Key::Down},   {ImGuiKey_PageUp, Key::PageUp},
-        {ImGuiKey_PageDown, Key::PageDown}, {ImGuiKey_Home, Key::Home},    {ImGuiKey_End, Key::End},
-        {ImGuiKey_Insert, Key::Insert}, {ImGuiKey_Delete, Key::Delete},    {ImGuiKey_Backspace, Key::Backspace},
-        {ImGuiKey_Space, Key::Space},   {ImGuiKey_Enter, Key::Enter},      {ImGuiKey_Escape, Key::Escape},
-        {ImGuiKey_KeyPadEnter, Key::KeypadEnter}, {ImGuiKey_A, Key::A},    {ImGuiKey_C, Key::C},
-        {ImGuiKey_V, Key::V},           {ImGuiKey_X, Key::X},              {ImGuiKey_Y, Key::Y},
+        {ImGuiKey_Tab, Key::Tab},
+        {ImGuiKey_LeftArrow, Key::Left},
+        {ImGuiKey_RightArrow, Key::Right},
+        {ImGuiKey_UpArrow, Key::Up},
+        {ImGuiKey_DownArrow, Key::Down},
+        {ImGuiKey_PageUp, Key::PageUp},
+        {ImGuiKey_PageDown, Key::PageDown},
+        {ImGuiKey_Home, Key::Home},
+        {ImGuiKey_End, Key::End},
+        {ImGuiKey_Insert, Key::Insert},
+        {ImGuiKey_Delete, Key::Delete},
+        {ImGuiKey_Backspace, Key::Backspace},
+        {ImGuiKey_Space, Key::Space},
+        {ImGuiKey_Enter, Key::Enter},
+        {ImGuiKey_Escape, Key::Escape},
+        {ImGuiKey_KeyPadEnter, Key::KeypadEnter},
+        {ImGuiKey_A, Key::A},
+        {ImGuiKey_C, Key::C},
+        {ImGuiKey_V, Key::V},
+        {ImGuiKey_X, Key::X},
+        {ImGuiKey_Y, Key::Y},
         {ImGuiKey_Z, Key::Z},
     };
     for (const auto& [imgui, key] : keys) io.KeyMap[imgui] = static_cast<int>(key);
@@ -143,8 +157,10 @@ void Panel::pointerAt(Vec2 p) {
     e.x = p.x;
     e.y = screen_.y - p.y;
     // Moves in a row collapse into the last.
-    if (!events_.empty() && events_.back().kind == Event::Kind::Pointer) events_.back() = e;
-    else events_.push_back(e);
+    if (!events_.empty() && events_.back().kind == Event::Kind::Pointer)
+        events_.back() = e;
+    else
+        events_.push_back(e);
 }
 
 void Panel::button(bool down) {
@@ -182,12 +198,13 @@ void Panel::wheel(float notches) {
 bool Panel::wantsPointer(Vec2 p) const {
     if (popupOpen_) return true;
     const ImVec2 at{p.x, screen_.y - p.y};
-    return std::any_of(windows_.begin(), windows_.end(), [&](const Rect& r) { return inside(at, r.x, r.y, r.width, r.height); });
+    return std::any_of(windows_.begin(), windows_.end(),
+                       [&](const Rect& r) { return inside(at, r.x, r.y, r.width, r.height); });
 }
 
 bool Panel::showing() const {
-    return open || overlays.bodies || overlays.interface || overlays.route || overlays.graph || !reload_.error().empty() ||
-           inspector_.selected();
+    return open || overlays.bodies || overlays.interface || overlays.route || overlays.graph ||
+           !reload_.error().empty() || inspector_.selected();
 }
 
 // The waiting events up to the first one that would change a button or key changed already
@@ -226,7 +243,9 @@ void Panel::feed(float seconds) {
     }
     events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(used));
     io.MousePos = {pointer_.x, pointer_.y};
-    const auto held = [&](Key a, Key b) { return io.KeysDown[static_cast<int>(a)] || io.KeysDown[static_cast<int>(b)]; };
+    const auto held = [&](Key a, Key b) {
+        return io.KeysDown[static_cast<int>(a)] || io.KeysDown[static_cast<int>(b)];
+    };
     io.KeyCtrl = held(Key::LeftCtrl, Key::RightCtrl);
     io.KeyShift = held(Key::LeftShift, Key::RightShift);
     io.KeyAlt = held(Key::LeftAlt, Key::RightAlt);
@@ -247,7 +266,8 @@ void Panel::frame(World& world, Vec2 screen, float seconds) {
         io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
 #endif
         std::error_code ec;
-        if (!std::filesystem::exists(kFont, ec) || !io.Fonts->AddFontFromFileTTF(kFont, size)) io.Fonts->AddFontDefault();
+        if (!std::filesystem::exists(kFont, ec) || !io.Fonts->AddFontFromFileTTF(kFont, size))
+            io.Fonts->AddFontDefault();
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -265,12 +285,14 @@ void Panel::frame(World& world, Vec2 screen, float seconds) {
     }
     pictures_.draw(*ImGui::GetBackgroundDrawList(), world, screen, {pointer_.x, pointer_.y}, overlays,
                    inspector_.selected());
-    if (open) drawInspector(world);
+    if (open)
+        drawInspector(world);
     else if (overlays.graph) {
         ImGui::SetNextWindowPos({screen.x - 340, 8}, ImGuiCond_FirstUseEver);
         ImGui::SetNextWindowSize({330, 170}, ImGuiCond_FirstUseEver);
         if (ImGui::Begin("Frame times", &overlays.graph)) drawFrameTimes();
-        windows_.push_back({ImGui::GetWindowPos().x, ImGui::GetWindowPos().y, ImGui::GetWindowSize().x, ImGui::GetWindowSize().y});
+        windows_.push_back(
+            {ImGui::GetWindowPos().x, ImGui::GetWindowPos().y, ImGui::GetWindowSize().x, ImGui::GetWindowSize().y});
         ImGui::End();
     }
     drawReloadError();
@@ -344,7 +366,8 @@ void Panel::drawInspector(World& world) {
         if (ImGui::CollapsingHeader("Selection", ImGuiTreeNodeFlags_DefaultOpen)) drawSelection(world);
         drawFacts();
     }
-    windows_.push_back({ImGui::GetWindowPos().x, ImGui::GetWindowPos().y, ImGui::GetWindowSize().x, ImGui::GetWindowSize().y});
+    windows_.push_back(
+        {ImGui::GetWindowPos().x, ImGui::GetWindowPos().y, ImGui::GetWindowSize().x, ImGui::GetWindowSize().y});
     recordWindow("window:inspector");
     ImGui::End();
 }
@@ -394,8 +417,10 @@ void Panel::drawFrameTimes() {
         for (float ms : last->ms) total += ms;
         ImGui::Text("last frame %.2f ms", static_cast<double>(total));
         ImGui::SameLine();
-        if (facts.heapCounted) ImGui::Text("  allocations %lld", last->allocations);
-        else ImGui::TextDisabled("  allocations not counted");
+        if (facts.heapCounted)
+            ImGui::Text("  allocations %lld", last->allocations);
+        else
+            ImGui::TextDisabled("  allocations not counted");
     }
     constexpr float kTopMs = 40;
     const float width = ImGui::GetContentRegionAvail().x, height = 70;
@@ -499,18 +524,23 @@ void Panel::drawSelection(World&) {
     struct Part {
         const char* name;
         Vec3 value;
-    } parts[] = {{"position", o->localPosition()}, {"rotation", toEuler(o->localRotation())}, {"scale", o->localScale()}};
+    } parts[] = {
+        {"position", o->localPosition()}, {"rotation", toEuler(o->localRotation())}, {"scale", o->localScale()}};
     for (Part& p : parts) {
         int decimals = 0;
         for (float v : {p.value.x, p.value.y, p.value.z}) decimals = std::max(decimals, decimalsOf(v));
         // Angles come back from the rotation, not as written: hundredths of a degree do.
         if (p.name[0] == 'r') decimals = std::min(decimals, 2);
-        const float speed = dragSpeed(std::max({std::fabs(p.value.x), std::fabs(p.value.y), std::fabs(p.value.z), 1.0f}), decimals);
+        const float speed =
+            dragSpeed(std::max({std::fabs(p.value.x), std::fabs(p.value.y), std::fabs(p.value.z), 1.0f}), decimals);
         std::snprintf(format_, sizeof format_, "%%.%df", decimals);
         if (ImGui::DragFloat3(p.name, &p.value.x, speed, 0, 0, format_)) {
-            if (p.name[0] == 'p') o->setLocalPosition(p.value);
-            else if (p.name[0] == 'r') o->setLocalRotation(Quat::fromEuler(p.value));
-            else o->setLocalScale(p.value);
+            if (p.name[0] == 'p')
+                o->setLocalPosition(p.value);
+            else if (p.name[0] == 'r')
+                o->setLocalRotation(Quat::fromEuler(p.value));
+            else
+                o->setLocalScale(p.value);
         }
         record(p.name);
     }
@@ -541,181 +571,189 @@ void Panel::drawField(Live& target, const FieldInfo& f, std::string_view type) {
     // Run-time state is shown with the same widget, greyed and not editable.
     ImGui::BeginDisabled(!f.sceneSet);
     switch (f.kind->form()) {
-    case FieldForm::Flag: {
-        bool v = *static_cast<bool*>(live);
-        if (ImGui::Checkbox(name, &v)) setField(target, f, v ? "true" : "false");
-        break;
-    }
-    case FieldForm::Whole: {
-        int v = *static_cast<int*>(live);
-        if (ImGui::DragInt(name, &v, 0.2f)) {
-            text_ = std::to_string(v);
-            setField(target, f, text_);
+        case FieldForm::Flag: {
+            bool v = *static_cast<bool*>(live);
+            if (ImGui::Checkbox(name, &v)) setField(target, f, v ? "true" : "false");
+            break;
         }
-        break;
-    }
-    case FieldForm::Number:
-    case FieldForm::Vector2:
-    case FieldForm::Vector3:
-    case FieldForm::Vector4: {
-        const int n = f.kind->form() == FieldForm::Number ? 1 : f.kind->form() == FieldForm::Vector2 ? 2 : f.kind->form() == FieldForm::Vector3 ? 3 : 4;
-        float v[4] = {};
-        std::memcpy(v, live, sizeof(float) * static_cast<std::size_t>(n));
-        int decimals = 0;
-        float magnitude = 0;
-        for (int i = 0; i < n; ++i) {
-            decimals = std::max(decimals, decimalsOf(v[i]));
-            magnitude = std::max(magnitude, std::fabs(v[i]));
+        case FieldForm::Whole: {
+            int v = *static_cast<int*>(live);
+            if (ImGui::DragInt(name, &v, 0.2f)) {
+                text_ = std::to_string(v);
+                setField(target, f, text_);
+            }
+            break;
         }
-        const float speed = dragSpeed(magnitude, decimals);
-        std::snprintf(format_, sizeof format_, "%%.%df", decimals);
-        // Typed values stay as typed; drags land on the format's steps.
-        if (ImGui::DragScalarN(name, ImGuiDataType_Float, v, n, speed, nullptr, nullptr, format_)) {
-            floatsText(v, n, text_);
-            setField(target, f, text_);
+        case FieldForm::Number:
+        case FieldForm::Vector2:
+        case FieldForm::Vector3:
+        case FieldForm::Vector4: {
+            const int n = f.kind->form() == FieldForm::Number    ? 1
+                          : f.kind->form() == FieldForm::Vector2 ? 2
+                          : f.kind->form() == FieldForm::Vector3 ? 3
+                                                                 : 4;
+            float v[4] = {};
+            std::memcpy(v, live, sizeof(float) * static_cast<std::size_t>(n));
+            int decimals = 0;
+            float magnitude = 0;
+            for (int i = 0; i < n; ++i) {
+                decimals = std::max(decimals, decimalsOf(v[i]));
+                magnitude = std::max(magnitude, std::fabs(v[i]));
+            }
+            const float speed = dragSpeed(magnitude, decimals);
+            std::snprintf(format_, sizeof format_, "%%.%df", decimals);
+            // Typed values stay as typed; drags land on the format's steps.
+            if (ImGui::DragScalarN(name, ImGuiDataType_Float, v, n, speed, nullptr, nullptr, format_)) {
+                floatsText(v, n, text_);
+                setField(target, f, text_);
+            }
+            break;
         }
-        break;
-    }
-    case FieldForm::Rotation: {
-        Vec3 e = toEuler(*static_cast<Quat*>(live));
-        int decimals = 0;
-        for (float v : {e.x, e.y, e.z}) decimals = std::min(2, std::max(decimals, decimalsOf(v)));
-        const float speed = dragSpeed(100, decimals);
-        std::snprintf(format_, sizeof format_, "%%.%df", decimals);
-        if (ImGui::DragFloat3(name, &e.x, speed, 0, 0, format_)) {
-            floatsText(&e.x, 3, text_);
-            setField(target, f, text_);
+        case FieldForm::Rotation: {
+            Vec3 e = toEuler(*static_cast<Quat*>(live));
+            int decimals = 0;
+            for (float v : {e.x, e.y, e.z}) decimals = std::min(2, std::max(decimals, decimalsOf(v)));
+            const float speed = dragSpeed(100, decimals);
+            std::snprintf(format_, sizeof format_, "%%.%df", decimals);
+            if (ImGui::DragFloat3(name, &e.x, speed, 0, 0, format_)) {
+                floatsText(&e.x, 3, text_);
+                setField(target, f, text_);
+            }
+            break;
         }
-        break;
-    }
-    case FieldForm::Colour: {
-        float v[4];
-        std::memcpy(v, live, sizeof v);
-        if (ImGui::ColorEdit4(name, v, ImGuiColorEditFlags_Float | ImGuiColorEditFlags_NoPicker)) {
-            floatsText(v, 4, text_);
-            setField(target, f, text_);
-        }
-        record(type, ".", f.name);
-        // The swatch opens a picker of the panel's own, so scripts know where it is.
-        const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-        ImGui::SameLine();
-        label_ = "pick##";
-        label_ += f.name;
-        if (f.sceneSet && ImGui::SmallButton(label_.c_str())) ImGui::OpenPopup(f.name.c_str());
-        record(type, ".", f.name, ":pick");
-        (void)min;
-        (void)max;
-        if (ImGui::BeginPopup(f.name.c_str())) {
-            if (ImGui::ColorPicker4("##picker", v, ImGuiColorEditFlags_Float | ImGuiColorEditFlags_NoSidePreview)) {
+        case FieldForm::Colour: {
+            float v[4];
+            std::memcpy(v, live, sizeof v);
+            if (ImGui::ColorEdit4(name, v, ImGuiColorEditFlags_Float | ImGuiColorEditFlags_NoPicker)) {
                 floatsText(v, 4, text_);
                 setField(target, f, text_);
             }
-            record(type, ".", f.name, ":picker");
-            ImGui::EndPopup();
-        }
-        ImGui::EndDisabled();
-        return;
-    }
-    case FieldForm::Choice: {
-        const int at = f.kind->choiceOf(live);
-        if (ImGui::BeginCombo(name, at >= 0 ? f.kind->choiceName(static_cast<std::size_t>(at)) : "?")) {
             record(type, ".", f.name);
-            for (std::size_t i = 0; i < f.kind->choiceCount(); ++i) {
-                if (ImGui::Selectable(f.kind->choiceName(i), static_cast<int>(i) == at)) setField(target, f, f.kind->choiceName(i));
-                record(type, ".", f.name, "=", f.kind->choiceName(i));
+            // The swatch opens a picker of the panel's own, so scripts know where it is.
+            const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+            ImGui::SameLine();
+            label_ = "pick##";
+            label_ += f.name;
+            if (f.sceneSet && ImGui::SmallButton(label_.c_str())) ImGui::OpenPopup(f.name.c_str());
+            record(type, ".", f.name, ":pick");
+            (void)min;
+            (void)max;
+            if (ImGui::BeginPopup(f.name.c_str())) {
+                if (ImGui::ColorPicker4("##picker", v, ImGuiColorEditFlags_Float | ImGuiColorEditFlags_NoSidePreview)) {
+                    floatsText(v, 4, text_);
+                    setField(target, f, text_);
+                }
+                record(type, ".", f.name, ":picker");
+                ImGui::EndPopup();
             }
-            ImGui::EndCombo();
             ImGui::EndDisabled();
             return;
         }
-        break;
-    }
-    case FieldForm::Layers: {
-        const std::uint32_t bits = static_cast<LayerMask*>(live)->bits;
-        const auto& layers = inspector_.settings().layers;
-        // Named by its layers: "Default, Water", "everything", "nothing".
-        label_.clear();
-        if (bits == 0) label_ = "nothing";
-        else if (bits == 0xffffffffu) label_ = "everything";
-        else
-            for (std::size_t i = 0; i < layers.size(); ++i)
-                if (bits >> i & 1u) {
-                    if (!label_.empty()) label_ += ", ";
-                    if (layers[i].empty()) label_ += "layer " + std::to_string(i);
-                    else label_ += layers[i];
+        case FieldForm::Choice: {
+            const int at = f.kind->choiceOf(live);
+            if (ImGui::BeginCombo(name, at >= 0 ? f.kind->choiceName(static_cast<std::size_t>(at)) : "?")) {
+                record(type, ".", f.name);
+                for (std::size_t i = 0; i < f.kind->choiceCount(); ++i) {
+                    if (ImGui::Selectable(f.kind->choiceName(i), static_cast<int>(i) == at))
+                        setField(target, f, f.kind->choiceName(i));
+                    record(type, ".", f.name, "=", f.kind->choiceName(i));
                 }
-        if (ImGui::BeginCombo(name, label_.c_str())) {
-            for (std::size_t i = 0; i < layers.size(); ++i) {
-                if (layers[i].empty()) continue;
-                bool on = bits >> i & 1u;
-                if (ImGui::Checkbox(layers[i].c_str(), &on)) {
-                    const std::uint32_t now = on ? bits | (1u << i) : bits & ~(1u << i);
-                    text_ = "[";
-                    for (std::size_t j = 0; j < layers.size(); ++j)
-                        if ((now >> j & 1u) && !layers[j].empty()) {
-                            if (text_.size() > 1) text_ += ", ";
-                            text_ += '"' + layers[j] + '"';
-                        }
-                    text_ += ']';
-                    setField(target, f, text_);
-                }
+                ImGui::EndCombo();
+                ImGui::EndDisabled();
+                return;
             }
-            ImGui::EndCombo();
+            break;
         }
-        break;
-    }
-    case FieldForm::ObjectRef:
-    case FieldForm::ComponentRef: {
-        DataWriter writer(label_, scratch_);
-        f.kind->dump(live, writer);
-        if (label_.size() >= 2 && label_.front() == '"') {
-            label_.pop_back();
-            label_.erase(0, 1);
-        }
-        const bool objects = f.kind->form() == FieldForm::ObjectRef;
-        if (ImGui::BeginCombo(name, label_ == "null" ? "none" : label_.c_str(), ImGuiComboFlags_HeightLarge)) {
-            if (ImGui::Selectable("none", label_ == "null")) setField(target, f, "null");
-            // Every object (or component) of the running scene the reference may point at.
-            inspector_.tree({}, pickRows_);
-            for (const Inspector::TreeRow& row : pickRows_) {
-                SceneObject* o = row.object.get();
-                if (!o) continue;
-                if (objects) {
-                    text_ = o->path();
-                    if (ImGui::Selectable(text_.c_str(), text_ == label_)) setField(target, f, text_);
-                    continue;
+        case FieldForm::Layers: {
+            const std::uint32_t bits = static_cast<LayerMask*>(live)->bits;
+            const auto& layers = inspector_.settings().layers;
+            // Named by its layers: "Default, Water", "everything", "nothing".
+            label_.clear();
+            if (bits == 0)
+                label_ = "nothing";
+            else if (bits == 0xffffffffu)
+                label_ = "everything";
+            else
+                for (std::size_t i = 0; i < layers.size(); ++i)
+                    if (bits >> i & 1u) {
+                        if (!label_.empty()) label_ += ", ";
+                        if (layers[i].empty())
+                            label_ += "layer " + std::to_string(i);
+                        else
+                            label_ += layers[i];
+                    }
+            if (ImGui::BeginCombo(name, label_.c_str())) {
+                for (std::size_t i = 0; i < layers.size(); ++i) {
+                    if (layers[i].empty()) continue;
+                    bool on = bits >> i & 1u;
+                    if (ImGui::Checkbox(layers[i].c_str(), &on)) {
+                        const std::uint32_t now = on ? bits | (1u << i) : bits & ~(1u << i);
+                        text_ = "[";
+                        for (std::size_t j = 0; j < layers.size(); ++j)
+                            if ((now >> j & 1u) && !layers[j].empty()) {
+                                if (text_.size() > 1) text_ += ", ";
+                                text_ += '"' + layers[j] + '"';
+                            }
+                        text_ += ']';
+                        setField(target, f, text_);
+                    }
                 }
-                for (const auto& c : o->components()) {
-                    if (!f.kind->accepts(c.get())) continue;
-                    text_ = o->path();
-                    text_ += ':';
-                    text_ += c->typeName();
-                    if (ImGui::Selectable(text_.c_str(), text_ == label_)) setField(target, f, text_);
-                }
+                ImGui::EndCombo();
             }
-            ImGui::EndCombo();
+            break;
         }
-        break;
-    }
-    case FieldForm::Text: {
-        text_ = *static_cast<std::string*>(live);
-        if (ImGui::InputText(name, &text_, ImGuiInputTextFlags_EnterReturnsTrue)) {
-            // As a text, whatever it looks like: quoted, so that "true" stays a text.
-            scratch_.clear();
+        case FieldForm::ObjectRef:
+        case FieldForm::ComponentRef: {
             DataWriter writer(label_, scratch_);
-            writer.value(std::string_view(text_));
-            setField(target, f, label_);
+            f.kind->dump(live, writer);
+            if (label_.size() >= 2 && label_.front() == '"') {
+                label_.pop_back();
+                label_.erase(0, 1);
+            }
+            const bool objects = f.kind->form() == FieldForm::ObjectRef;
+            if (ImGui::BeginCombo(name, label_ == "null" ? "none" : label_.c_str(), ImGuiComboFlags_HeightLarge)) {
+                if (ImGui::Selectable("none", label_ == "null")) setField(target, f, "null");
+                // Every object (or component) of the running scene the reference may point at.
+                inspector_.tree({}, pickRows_);
+                for (const Inspector::TreeRow& row : pickRows_) {
+                    SceneObject* o = row.object.get();
+                    if (!o) continue;
+                    if (objects) {
+                        text_ = o->path();
+                        if (ImGui::Selectable(text_.c_str(), text_ == label_)) setField(target, f, text_);
+                        continue;
+                    }
+                    for (const auto& c : o->components()) {
+                        if (!f.kind->accepts(c.get())) continue;
+                        text_ = o->path();
+                        text_ += ':';
+                        text_ += c->typeName();
+                        if (ImGui::Selectable(text_.c_str(), text_ == label_)) setField(target, f, text_);
+                    }
+                }
+                ImGui::EndCombo();
+            }
+            break;
         }
-        break;
-    }
-    default: {
-        // Lists, bindings and assets: their data text, editable as data where scene-set.
-        DataWriter writer(text_, scratch_);
-        f.kind->dump(live, writer);
-        const bool edited = ImGui::InputText(name, &text_, ImGuiInputTextFlags_EnterReturnsTrue);
-        if (edited) setField(target, f, text_);
-        break;
-    }
+        case FieldForm::Text: {
+            text_ = *static_cast<std::string*>(live);
+            if (ImGui::InputText(name, &text_, ImGuiInputTextFlags_EnterReturnsTrue)) {
+                // As a text, whatever it looks like: quoted, so that "true" stays a text.
+                scratch_.clear();
+                DataWriter writer(label_, scratch_);
+                writer.value(std::string_view(text_));
+                setField(target, f, label_);
+            }
+            break;
+        }
+        default: {
+            // Lists, bindings and assets: their data text, editable as data where scene-set.
+            DataWriter writer(text_, scratch_);
+            f.kind->dump(live, writer);
+            const bool edited = ImGui::InputText(name, &text_, ImGuiInputTextFlags_EnterReturnsTrue);
+            if (edited) setField(target, f, text_);
+            break;
+        }
     }
     record(type, ".", f.name);
     ImGui::EndDisabled();
@@ -723,7 +761,8 @@ void Panel::drawField(Live& target, const FieldInfo& f, std::string_view type) {
 
 void Panel::drawFacts() {
     if (facts.store && ImGui::CollapsingHeader("Store")) {
-        for (const auto& [key, value] : facts.store->entries()) ImGui::Text("%s = %lld", key.c_str(), static_cast<long long>(value));
+        for (const auto& [key, value] : facts.store->entries())
+            ImGui::Text("%s = %lld", key.c_str(), static_cast<long long>(value));
     }
     if (facts.haptics && ImGui::CollapsingHeader("Haptics")) {
         const auto& played = *facts.haptics;
@@ -734,8 +773,11 @@ void Panel::drawFacts() {
         const auto& events = *facts.analytics;
         for (std::size_t i = events.size() > 12 ? events.size() - 12 : 0; i < events.size(); ++i) {
             const AnalyticsEvent& e = events[i];
-            if (e.kind == AnalyticsEvent::Kind::LevelStart) ImGui::Text("start %s", e.level.c_str());
-            else ImGui::Text("end %s %s %g", e.level.c_str(), e.completed ? "won" : "lost", static_cast<double>(e.score));
+            if (e.kind == AnalyticsEvent::Kind::LevelStart)
+                ImGui::Text("start %s", e.level.c_str());
+            else
+                ImGui::Text("end %s %s %g", e.level.c_str(), e.completed ? "won" : "lost",
+                            static_cast<double>(e.score));
         }
     }
 }
@@ -762,7 +804,8 @@ void Panel::drawReloadError() {
         ImGui::PopStyleColor();
         ImGui::TextColored(kDim, "the game runs on with the scene as it was; the next save tries again");
     }
-    windows_.push_back({ImGui::GetWindowPos().x, ImGui::GetWindowPos().y, ImGui::GetWindowSize().x, ImGui::GetWindowSize().y});
+    windows_.push_back(
+        {ImGui::GetWindowPos().x, ImGui::GetWindowPos().y, ImGui::GetWindowSize().x, ImGui::GetWindowSize().y});
     recordWindow("window:reload-error");
     ImGui::End();
     ImGui::PopStyleColor(2);

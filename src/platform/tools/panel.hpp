@@ -35,7 +35,7 @@ struct PanelFacts {
     bool replaying = false, recording = false;
     int timelineLastFrame = -1;  // of the replayed timeline
     long long frame = 0;
-    bool heapCounted = false;    // the allocation count is real (the tools build counts them)
+    bool heapCounted = false;  // the allocation count is real (the tools build counts them)
 };
 
 class Panel {
@@ -131,7 +131,7 @@ private:
     std::vector<std::size_t> pathLengths_;
     SceneObject* shownSelection_ = nullptr;  // compared only: a new selection is brought into view
     bool revealSelection_ = false;
-    std::string problem_;      // the last refused edit
+    std::string problem_;  // the last refused edit
     std::string problemField_;
     std::string text_, scratch_, label_;
     char format_[16] = {};

@@ -7,7 +7,7 @@ namespace qf {
 
 class Button final : public Component {
 public:
-    Actions onClick;         ///< invoked in order on a click
+    Actions onClick;  ///< invoked in order on a click
     bool interactable = true;
 
     static void describe(Fields<Button>& f);

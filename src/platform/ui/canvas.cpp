@@ -34,7 +34,8 @@ void placeIfChanged(SceneObject& o, Vec3 position, Quat rotation, Vec3 scale) {
     if (!(o.position() == position)) o.setPosition(position);
     const Quat r = o.rotation();
     if (std::abs(r.x - rotation.x) + std::abs(r.y - rotation.y) + std::abs(r.z - rotation.z) +
-            std::abs(r.w - rotation.w) > 1e-6f)
+            std::abs(r.w - rotation.w) >
+        1e-6f)
         o.setRotation(rotation);
     if (!(o.localScale() == scale)) o.setLocalScale(scale);
 }

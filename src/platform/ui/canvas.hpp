@@ -27,11 +27,11 @@ using CameraProjector = std::function<std::optional<Mat4>(const SceneObject& cam
 class Canvas final : public Component {
 public:
     RenderMode renderMode = RenderMode::Overlay;
-    Handle<SceneObject> camera;   ///< used in Camera mode; without it the canvas is an overlay
-    float planeDistance = 100;    ///< Camera mode: world distance of the canvas plane
-    int sortingOrder = 0;         ///< higher draws in front
+    Handle<SceneObject> camera;            ///< used in Camera mode; without it the canvas is an overlay
+    float planeDistance = 100;             ///< Camera mode: world distance of the canvas plane
+    int sortingOrder = 0;                  ///< higher draws in front
     Vec2 referenceResolution{1080, 1920};  ///< defaults to the project's, see setDefaults
-    float matchWidthOrHeight = 0;  ///< 0 scales by width, 1 by height, logarithmic blend between
+    float matchWidthOrHeight = 0;          ///< 0 scales by width, 1 by height, logarithmic blend between
     /// Scale by the tighter of width and height instead, so the whole reference rectangle is
     /// on screen in any shape of window (a portrait layout in a landscape window).
     bool fitInside = false;

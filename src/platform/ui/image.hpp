@@ -13,11 +13,8 @@
 namespace qf {
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
-QF_ENUM_MEMBERS(FillMethod,
-                {"None", FillMethod::None},
-                {"Horizontal", FillMethod::Horizontal},
-                {"Vertical", FillMethod::Vertical},
-                {"Radial360", FillMethod::Radial360});
+QF_ENUM_MEMBERS(FillMethod, {"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal},
+                {"Vertical", FillMethod::Vertical}, {"Radial360", FillMethod::Radial360});
 
 /// A float the data loader clamps to [0, 1], so a stored fill amount is never out of range.
 struct UnitFloat {
@@ -29,13 +26,13 @@ const FieldKind& basicFieldKind<UnitFloat>();
 class InterfaceImage final : public Component {
 public:
     Color colour = Color::white();
-    SpriteRef sprite;            ///< none draws a plain rectangle
+    SpriteRef sprite;  ///< none draws a plain rectangle
     FillMethod fillMethod = FillMethod::None;
     /// Where filling starts. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top.
     /// Radial360: 0 bottom, 1 right, 2 top, 3 left.
     int fillOrigin = 0;
-    bool clockwise = true;       ///< radial fills only
-    bool receivesPointer = true; ///< found by interface ray casts
+    bool clockwise = true;        ///< radial fills only
+    bool receivesPointer = true;  ///< found by interface ray casts
 
     static void describe(Fields<InterfaceImage>& f);
 

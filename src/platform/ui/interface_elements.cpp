@@ -105,7 +105,8 @@ void walk(SceneObject& o, int clipFrom, Walked& w) {
         Node n{rect, mask, clipFrom, w.graphics.size(), 0};
         for (const auto& c : o.components()) {
             if (!c->enabled()) continue;
-            if (dynamic_cast<InterfaceImage*>(c.get())) w.graphics.push_back({c.get(), true});
+            if (dynamic_cast<InterfaceImage*>(c.get()))
+                w.graphics.push_back({c.get(), true});
             else if (auto* text = dynamic_cast<Text*>(c.get()); text && !dynamic_cast<WorldText*>(text))
                 w.graphics.push_back({c.get(), false});
         }
@@ -128,7 +129,8 @@ void collect(const Walked& w, std::size_t begin, std::size_t end, Canvas& canvas
             const Graphic& gr = w.graphics[g];
             const bool receives = gr.image ? static_cast<InterfaceImage*>(gr.component)->receivesPointer
                                            : static_cast<Text*>(gr.component)->receivesPointer;
-            out.push_back({gr.component, n.rect, &canvas, receives, drawn, clip != nullptr, clip ? *clip : ScreenClip{}});
+            out.push_back(
+                {gr.component, n.rect, &canvas, receives, drawn, clip != nullptr, clip ? *clip : ScreenClip{}});
         }
         if (n.mask) inner[i] = narrowed(clip, *n.rect);
     }

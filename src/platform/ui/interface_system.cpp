@@ -26,8 +26,7 @@ SceneObject* nearestWith(SceneObject* from) {
 // The object that takes a press: the nearest one that does anything with it.
 SceneObject* pressTarget(SceneObject* from) {
     for (SceneObject* o = from; o; o = o->parent())
-        if (hasHandler<PointerDownHandler>(*o) || hasHandler<PointerUpHandler>(*o) || hasHandler<Button>(*o))
-            return o;
+        if (hasHandler<PointerDownHandler>(*o) || hasHandler<PointerUpHandler>(*o) || hasHandler<Button>(*o)) return o;
     return nullptr;
 }
 
@@ -126,7 +125,8 @@ bool InterfaceSystem::handOver(SceneObject& to) {
     dragTarget_ = nearestWith<DragHandler>(&to);
     pressedButton_.reset();
     pressPosition_ = lastPosition_;
-    if (SceneObject* target = pressed_.get()) executePointerDown(*target, {lastPosition_, {}, lastPosition_, pressed_, hit_});
+    if (SceneObject* target = pressed_.get())
+        executePointerDown(*target, {lastPosition_, {}, lastPosition_, pressed_, hit_});
     return true;
 }
 

@@ -9,9 +9,9 @@ namespace qf {
 class SceneObject;
 
 struct PointerEvent {
-    Vec2 position;       ///< screen pixels, origin bottom-left
-    Vec2 delta;          ///< movement since the previous frame; zero on the press
-    Vec2 pressPosition;  ///< where the pointer went down
+    Vec2 position;                ///< screen pixels, origin bottom-left
+    Vec2 delta;                   ///< movement since the previous frame; zero on the press
+    Vec2 pressPosition;           ///< where the pointer went down
     Handle<SceneObject> pressed;  ///< the object that received the press, if any
     Handle<SceneObject> hit;      ///< front-most element under the pointer at the press
 };

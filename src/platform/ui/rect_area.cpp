@@ -78,8 +78,10 @@ void RectArea::layout() {
 
 void RectArea::layoutChain() {
     if (SceneObject* p = object().parent(); p && !rootCanvasOn(object())) layoutUpwards(*p);
-    if (Canvas* c = rootCanvasOn(object())) c->placeOnScreen();
-    else layout();
+    if (Canvas* c = rootCanvasOn(object()))
+        c->placeOnScreen();
+    else
+        layout();
 }
 
 void RectArea::setAnchorMin(Vec2 a) {

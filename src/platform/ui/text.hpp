@@ -14,19 +14,20 @@
 namespace qf {
 
 enum class TextAlignment {
-    TopLeft, TopCenter, TopRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    BottomLeft, BottomCenter, BottomRight,
+    TopLeft,
+    TopCenter,
+    TopRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    BottomLeft,
+    BottomCenter,
+    BottomRight,
 };
-QF_ENUM_MEMBERS(TextAlignment,
-                {"TopLeft", TextAlignment::TopLeft},
-                {"TopCenter", TextAlignment::TopCenter},
-                {"TopRight", TextAlignment::TopRight},
-                {"MiddleLeft", TextAlignment::MiddleLeft},
-                {"MiddleCenter", TextAlignment::MiddleCenter},
-                {"MiddleRight", TextAlignment::MiddleRight},
-                {"BottomLeft", TextAlignment::BottomLeft},
-                {"BottomCenter", TextAlignment::BottomCenter},
+QF_ENUM_MEMBERS(TextAlignment, {"TopLeft", TextAlignment::TopLeft}, {"TopCenter", TextAlignment::TopCenter},
+                {"TopRight", TextAlignment::TopRight}, {"MiddleLeft", TextAlignment::MiddleLeft},
+                {"MiddleCenter", TextAlignment::MiddleCenter}, {"MiddleRight", TextAlignment::MiddleRight},
+                {"BottomLeft", TextAlignment::BottomLeft}, {"BottomCenter", TextAlignment::BottomCenter},
                 {"BottomRight", TextAlignment::BottomRight});
 
 /// 0 left, 1 centre, 2 right.

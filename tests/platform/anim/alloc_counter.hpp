@@ -20,4 +20,4 @@ public:
     int allocations() const { return gAllocations.load(); }
 };
 
-} // namespace qf
+}  // namespace qf

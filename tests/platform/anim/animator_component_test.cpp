@@ -29,7 +29,9 @@ const FieldKind& basicFieldKind<ClampedFill>() {
             basicFieldKind<float>().load(&raw, v, ctx);
             static_cast<ClampedFill*>(f)->value = std::clamp(raw, 0.0f, 1.0f);
         }
-        void dump(const void* f, DataWriter& out) const override { out.value(static_cast<const ClampedFill*>(f)->value); }
+        void dump(const void* f, DataWriter& out) const override {
+            out.value(static_cast<const ClampedFill*>(f)->value);
+        }
     };
     static const Kind kind;
     return kind;
@@ -268,12 +270,14 @@ TEST_F(AnimatorScene, EventsThatNoComponentTakesAreRefused) {
     for (const auto& c : cases) {
         try {
             load(std::string(R"([{"name": "A", "components": [
-                     {"type": "Animator", "fields": {"controller": "animators/score.json"}}, )") + c.components + "]}]");
+                     {"type": "Animator", "fields": {"controller": "animators/score.json"}}, )") +
+                 c.components + "]}]");
             ADD_FAILURE() << "loaded with " << c.components;
         } catch (const DataError& e) {
             const std::string m = e.what();
             EXPECT_NE(m.find("test.json: /A:Animator: controller animators/score.json, state 'Run', event at 0.25 s: "),
-                      std::string::npos) << m;
+                      std::string::npos)
+                << m;
             EXPECT_NE(m.find(c.problem), std::string::npos) << m;
         }
         EXPECT_EQ(world.find("/A"), nullptr);
@@ -308,7 +312,8 @@ TEST_F(AnimatorScene, WithoutControllerItDoesNothing) {
 
 TEST_F(AnimatorScene, BadDefinitionNamesTheAssetFile) {
     try {
-        load(R"([{"name": "A", "components": [{"type": "Animator", "fields": {"controller": "animators/unsorted.json"}}]}])");
+        load(
+            R"([{"name": "A", "components": [{"type": "Animator", "fields": {"controller": "animators/unsorted.json"}}]}])");
         FAIL() << "expected a DataError";
     } catch (const DataError& e) {
         const std::string m = e.what();

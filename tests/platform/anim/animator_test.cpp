@@ -11,15 +11,14 @@ namespace qf {
 namespace {
 
 static_assert(parameterHash("") == 2166136261u);
-static_assert(parameterHash("a") == 0xe40c292cu); // published FNV-1a test vector
+static_assert(parameterHash("a") == 0xe40c292cu);  // published FNV-1a test vector
 
 // Records every call so tests can check order and counts.
 struct Recorder : AnimatorSink {
     std::vector<std::string> events;
-    std::vector<Vec4> applied; // last value per track index
+    std::vector<Vec4> applied;  // last value per track index
     void apply(int trackIndex, const Vec4& value) override {
-        if (applied.size() <= size_t(trackIndex))
-            applied.resize(size_t(trackIndex) + 1);
+        if (applied.size() <= size_t(trackIndex)) applied.resize(size_t(trackIndex) + 1);
         applied[size_t(trackIndex)] = value;
     }
     void event(const ClipEvent& e) override { events.emplace_back(e.operation); }
@@ -29,9 +28,7 @@ struct Recorder : AnimatorSink {
 const uint32_t kChange = parameterHash("Change");
 const uint32_t kDance = parameterHash("Dance");
 
-Track alphaTrack(float from, float to, float length) {
-    return {"", "alpha", {{0.0f, {from}}, {length, {to}}}};
-}
+Track alphaTrack(float from, float to, float length) { return {"", "alpha", {{0.0f, {from}}, {length, {to}}}}; }
 
 // Idle, then on the trigger "Change" a one-second fade that calls LoadScene when it ends.
 AnimatorDef sceneChange() {
@@ -64,13 +61,12 @@ TEST(AnimatorState, TriggerPlaysClipAndCallsEndOperationOnce) {
 
     anim.update(0.5f, rec);
     EXPECT_TRUE(rec.events.empty());
-    anim.update(0.5f, rec); // passes the end: 1.25 s into a 1 s clip
+    anim.update(0.5f, rec);  // passes the end: 1.25 s into a 1 s clip
     EXPECT_EQ(rec.events, std::vector<std::string>{"LoadScene"});
     EXPECT_FLOAT_EQ(rec.applied[0].x, 1.0f);
 
     // Holding the last pose does not call the operation again.
-    for (int i = 0; i < 5; ++i)
-        anim.update(0.5f, rec);
+    for (int i = 0; i < 5; ++i) anim.update(0.5f, rec);
     EXPECT_EQ(rec.count("LoadScene"), 1);
     EXPECT_FLOAT_EQ(anim.stateTime(), 1.0f);
 
@@ -158,8 +154,7 @@ TEST(AnimatorState, LoopingClipFiresEventsEveryLoop) {
     // Small steps: entry at 0, wraps at 1 and 2.
     AnimatorState stepped(d);
     Recorder a;
-    for (int i = 0; i < 8; ++i)
-        stepped.update(0.25f, a);
+    for (int i = 0; i < 8; ++i) stepped.update(0.25f, a);
     EXPECT_EQ(a.events, (std::vector<std::string>{"start", "mid", "start", "mid", "start"}));
     EXPECT_NEAR(stepped.stateTime(), 0.0f, 1e-5f);
     EXPECT_NEAR(stepped.stateElapsed(), 2.0f, 1e-5f);
@@ -196,11 +191,10 @@ TEST(AnimatorState, UpdateDoesNotAllocate) {
     AnimatorState anim(def);
     Recorder rec;
     anim.setTrigger(kChange);
-    anim.update(0.1f, rec); // warm up: the recorder sizes its buffers
+    anim.update(0.1f, rec);  // warm up: the recorder sizes its buffers
     rec.events.reserve(64);
     AllocationCounter count;
-    for (int i = 0; i < 50; ++i)
-        anim.update(0.3f, rec);
+    for (int i = 0; i < 50; ++i) anim.update(0.3f, rec);
     EXPECT_EQ(count.allocations(), 0);
     EXPECT_GT(rec.count("LoadScene"), 10);
 }
@@ -238,11 +232,17 @@ TEST(ValidateAnimator, NamesTheProblem) {
         {"state 'Idle' transition 0: target state 7", [](AnimatorDef& d) { d.states[0].transitions[0].target = 7; }},
         {"any-state transition 0: target state -1", [](AnimatorDef& d) { d.anyStateTransitions = {{-1}}; }},
         {"not declared", [](AnimatorDef& d) { d.params.clear(); }},
-        {"same hash", [](AnimatorDef& d) { d.params.push_back({"Change", ParamKind::Bool, false}); }},
+        {"same hash",
+         [](AnimatorDef& d) {
+             d.params.push_back({"Change", ParamKind::Bool, false});
+         }},
         {"state 'Close': keys of track '.alpha' are not sorted",
          [](AnimatorDef& d) { d.states[1].clip.tracks[0].keys[0].time = 5; }},
         {"event 'LoadScene' lies outside", [](AnimatorDef& d) { d.states[1].clip.events[0].time = 2; }},
-        {"exit time", [](AnimatorDef& d) { d.states[1].transitions = {{0, {}, true, -1.0f}}; }},
+        {"exit time",
+         [](AnimatorDef& d) {
+             d.states[1].transitions = {{0, {}, true, -1.0f}};
+         }},
     };
     for (const Case& c : cases) {
         AnimatorDef d = sceneChange();
@@ -252,5 +252,5 @@ TEST(ValidateAnimator, NamesTheProblem) {
     }
 }
 
-} // namespace
-} // namespace qf
+}  // namespace
+}  // namespace qf

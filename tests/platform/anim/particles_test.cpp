@@ -18,8 +18,7 @@ struct Emitter {
     Random random{7};
     explicit Emitter(const ParticleBurstDef& def) : sim(def) {}
     void run(float seconds, float step = 0.1f, Quat rot = Quat::identity()) {
-        for (int i = 0, n = int(std::lround(seconds / step)); i < n; ++i)
-            sim.simulate(step, kOrigin, rot, random);
+        for (int i = 0, n = int(std::lround(seconds / step)); i < n; ++i) sim.simulate(step, kOrigin, rot, random);
     }
 };
 
@@ -63,11 +62,10 @@ TEST(ParticleEmitterSim, ParticlesDieAfterTheirLifetimeThenPlayingEnds) {
     e.sim.play();
     e.run(0.1f);
     ASSERT_EQ(e.sim.particles().size(), 20u);
-    e.run(0.4f); // 0.5 s: the shortest lives may be over, the longest not
+    e.run(0.4f);  // 0.5 s: the shortest lives may be over, the longest not
     EXPECT_TRUE(e.sim.isPlaying());
-    for (const Particle& p : e.sim.particles())
-        EXPECT_LT(p.colour.a, 1.0f) << "colour blends towards the end colour";
-    e.run(0.6f); // 1.1 s
+    for (const Particle& p : e.sim.particles()) EXPECT_LT(p.colour.a, 1.0f) << "colour blends towards the end colour";
+    e.run(0.6f);  // 1.1 s
     EXPECT_TRUE(e.sim.particles().empty());
     EXPECT_FALSE(e.sim.isPlaying());
 }
@@ -89,7 +87,7 @@ TEST(ParticleEmitterSim, ShapesAimAlongTheEmitterRotation) {
         Emitter e(d);
         e.sim.play();
         e.run(0.1f, 0.1f, rot);
-        e.run(0.5f, 0.1f, Quat::identity()); // later turns of the emitter do not steer live particles
+        e.run(0.5f, 0.1f, Quat::identity());  // later turns of the emitter do not steer live particles
         ASSERT_EQ(e.sim.particles().size(), 50u);
         for (const Particle& p : e.sim.particles()) {
             Vec3 dir = normalized(p.position - kOrigin);
@@ -217,9 +215,18 @@ TEST(ValidateParticleBurst, NamesTheField) {
     };
     const Case cases[] = {
         {"count", [](ParticleBurstDef& d) { d.count = -1; }},
-        {"lifetime", [](ParticleBurstDef& d) { d.lifetime = {2, 1}; }},
-        {"lifetime", [](ParticleBurstDef& d) { d.lifetime = {0, 0}; }},
-        {"size", [](ParticleBurstDef& d) { d.size = {-1, 1}; }},
+        {"lifetime",
+         [](ParticleBurstDef& d) {
+             d.lifetime = {2, 1};
+         }},
+        {"lifetime",
+         [](ParticleBurstDef& d) {
+             d.lifetime = {0, 0};
+         }},
+        {"size",
+         [](ParticleBurstDef& d) {
+             d.size = {-1, 1};
+         }},
         {"cone angle", [](ParticleBurstDef& d) { d.coneAngle = 200; }},
         {"duration", [](ParticleBurstDef& d) { d.duration = 0; }},
         {"rate", [](ParticleBurstDef& d) { d.rate = -5; }},
@@ -234,5 +241,5 @@ TEST(ValidateParticleBurst, NamesTheField) {
     }
 }
 
-} // namespace
-} // namespace qf
+}  // namespace
+}  // namespace qf

@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../scene/scene_fixture.hpp"
 #include "../../support/temp_folder.hpp"
+#include "../scene/scene_fixture.hpp"
 #include "platform/app/dump.hpp"
 #include "platform/app/engine.hpp"
 #include "platform/app/engine_systems.hpp"
@@ -29,20 +29,30 @@ TEST(CommandLine, OnlyAWindowThatReplaysNothingTakesItsSeedFromTheClock) {
         std::vector<const char*> args;
         uint64_t seed;
     } const cases[] = {
-        {{}, 777},                                   // a player's launch
-        {{"--seed", "5"}, 5},                        // given: always that one
-        {{"--headless"}, 1},                         // headless runs repeat
+        {{}, 777},             // a player's launch
+        {{"--seed", "5"}, 5},  // given: always that one
+        {{"--headless"}, 1},   // headless runs repeat
         {{"--headless", "--seed", "5"}, 5},
-        {{"--input", "in.txt"}, 1},                  // a replay in a window plays as recorded
+        {{"--input", "in.txt"}, 1},  // a replay in a window plays as recorded
         {{"--fixed-step"}, 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(sessionSeed(parsed(c.args), 777), c.seed) << (c.args.empty() ? "" : c.args[0]);
+    for (const Case& c : cases)
+        EXPECT_EQ(sessionSeed(parsed(c.args), 777), c.seed) << (c.args.empty() ? "" : c.args[0]);
 }
 
 TEST(CommandLine, ReadsEveryOption) {
-    const AppOptions o = parsed({"--scene", "2", "--headless", "--frames", "30", "--seed", "9", "--input", "in.txt",
-                                 "--record", "rec.txt", "--prefs", "p.txt", "--analytics", "a.jsonl", "--dump", "-",
-                                 "--screen", "720x1280", "--screenshot", "s.png", "--screenshot-frame", "4"});
+    const AppOptions o = parsed({"--scene",    "2",
+                                 "--headless", "--frames",
+                                 "30",         "--seed",
+                                 "9",          "--input",
+                                 "in.txt",     "--record",
+                                 "rec.txt",    "--prefs",
+                                 "p.txt",      "--analytics",
+                                 "a.jsonl",    "--dump",
+                                 "-",          "--screen",
+                                 "720x1280",   "--screenshot",
+                                 "s.png",      "--screenshot-frame",
+                                 "4"});
     EXPECT_EQ(o.scene, "2");
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 30);
@@ -74,7 +84,8 @@ TEST(CommandLine, RejectsBadArgumentsWithAReason) {
         {{"--seed", "x"}, "--seed needs"},
         {{"--scene", ""}, "non-empty"},
         {{"--wat"}, "unknown argument '--wat'"},
-        {{"--headless", "--frames", "10", "--screenshot", "s.png", "--screenshot-frame", "10"}, "not among the 10 frames"},
+        {{"--headless", "--frames", "10", "--screenshot", "s.png", "--screenshot-frame", "10"},
+         "not among the 10 frames"},
     };
     for (const auto& [args, message] : cases) {
         std::vector<const char*> argv{"quillfen"};
@@ -155,7 +166,7 @@ TEST(EngineDump, RunTimeStateOfEngineComponents) {
         {"name": "Idle", "components": [{"type": "ParticleEmitter"}]},
         {"name": "Speaker", "components": [{"type": "AudioSource", "fields": {"clip": "scenes/beep.json"}}]},
         {"name": "Block", "components": [{"type": "MeshRenderer"}]}]})",
-                              "engine.json");
+                          "engine.json");
     world.runFrame(1.0f / 60);
     for (int i = 0; i < 3; ++i) invokeOperation(*world.find("/Speaker")->component<AudioSource>(), "Play");
     world.find("/Block")->component<MeshRenderer>()->material().baseColor = {0, 0.5f, 1, 1};

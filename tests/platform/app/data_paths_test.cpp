@@ -45,8 +45,10 @@ TEST(DataPaths, EveryKindOfFileIsRefusedOutsideTheDataFolder) {
         {"template", R"({"objects": [{"name": "A", "template": "P"}]})", false, "objects[0] > 'A' > template"},
         {"asset", object(R"({"type": "MeshRenderer", "fields": {"materials": ["P"]}})"), false,
          "MeshRenderer > fields.materials"},
-        {"shader vertex", R"({"type": "Shader", "fields": {"vertex": "P", "fragment": "f.frag"}})", true, "fields.vertex"},
-        {"shader fragment", R"({"type": "Shader", "fields": {"vertex": "v.vert", "fragment": "P"}})", true, "fields.fragment"},
+        {"shader vertex", R"({"type": "Shader", "fields": {"vertex": "P", "fragment": "f.frag"}})", true,
+         "fields.vertex"},
+        {"shader fragment", R"({"type": "Shader", "fields": {"vertex": "v.vert", "fragment": "P"}})", true,
+         "fields.fragment"},
         {"sprite image", object(R"({"type": "SpriteRenderer", "fields": {"sprite": "P"}})"), false,
          "SpriteRenderer > fields.sprite"},
         {"interface image", object(R"({"type": "Image", "fields": {"sprite": "P"}})"), false, "Image > fields.sprite"},
@@ -79,8 +81,10 @@ TEST(DataPaths, EveryKindOfFileIsRefusedOutsideTheDataFolder) {
             setSoundFolder(world, data / "scenes");
             SceneLibrary library(world, scenetest::testSettings(), data);
             const std::string why = failureOf([&] {
-                if (k.asset) library.assetFile(file);
-                else library.loadSceneFile(file);
+                if (k.asset)
+                    library.assetFile(file);
+                else
+                    library.loadSceneFile(file);
             });
             EXPECT_EQ(why.rfind(file + ": ", 0), 0u) << why;
             EXPECT_NE(why.find(k.place), std::string::npos) << why;

@@ -53,7 +53,8 @@ TEST(Engine, StorageAndVibrationGoThroughThePlatform) {
         EXPECT_EQ(platform.files.writes, (std::vector<std::string>{"append analytics", "write prefs"}));
     }
     EXPECT_NE(platform.files.files["prefs"].find("level 2\n"), std::string::npos) << platform.files.files["prefs"];
-    EXPECT_EQ(platform.files.files["analytics"], R"({"event":"levelStart","level":"2","time":0.0})" "\n");
+    EXPECT_EQ(platform.files.files["analytics"], R"({"event":"levelStart","level":"2","time":0.0})"
+                                                 "\n");
 
     // A new run reads the saved file back through the same storage.
     GameSession again(platformUser(&platform));

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,8 @@ struct Outcome {
 // Runs a few headless frames of a flow scene with the given extra arguments, after `prefix`
 // (shell commands that set up the process), and collects what it says on stderr.
 Outcome runGame(const fs::path& dir, const std::string& prefix, const std::vector<std::string>& args) {
-    std::string command = prefix + "SDL_AUDIODRIVER=dummy exec " QF_GAME_BINARY " --headless --frames 5 --scene flow_a --data " +
+    std::string command = prefix +
+                          "SDL_AUDIODRIVER=dummy exec " QF_GAME_BINARY " --headless --frames 5 --scene flow_a --data " +
                           std::string(QF_SOURCE_DIR) + " --prefs " + (dir / "prefs.txt").string() + " --analytics " +
                           (dir / "analytics.jsonl").string();
     for (const std::string& a : args) command += " '" + a + "'";
@@ -59,7 +60,10 @@ TEST(ExitStatus, UnusableInputsAndOutputsAreReportedWithTheirReason) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Fails once every object exists: the session's constructor once left freed systems behind.
     const fs::path badScene = dir.path() / "bad.json";
-    { std::ofstream(badScene) << R"({"name":"x","objects":[{"name":"a","components":[{"type":"MeshRenderer","fields":{"mesh":"nope"}}]}]})"; }
+    {
+        std::ofstream(badScene)
+            << R"({"name":"x","objects":[{"name":"a","components":[{"type":"MeshRenderer","fields":{"mesh":"nope"}}]}]})";
+    }
 
     struct Case {
         const char* name;
@@ -70,13 +74,20 @@ TEST(ExitStatus, UnusableInputsAndOutputsAreReportedWithTheirReason) {
     };
     const std::vector<Case> cases = {
         // Refused before the run, which never starts and so never saves.
-        {"input is a folder", {"--input", folder.string()}, 2, folder.string() + ": is a folder, not an input timeline"},
+        {"input is a folder",
+         {"--input", folder.string()},
+         2,
+         folder.string() + ": is a folder, not an input timeline"},
         // One waited for a writer for ever, the other was read until memory ran out.
         {"input is a FIFO", {"--input", fifo.string()}, 2, fifo.string() + ": is a FIFO, not a regular file"},
         {"input never ends", {"--input", "/dev/zero"}, 2, "/dev/zero: is a character device, not a regular file"},
-        {"first scene refused", {"--scene", badScene.string()}, 2,
+        {"first scene refused",
+         {"--scene", badScene.string()},
+         2,
          badScene.string() + ": /a:MeshRenderer: fields.mesh: unknown mesh 'nope'"},
-        {"dump into a missing folder", {"--dump", (missing / "d.json").string()}, 2,
+        {"dump into a missing folder",
+         {"--dump", (missing / "d.json").string()},
+         2,
          "--dump " + (missing / "d.json").string() + ": the folder " + missing.string() + " does not exist"},
         {"record into a missing folder", {"--record", (missing / "r.txt").string()}, 2, "does not exist"},
         {"screenshot into a missing folder", {"--screenshot", (missing / "s.png").string()}, 2, "does not exist"},

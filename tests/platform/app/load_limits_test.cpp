@@ -45,30 +45,40 @@ TEST(LoadLimits, CountsAndSizesBeyondTheirLimitsAreRefusedWithTheirPlace) {
     };
     const Case cases[] = {
         // Each once took the whole machine: 24 GB of plane, std::bad_alloc, seconds a frame.
-        {"plane subdivisions", oneComponent(R"({"type": "MeshRenderer", "fields": {"mesh": "plane", "meshParams": [1, 1, 1e9, 0]}})"),
-         "limits.json: /A:MeshRenderer: fields.meshParams: a plane's subdivisions (z) must be a whole number from 0 to 256, got 1000000000"},
+        {"plane subdivisions",
+         oneComponent(R"({"type": "MeshRenderer", "fields": {"mesh": "plane", "meshParams": [1, 1, 1e9, 0]}})"),
+         "limits.json: /A:MeshRenderer: fields.meshParams: a plane's subdivisions (z) must be a whole number from 0 to "
+         "256, got 1000000000"},
         {"mesh size", oneComponent(R"({"type": "MeshRenderer", "fields": {"meshParams": [1, -2, 1, 0]}})"),
          "fields.meshParams: y: must be from 0 to 10000, got -2"},
         {"particle capacity", oneComponent(R"({"type": "ParticleEmitter", "fields": {"maxParticles": 2147483647}})"),
-         "limits.json: objects[0] > 'A' > components[0] > ParticleEmitter > fields.maxParticles: must be from 0 to 10000, got 2147483647"},
-        {"particle burst", oneComponent(R"({"type": "ParticleEmitter", "fields": {"count": 1000000}})"), "fields.count: must be from 0 to 10000"},
+         "limits.json: objects[0] > 'A' > components[0] > ParticleEmitter > fields.maxParticles: must be from 0 to "
+         "10000, got 2147483647"},
+        {"particle burst", oneComponent(R"({"type": "ParticleEmitter", "fields": {"count": 1000000}})"),
+         "fields.count: must be from 0 to 10000"},
         {"renderers on one object", manyComponents(65), "an object may have at most 64 components, this one 65"},
-        {"materials of one renderer", oneComponent(R"({"type": "MeshRenderer", "fields": {"materials": [)" + nulls(65) + "]}}"),
+        {"materials of one renderer",
+         oneComponent(R"({"type": "MeshRenderer", "fields": {"materials": [)" + nulls(65) + "]}}"),
          "fields.materials: must have at most 64 entries, got 65"},
         {"text length", oneComponent(R"({"type": "Text", "fields": {"text": ")" + std::string(5000, 'x') + "\"}}"),
          "fields.text: must have at most 4096 characters, got 5000"},
-        {"camera target", oneComponent(R"({"type": "Camera", "fields": {"targetWidth": 1000000}})"), "fields.targetWidth: must be from 0 to 8192"},
-        {"runway blocks", oneComponent(R"({"type": "LevelEnding", "fields": {"maxZ": 1000, "minDz": 0.001, "maxDz": 1}})"),
+        {"camera target", oneComponent(R"({"type": "Camera", "fields": {"targetWidth": 1000000}})"),
+         "fields.targetWidth: must be from 0 to 8192"},
+        {"runway blocks",
+         oneComponent(R"({"type": "LevelEnding", "fields": {"maxZ": 1000, "minDz": 0.001, "maxDz": 1}})"),
          "fields.minDz: the runway up to maxZ would lay 980000 blocks, more than 1000"},
-        {"runway length", oneComponent(R"({"type": "LevelEnding", "fields": {"maxZ": 1e9}})"), "fields.maxZ: must be at most 1000"},
+        {"runway length", oneComponent(R"({"type": "LevelEnding", "fields": {"maxZ": 1e9}})"),
+         "fields.maxZ: must be at most 1000"},
         // Sizes no mover can have: once passed on to the physics in play.
         {"mover height 0", oneComponent(R"({"type": "CharacterMover", "fields": {"height": 0}})"),
-         "limits.json: objects[0] > 'A' > components[0] > CharacterMover > fields.height: must be more than 0 and at most 1000, got 0"},
+         "limits.json: objects[0] > 'A' > components[0] > CharacterMover > fields.height: must be more than 0 and at "
+         "most 1000, got 0"},
         {"mover skin", oneComponent(R"({"type": "CharacterMover", "fields": {"radius": 0.1, "skinWidth": 0.2}})"),
          "limits.json: /A:CharacterMover: fields.skinWidth: must be less than the radius"},
         {"mover step", oneComponent(R"({"type": "CharacterMover", "fields": {"height": 2, "stepOffset": 3}})"),
          "fields.stepOffset: must be at most the capsule's height"},
-        {"mover radius", oneComponent(R"({"type": "CharacterMover", "fields": {"radius": 1e30}})"), "fields.radius: must be more than 0 and at most 1000"},
+        {"mover radius", oneComponent(R"({"type": "CharacterMover", "fields": {"radius": 1e30}})"),
+         "fields.radius: must be more than 0 and at most 1000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,16 +38,17 @@ TEST(BadData, IsRefusedWithAReason) {
     SceneLibrary library(world, scenetest::testSettings(), data.path());
 
     EXPECT_NE(failureOf([&] { library.assetFile("a.json"); }).find("the asset refers to itself"), std::string::npos);
-    EXPECT_NE(failureOf([&] { ProjectSettings::parse(R"({"tags": {"Meta": 1}})", "project.json"); })
-                  .find("expected a list"),
-              std::string::npos);
+    EXPECT_NE(
+        failureOf([&] { ProjectSettings::parse(R"({"tags": {"Meta": 1}})", "project.json"); }).find("expected a list"),
+        std::string::npos);
     std::string file;
     EXPECT_NE(failureOf([&] { library.resolveScene("99999999999", file); }).find("no scene with build index"),
               std::string::npos);
     // A folder reads as empty: it once gave "unexpected end of input".
     fs::create_directories(data.path() / "scenes/level.json");
-    EXPECT_NE(failureOf([&] { library.loadSceneFile("scenes/level.json"); }).find("level.json: is a folder, not a data file"),
-              std::string::npos);
+    EXPECT_NE(
+        failureOf([&] { library.loadSceneFile("scenes/level.json"); }).find("level.json: is a folder, not a data file"),
+        std::string::npos);
     EXPECT_NE(failureOf([&] { library.loadSceneFile("../outside.json"); }).find("leads outside the data folder"),
               std::string::npos);
 }
@@ -58,9 +59,8 @@ TEST(BadData, AUserSceneFileKeepsItsReferencesInTheDataFolder) {
     scenetest::registerTestTypes();
     TempFolder elsewhere("qf-user-scene");
     writeText(elsewhere.path() / "mine.json", R"({"objects": [{"name": "Ship", "template": "templates/ship.json"}]})");
-    writeText(elsewhere.path() / "sneaky.json",
-              R"({"objects": [{"name": "Ship", "template": "../../../../../../../)" + elsewhere.path().string() +
-                  R"(/mine.json"}]})");
+    writeText(elsewhere.path() / "sneaky.json", R"({"objects": [{"name": "Ship", "template": "../../../../../../../)" +
+                                                    elsewhere.path().string() + R"(/mine.json"}]})");
     World world;
     SceneLibrary library(world, scenetest::testSettings(), scenetest::committedData());
     library.loadSceneFile((elsewhere.path() / "mine.json").string());

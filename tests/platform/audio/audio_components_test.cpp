@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
-#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -22,16 +21,17 @@ constexpr float kFrame = 1.0f / 60.0f;  // 800 mixer frames: a 0.1 s sound lasts
 
 class AudioScene : public ::testing::Test {
 protected:
-    AudioScene() : library(world, ProjectSettings{}, std::filesystem::path(QF_SOURCE_DIR) / "tests/platform/audio/data") {}
+    AudioScene()
+        : library(world, ProjectSettings{}, std::filesystem::path(QF_SOURCE_DIR) / "tests/platform/audio/data") {}
     void SetUp() override {
         registerAudioTypes();
         world.addSystem(&audioSystem(world));
     }
 
     AudioSource& loadSource(const std::string& fields) {
-        library.loadSceneText(R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource", "fields": )" +
-                                  fields + "}]}]}",
-                              "test.json");
+        library.loadSceneText(
+            R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource", "fields": )" + fields + "}]}]}",
+            "test.json");
         return *world.find("/Speaker")->component<AudioSource>();
     }
     void runFrames(int n) {
@@ -149,7 +149,8 @@ TEST_F(AudioScene, DummyDeviceDrainsASourceOnItsThread) {
     AudioSource& source = loadSource(R"({"clip": "sounds/beep.json"})");
     source.play();
     ASSERT_TRUE(source.isPlaying());
-    for (int waited = 0; waited < 3000 && source.isPlaying(); waited += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int waited = 0; waited < 3000 && source.isPlaying(); waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(source.isPlaying()) << "the audio thread drains the sound";
 
     closeAudioDevice(world);
@@ -164,7 +165,8 @@ TEST(GameSounds, AreShortAudibleAndEndSoftly) {
     World world;
     SceneLibrary library(world, ProjectSettings{}, QF_SOURCE_DIR);
     int seen = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QF_SOURCE_DIR) / "scenes/sounds")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(QF_SOURCE_DIR) / "scenes/sounds")) {
         const std::string file = "scenes/sounds/" + entry.path().filename().string();
         SCOPED_TRACE(file);
         const auto& sound = dynamic_cast<const Sound&>(library.assetFile(file));
@@ -183,7 +185,8 @@ TEST(GameSounds, AreShortAudibleAndEndSoftly) {
     // The template of sources that a sound manager names holds every one of them.
     const SceneObject& sources = library.templateFile("scenes/templates/sound_sources.json");
     EXPECT_EQ(static_cast<int>(sources.children().size()), seen);
-    for (const SceneObject* c : sources.children()) EXPECT_TRUE(c->component<AudioSource>()->clip.isLive()) << c->name();
+    for (const SceneObject* c : sources.children())
+        EXPECT_TRUE(c->component<AudioSource>()->clip.isLive()) << c->name();
 }
 
 }  // namespace

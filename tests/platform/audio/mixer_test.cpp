@@ -15,8 +15,7 @@ namespace {
 
 AudioClip ramp(int frames) {
     std::vector<float> s(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i)
-        s[size_t(i)] = float(i) / float(frames);
+    for (int i = 0; i < frames; ++i) s[size_t(i)] = float(i) / float(frames);
     return AudioClip(std::move(s));
 }
 
@@ -27,7 +26,7 @@ TEST(AudioMixer, WritesEveryChannelScaledByVoiceAndListener) {
     VoiceId id = mixer.play(clip, 0.8f, 1.0f);
     ASSERT_NE(id, 0u);
 
-    std::vector<float> out(10 * 2, 99.0f); // stale data must be overwritten
+    std::vector<float> out(10 * 2, 99.0f);  // stale data must be overwritten
     mixer.mix(out.data(), 10, 2);
     for (int f = 0; f < 10; ++f) {
         float expected = f < 8 ? clip.samples()[size_t(f)] * 0.4f : 0.0f;
@@ -43,7 +42,7 @@ TEST(AudioMixer, VoiceSpansSeveralBuffersAndPitchShortensIt) {
     VoiceId normal = mixer.play(clip);
     VoiceId fast = mixer.play(clip, 1.0f, 2.0f);
     std::vector<float> out(30);
-    mixer.mix(out.data(), 30, 1); // 30 frames in: the fast voice has read 60
+    mixer.mix(out.data(), 30, 1);  // 30 frames in: the fast voice has read 60
     mixer.mix(out.data(), 30, 1);
     EXPECT_TRUE(mixer.isPlaying(normal));
     EXPECT_FALSE(mixer.isPlaying(fast));
@@ -89,17 +88,15 @@ TEST(AudioMixer, StealsTheOldestVoiceWhenFull) {
     AudioMixer mixer;
     AudioClip clip = ramp(1000);
     std::vector<VoiceId> ids;
-    for (int i = 0; i < AudioMixer::kMaxVoices + 2; ++i)
-        ids.push_back(mixer.play(clip));
+    for (int i = 0; i < AudioMixer::kMaxVoices + 2; ++i) ids.push_back(mixer.play(clip));
     EXPECT_EQ(mixer.playingCount(), AudioMixer::kMaxVoices);
     EXPECT_FALSE(mixer.isPlaying(ids[0]));
     EXPECT_FALSE(mixer.isPlaying(ids[1]));
-    for (size_t i = 2; i < ids.size(); ++i)
-        EXPECT_TRUE(mixer.isPlaying(ids[i])) << i;
+    for (size_t i = 2; i < ids.size(); ++i) EXPECT_TRUE(mixer.isPlaying(ids[i])) << i;
 
     mixer.stop(ids[5]);
     EXPECT_FALSE(mixer.isPlaying(ids[5]));
-    VoiceId again = mixer.play(clip); // takes the freed slot, nothing else is stolen
+    VoiceId again = mixer.play(clip);  // takes the freed slot, nothing else is stolen
     EXPECT_TRUE(mixer.isPlaying(ids[2]));
     EXPECT_TRUE(mixer.isPlaying(again));
 }
@@ -119,14 +116,12 @@ TEST(AudioMixer, RefusesWhatCannotPlayAndClampsVolumes) {
     VoiceId id = mixer.play(AudioClip(std::vector<float>(16, 1.0f)));
     std::vector<float> out(16);
     mixer.mix(out.data(), 16, 1);
-    for (float v : out)
-        EXPECT_EQ(v, 0.0f);
+    for (float v : out) EXPECT_EQ(v, 0.0f);
     EXPECT_FALSE(mixer.isPlaying(id));
 
     // Loud voices add up and are clipped to full scale.
     mixer.setListenerVolume(1.0f);
-    for (int i = 0; i < 3; ++i)
-        mixer.play(AudioClip(std::vector<float>(4, 0.6f)));
+    for (int i = 0; i < 3; ++i) mixer.play(AudioClip(std::vector<float>(4, 0.6f)));
     mixer.mix(out.data(), 4, 1);
     EXPECT_FLOAT_EQ(out[0], 1.0f);
 }
@@ -166,8 +161,8 @@ void writeWav(const std::string& path, int rate, int channels, const std::vector
 
 class WavFile : public ::testing::Test {
 protected:
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("qf_audio_test_" + std::to_string(::getpid()) + ".wav")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("qf_audio_test_" + std::to_string(::getpid()) + ".wav")).string();
     void TearDown() override { std::remove(path.c_str()); }
 };
 
@@ -188,7 +183,7 @@ TEST_F(WavFile, ConvertsStereo24kToMono48k) {
 
 TEST_F(WavFile, FailuresNameTheFile) {
     std::string err;
-    EXPECT_FALSE(AudioClip::loadWav(path, &err)); // does not exist yet
+    EXPECT_FALSE(AudioClip::loadWav(path, &err));  // does not exist yet
     EXPECT_NE(err.find(path), std::string::npos) << err;
 
     std::ofstream(path) << "not a wave file at all";
@@ -225,5 +220,5 @@ TEST(AudioDevice, DummyDriverPullsFromTheMixer) {
     EXPECT_FLOAT_EQ(mixer.listenerVolume(), 1.0f);
 }
 
-} // namespace
-} // namespace qf
+}  // namespace
+}  // namespace qf

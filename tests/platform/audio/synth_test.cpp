@@ -9,16 +9,14 @@ namespace {
 
 float rms(std::span<const float> s) {
     double sum = 0;
-    for (float v : s)
-        sum += double(v) * v;
+    for (float v : s) sum += double(v) * v;
     return s.empty() ? 0.0f : float(std::sqrt(sum / double(s.size())));
 }
 
 // Rising zero crossings per second over [from, to) frames: a rough frequency meter.
 float measuredFrequency(std::span<const float> s, size_t from, size_t to) {
     int rising = 0;
-    for (size_t i = from + 1; i < to; ++i)
-        rising += s[i - 1] < 0.0f && s[i] >= 0.0f;
+    for (size_t i = from + 1; i < to; ++i) rising += s[i - 1] < 0.0f && s[i] >= 0.0f;
     return float(rising) * kAudioSampleRate / float(to - from);
 }
 
@@ -59,7 +57,7 @@ TEST(ParseSynthDesc, ErrorsSayWhatIsWrong) {
         {"buzz 440 1s", "unknown wave 'buzz'"},
         {"sine abc 1s", "got 'abc'"},
         {"sine 440", "duration with unit s or ms"},
-        {"sine 440 0.5", "got '0.5'"},          // a bare number is not a duration
+        {"sine 440 0.5", "got '0.5'"},  // a bare number is not a duration
         {"sine 440-> 1s", "end frequency"},
         {"sine 30000 1s", "at most 24000"},
         {"sine 440 0s", "duration must be above 0"},
@@ -139,9 +137,10 @@ TEST(Synthesize, NoiseIsDeterministicPerSeed) {
 
 TEST(SynthSound, StepsFollowEachOtherAndTonesOfAStepSoundTogether) {
     std::string error;
-    auto sound = parseSynthSound("sine 1000 0.1s vol 0.3 attack 0 decay 0 ; square 200 0.2s vol 0.2 attack 0 decay 0 + "
-                                 "square 200 0.05s vol 0.2 attack 0 decay 0; sine 500 0.1s vol 0.9 + sine 500 0.1s vol 0.9",
-                                 &error);
+    auto sound = parseSynthSound(
+        "sine 1000 0.1s vol 0.3 attack 0 decay 0 ; square 200 0.2s vol 0.2 attack 0 decay 0 + "
+        "square 200 0.05s vol 0.2 attack 0 decay 0; sine 500 0.1s vol 0.9 + sine 500 0.1s vol 0.9",
+        &error);
     ASSERT_TRUE(sound) << error;
     ASSERT_EQ(sound->tones.size(), 5u);
     EXPECT_EQ(sound->tones[2].step, 1);
@@ -164,5 +163,5 @@ TEST(SynthSound, StepsFollowEachOtherAndTonesOfAStepSoundTogether) {
     EXPECT_NE(error.find("expected a wave name"), std::string::npos) << error;
 }
 
-} // namespace
-} // namespace qf
+}  // namespace
+}  // namespace qf

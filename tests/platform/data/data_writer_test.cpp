@@ -23,19 +23,40 @@ void expectSameText(const std::function<void(DataWriter&)>& write) {
 }
 
 TEST(DataWriterText, NumbersMatchTheBuiltValue) {
-    const double numbers[] = {0.0, -0.0, 1, -2, 2.5, 0.1f, 1.0 / 3, 100, 12345.5, 1e15, 1e16, 123456789012345678.0,
-                              0.001, 0.0001, 0.00001, 1.5e-7, 1e20, -3.25e-300, 5e-324, 1.7976931348623157e308,
-                              std::numeric_limits<double>::infinity(), std::nan("")};
+    const double numbers[] = {0.0,
+                              -0.0,
+                              1,
+                              -2,
+                              2.5,
+                              0.1f,
+                              1.0 / 3,
+                              100,
+                              12345.5,
+                              1e15,
+                              1e16,
+                              123456789012345678.0,
+                              0.001,
+                              0.0001,
+                              0.00001,
+                              1.5e-7,
+                              1e20,
+                              -3.25e-300,
+                              5e-324,
+                              1.7976931348623157e308,
+                              std::numeric_limits<double>::infinity(),
+                              std::nan("")};
     for (double v : numbers) {
         SCOPED_TRACE(v);
         expectSameText([&](DataWriter& w) { w.value(v); });
     }
-    for (int64_t v : {int64_t{0}, int64_t{-7}, std::numeric_limits<int64_t>::min()}) expectSameText([&](DataWriter& w) { w.value(v); });
+    for (int64_t v : {int64_t{0}, int64_t{-7}, std::numeric_limits<int64_t>::min()})
+        expectSameText([&](DataWriter& w) { w.value(v); });
 }
 
 TEST(DataWriterText, TextsAreEscapedAndBrokenUtf8Replaced) {
-    const std::string texts[] = {"", "plain", "say \"hi\"\\", "tab\tline\nret\r\b\f", std::string("\x01\x1f\x7f", 3), "é ü 漢 😀",
-                                 "bad \xff end", "cut \xe6\xbc", "overlong \xc0\xaf", "surrogate \xed\xa0\x80"};
+    const std::string texts[] = {
+        "",         "plain",        "say \"hi\"\\", "tab\tline\nret\r\b\f", std::string("\x01\x1f\x7f", 3),
+        "é ü 漢 😀", "bad \xff end", "cut \xe6\xbc", "overlong \xc0\xaf",    "surrogate \xed\xa0\x80"};
     for (const std::string& t : texts) {
         SCOPED_TRACE(t);
         expectSameText([&](DataWriter& w) { w.value(std::string_view(t)); });

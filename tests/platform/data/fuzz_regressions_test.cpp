@@ -35,8 +35,10 @@ TEST(FuzzRegressions, SceneLoaderFailsCleanly) {
             const std::string text = contents(file);
             fuzzing::FuzzedScene scene(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
                                        file.filename().string());
-            if (scene.loaded) scene.world.runFrame(1.0f / 60.0f);
-            else EXPECT_NE(scene.error.find(file.filename().string()), std::string::npos) << scene.error;
+            if (scene.loaded)
+                scene.world.runFrame(1.0f / 60.0f);
+            else
+                EXPECT_NE(scene.error.find(file.filename().string()), std::string::npos) << scene.error;
         }
     std::filesystem::remove_all(fuzzing::dataFolder());
     std::filesystem::remove_all(fuzzing::dataFolder().string() + "-outside");

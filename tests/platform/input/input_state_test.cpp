@@ -26,19 +26,77 @@ TEST(InputState, PointerAcrossFrames) {
     };
     const Step steps[] = {
         {"idle", {}, false, false, false, {0, 0}},
-        {"hover moves the pointer only", [](InputState& s) { s.touchMove({5, 5}); }, false, false, false, {0, 0}},
-        {"down: no movement yet", [](InputState& s) { s.touchDown({10, 20}); s.touchMove({12, 20}); }, true, true,
-         false, {0, 0}},
-        {"drag", [](InputState& s) { s.touchMove({15, 18}); s.touchMove({17, 25}); }, true, false, false, {5, 5}},
+        {"hover moves the pointer only",
+         [](InputState& s) {
+             s.touchMove({5, 5});
+         },
+         false,
+         false,
+         false,
+         {0, 0}},
+        {"down: no movement yet",
+         [](InputState& s) {
+             s.touchDown({10, 20});
+             s.touchMove({12, 20});
+         },
+         true,
+         true,
+         false,
+         {0, 0}},
+        {"drag",
+         [](InputState& s) {
+             s.touchMove({15, 18});
+             s.touchMove({17, 25});
+         },
+         true,
+         false,
+         false,
+         {5, 5}},
         {"resting finger", {}, true, false, false, {0, 0}},
-        {"up", [](InputState& s) { s.touchMove({30, 30}); s.touchUp(); }, false, false, true, {0, 0}},
+        {"up",
+         [](InputState& s) {
+             s.touchMove({30, 30});
+             s.touchUp();
+         },
+         false,
+         false,
+         true,
+         {0, 0}},
         {"quick tap within one frame",
-         [](InputState& s) { s.touchDown({1, 1}); s.touchUp(); }, false, true, true, {0, 0}},
+         [](InputState& s) {
+             s.touchDown({1, 1});
+             s.touchUp();
+         },
+         false,
+         true,
+         true,
+         {0, 0}},
         {"after the tap", {}, false, false, false, {0, 0}},
-        {"down again", [](InputState& s) { s.touchDown({40, 40}); }, true, true, false, {0, 0}},
+        {"down again",
+         [](InputState& s) {
+             s.touchDown({40, 40});
+         },
+         true,
+         true,
+         false,
+         {0, 0}},
         {"lift and press again in one frame is a fresh touch",
-         [](InputState& s) { s.touchUp(); s.touchDown({90, 90}); }, true, true, true, {0, 0}},
-        {"double down is a move", [](InputState& s) { s.touchDown({95, 80}); }, true, false, false, {5, -10}},
+         [](InputState& s) {
+             s.touchUp();
+             s.touchDown({90, 90});
+         },
+         true,
+         true,
+         true,
+         {0, 0}},
+        {"double down is a move",
+         [](InputState& s) {
+             s.touchDown({95, 80});
+         },
+         true,
+         false,
+         false,
+         {5, -10}},
     };
     InputState input;
     for (const Step& step : steps) {
@@ -55,7 +113,11 @@ TEST(InputState, PointerAcrossFrames) {
 
 TEST(InputState, PositionsFollowTouchAndPointer) {
     InputState input;
-    frame(input, [](InputState& s) { s.touchDown({10, 20}); s.touchMove({11, 21}); s.touchUp(); });
+    frame(input, [](InputState& s) {
+        s.touchDown({10, 20});
+        s.touchMove({11, 21});
+        s.touchUp();
+    });
     frame(input, [](InputState& s) { s.touchMove({50, 60}); });
     // The touch keeps where it was lifted; the pointer keeps hovering on.
     EXPECT_FLOAT_EQ(input.touchPosition().x, 11);
@@ -65,7 +127,10 @@ TEST(InputState, PositionsFollowTouchAndPointer) {
 
 TEST(InputState, KeysAcrossFrames) {
     InputState input;
-    frame(input, [](InputState& s) { s.keyDown(Key::A); s.keyDown(Key::A); });
+    frame(input, [](InputState& s) {
+        s.keyDown(Key::A);
+        s.keyDown(Key::A);
+    });
     EXPECT_TRUE(input.keyHeld(Key::A));
     EXPECT_TRUE(input.keyPressed(Key::A));
     EXPECT_FALSE(input.keyHeld(Key::B));
@@ -74,12 +139,18 @@ TEST(InputState, KeysAcrossFrames) {
     EXPECT_TRUE(input.keyHeld(Key::A));
     EXPECT_FALSE(input.keyPressed(Key::A));
 
-    frame(input, [](InputState& s) { s.keyUp(Key::A); s.keyUp(Key::B); });
+    frame(input, [](InputState& s) {
+        s.keyUp(Key::A);
+        s.keyUp(Key::B);
+    });
     EXPECT_FALSE(input.keyHeld(Key::A));
     EXPECT_TRUE(input.keyReleased(Key::A));
     EXPECT_FALSE(input.keyReleased(Key::B)) << "a key that was never down is not released";
 
-    frame(input, [](InputState& s) { s.keyDown(Key::Space); s.keyUp(Key::Space); });
+    frame(input, [](InputState& s) {
+        s.keyDown(Key::Space);
+        s.keyUp(Key::Space);
+    });
     EXPECT_TRUE(input.keyPressed(Key::Space));
     EXPECT_TRUE(input.keyReleased(Key::Space));
     EXPECT_FALSE(input.keyHeld(Key::Space));
@@ -111,7 +182,10 @@ float holdFor(InputState& input, int frames, std::initializer_list<Key> keys, st
             for (std::size_t k = 1; k < keyCount; ++k) {
                 Key key = static_cast<Key>(k);
                 bool wanted = std::find(keys.begin(), keys.end(), key) != keys.end();
-                if (wanted) s.keyDown(key); else s.keyUp(key);
+                if (wanted)
+                    s.keyDown(key);
+                else
+                    s.keyUp(key);
             }
         });
     }

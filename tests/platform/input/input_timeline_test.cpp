@@ -148,8 +148,9 @@ TEST(InputTimeline, LoadFileReadsAndNamesTheFile) {
         out << "0 key-down a\r\n1 key-up q\r\n2 key-dn a\r\n";  // Windows line ends are fine
     }
     TimelineResult bad = InputTimeline::loadFile(path);
-    EXPECT_EQ(bad.error, path + ":3: unknown event 'key-dn' (expected touch-down, touch-move, touch-up, "
-                                "key-down or key-up)");
+    EXPECT_EQ(bad.error, path +
+                             ":3: unknown event 'key-dn' (expected touch-down, touch-move, touch-up, "
+                             "key-down or key-up)");
     std::remove(path.c_str());
 
     TimelineResult missing = InputTimeline::loadFile(path);

@@ -21,11 +21,22 @@ TEST(Keys, NamesAreLowerCaseAndMatchedIgnoringCase) {
         std::optional<Key> key;
     };
     const Case cases[] = {
-        {"a", Key::A},         {"S", Key::S},           {"0", Key::Digit0},  {"9", Key::Digit9},
-        {"Space", Key::Space}, {"ENTER", Key::Enter},   {"escape", Key::Escape},
-        {"up", Key::Up},       {"LeftShift", Key::LeftShift}, {"f1", Key::F1}, {"F12", Key::F12},
+        {"a", Key::A},
+        {"S", Key::S},
+        {"0", Key::Digit0},
+        {"9", Key::Digit9},
+        {"Space", Key::Space},
+        {"ENTER", Key::Enter},
+        {"escape", Key::Escape},
+        {"up", Key::Up},
+        {"LeftShift", Key::LeftShift},
+        {"f1", Key::F1},
+        {"F12", Key::F12},
         // Not keys: the placeholder, near misses and empty text.
-        {"none", std::nullopt}, {"f13", std::nullopt}, {"left shift", std::nullopt}, {"", std::nullopt},
+        {"none", std::nullopt},
+        {"f13", std::nullopt},
+        {"left shift", std::nullopt},
+        {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(keyFromName(c.name), c.key) << "'" << c.name << "'";
     EXPECT_EQ(keyName(Key::LeftShift), "leftshift");

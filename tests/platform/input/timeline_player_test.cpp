@@ -1,5 +1,5 @@
-#include "platform/input/input_state.hpp"
 #include "platform/input/timeline_player.hpp"
+#include "platform/input/input_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +81,20 @@ TEST(TimelineRecorder, RecordsWhatItForwardsAndReplaysTheSame) {
         live.endFeed(1.f / 60.f);
     };
     feed(0, [](InputFeed& f) { f.touchMove({3, 4}); });
-    feed(1, [](InputFeed& f) { f.touchDown({10, 10}); f.touchMove({10, 10}); f.keyDown(Key::D); });
-    feed(2, [](InputFeed& f) { f.touchMove({11, 12}); f.touchMove({14, 9.5f}); });
-    feed(3, [](InputFeed& f) { f.touchMove({14, 9.5f}); f.touchUp(); f.keyUp(Key::D); });
+    feed(1, [](InputFeed& f) {
+        f.touchDown({10, 10});
+        f.touchMove({10, 10});
+        f.keyDown(Key::D);
+    });
+    feed(2, [](InputFeed& f) {
+        f.touchMove({11, 12});
+        f.touchMove({14, 9.5f});
+    });
+    feed(3, [](InputFeed& f) {
+        f.touchMove({14, 9.5f});
+        f.touchUp();
+        f.keyUp(Key::D);
+    });
 
     EXPECT_TRUE(live.pointerReleased()) << "calls reach the target";
     EXPECT_EQ(recorder.timeline().format(),

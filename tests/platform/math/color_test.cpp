@@ -16,9 +16,9 @@ TEST(Color, FromHexAcceptsSixOrEightDigits) {
         {"#00ff0080", true, {0, 1, 0, 128.0f / 255.0f}},
         {"0000FF", true, Color::blue()},
         {"#00000000", true, Color::clear()},
-        {"#FFF", false, {}},        // short form is not supported
-        {"#FF00000", false, {}},    // seven digits
-        {"#GG0000", false, {}},     // not hex
+        {"#FFF", false, {}},      // short form is not supported
+        {"#FF00000", false, {}},  // seven digits
+        {"#GG0000", false, {}},   // not hex
         {"##FF0000", false, {}},
         {"", false, {}},
     };

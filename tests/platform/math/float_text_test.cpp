@@ -33,10 +33,11 @@ std::string reference(T v) {
 template <class T>
 std::vector<T> edgeValues() {
     using L = std::numeric_limits<T>;
-    std::vector<T> v = {T(0), -T(0), T(1), T(-1), T(0.1), T(0.5), T(1.5), T(100), T(1e5), T(1e6), T(123456),
-                        T(1234567), T(1e10), T(3e10), T(1.2345678e9), T(1e-4), T(1e-5), T(0.001234),
-                        T(16777216), T(16777217), T(1) / T(3), T(2) / T(3), L::max(), L::lowest(), L::min(),
-                        L::denorm_min(), L::epsilon(), L::infinity(), -L::infinity(), L::quiet_NaN(),
+    std::vector<T> v = {T(0),           -T(0),           T(1),           T(-1),         T(0.1),         T(0.5),
+                        T(1.5),         T(100),          T(1e5),         T(1e6),        T(123456),      T(1234567),
+                        T(1e10),        T(3e10),         T(1.2345678e9), T(1e-4),       T(1e-5),        T(0.001234),
+                        T(16777216),    T(16777217),     T(1) / T(3),    T(2) / T(3),   L::max(),       L::lowest(),
+                        L::min(),       L::denorm_min(), L::epsilon(),   L::infinity(), -L::infinity(), L::quiet_NaN(),
                         -L::quiet_NaN()};
     // Powers of two, where the rounding interval is narrower below than above.
     for (int e = L::min_exponent - L::digits; e < L::max_exponent; e += 3) v.push_back(std::ldexp(T(1), e));
@@ -87,15 +88,48 @@ TEST(FloatText, TooSmallBufferIsReported) {
 TEST(FloatText, ParsesLikeTheNativeLibrary) {
     const char* cases[] = {
         // plain numbers and forms
-        "0", "-0", "12", "1.5", ".5", "5.", "1E5", "1.5e-3", "0.1", "3.4028235e38", "16777217",
+        "0",
+        "-0",
+        "12",
+        "1.5",
+        ".5",
+        "5.",
+        "1E5",
+        "1.5e-3",
+        "0.1",
+        "3.4028235e38",
+        "16777217",
         // an exponent without digits is not part of the number; trailing text is left
-        "1e", "1e+", "1.5e3x", "2.5 rest", "0x10",
+        "1e",
+        "1e+",
+        "1.5e3x",
+        "2.5 rest",
+        "0x10",
         // no number at all
-        "", "-", "+1", " 1", ".", "-.e1", "e5",
+        "",
+        "-",
+        "+1",
+        " 1",
+        ".",
+        "-.e1",
+        "e5",
         // special values
-        "inf", "-INFINITY", "infin", "nan", "NaN(abc_1)", "nan(", "nan(a b)",
+        "inf",
+        "-INFINITY",
+        "infin",
+        "nan",
+        "NaN(abc_1)",
+        "nan(",
+        "nan(a b)",
         // out of range: overflow, underflow to zero; subnormals are fine
-        "1e40", "3.4028236e38", "1e-50", "1e-40", "1e400", "1e-400", "4e-324", "0e-999",
+        "1e40",
+        "3.4028236e38",
+        "1e-50",
+        "1e-40",
+        "1e400",
+        "1e-400",
+        "4e-324",
+        "0e-999",
         // a long mantissa, decided by its last digit
         "1.00000005960464477539062500000000000000000000000000000000000000000000000001",
     };

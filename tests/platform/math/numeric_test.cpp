@@ -15,13 +15,26 @@ TEST(Numeric, RoundToIntSendsHalvesToEven) {
     };
     const Case cases[] = {
         // exact halves
-        {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {-1.5f, -2}, {-2.5f, -2}, {-3.5f, -4},
+        {0.5f, 0},
+        {1.5f, 2},
+        {2.5f, 2},
+        {3.5f, 4},
+        {-0.5f, 0},
+        {-1.5f, -2},
+        {-2.5f, -2},
+        {-3.5f, -4},
         // just off a half
-        {2.4999f, 2}, {2.5001f, 3}, {-2.5001f, -3},
+        {2.4999f, 2},
+        {2.5001f, 3},
+        {-2.5001f, -3},
         // whole numbers and ordinary values
-        {0.0f, 0}, {7.0f, 7}, {-7.2f, -7}, {77.78f, 78},
+        {0.0f, 0},
+        {7.0f, 7},
+        {-7.2f, -7},
+        {77.78f, 78},
         // out of range saturates
-        {3e9f, std::numeric_limits<int>::max()}, {-3e9f, std::numeric_limits<int>::min()},
+        {3e9f, std::numeric_limits<int>::max()},
+        {-3e9f, std::numeric_limits<int>::min()},
     };
     for (const Case& c : cases) EXPECT_EQ(roundToInt(c.in), c.expected) << c.in;
     EXPECT_EQ(roundToInt(std::nanf("")), 0);
@@ -43,15 +56,29 @@ TEST(Numeric, FormatFixedRoundsHalvesAwayFromZero) {
     };
     const Case cases[] = {
         // halves, both signs
-        {2.5, 0, "3"}, {-2.5, 0, "-3"}, {0.5, 0, "1"}, {-0.5, 0, "-1"}, {3.5, 0, "4"},
+        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},
+        {0.5, 0, "1"},
+        {-0.5, 0, "-1"},
+        {3.5, 0, "4"},
         // small values never read "-0"
-        {0.4, 0, "0"}, {-0.4, 0, "0"}, {-0.0, 0, "0"}, {-0.004, 2, "0.00"},
+        {0.4, 0, "0"},
+        {-0.4, 0, "0"},
+        {-0.0, 0, "0"},
+        {-0.004, 2, "0.00"},
         // carries that add a digit
-        {9.5, 0, "10"}, {99.5, 0, "100"}, {-9.96, 1, "-10.0"},
+        {9.5, 0, "10"},
+        {99.5, 0, "100"},
+        {-9.96, 1, "-10.0"},
         // ordinary values; 7 of 9 as a percentage
-        {7.0 / 9.0 * 100.0, 0, "78"}, {1234567.0, 0, "1234567"}, {3.0, 2, "3.00"},
+        {7.0 / 9.0 * 100.0, 0, "78"},
+        {1234567.0, 0, "1234567"},
+        {3.0, 2, "3.00"},
         // decimals: exact binary halves round up, 2.675 is stored below the half
-        {1.25, 1, "1.3"}, {0.125, 2, "0.13"}, {2.675, 2, "2.67"}, {-1.005, 2, "-1.00"},
+        {1.25, 1, "1.3"},
+        {0.125, 2, "0.13"},
+        {2.675, 2, "2.67"},
+        {-1.005, 2, "-1.00"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatFixed(c.in, c.decimals), c.expected) << c.in << " " << c.decimals;
     EXPECT_EQ(formatF0(2.5), "3");
@@ -84,9 +111,9 @@ TEST(Numeric, PingPongRisesAndFalls) {
         float t, length, expected;
     };
     const Case cases[] = {
-        {0, 4, 0}, {1, 4, 1}, {4, 4, 4}, {5, 4, 3}, {7.5f, 4, 0.5f}, {8, 4, 0}, {9, 4, 1},  // one cycle and on
-        {-1, 4, 1}, {-5, 4, 3},                                                             // before zero mirrors
-        {3, 0, 0}, {3, -2, 0},                                                              // degenerate length
+        {0, 4, 0},  {1, 4, 1},  {4, 4, 4}, {5, 4, 3}, {7.5f, 4, 0.5f}, {8, 4, 0}, {9, 4, 1},  // one cycle and on
+        {-1, 4, 1}, {-5, 4, 3},                                                               // before zero mirrors
+        {3, 0, 0},  {3, -2, 0},                                                               // degenerate length
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(pingPong(c.t, c.length), c.expected) << c.t << " " << c.length;
 }
@@ -98,7 +125,8 @@ TEST(Numeric, MoveTowardsNeverPassesTarget) {
     const Case cases[] = {
         {0, 10, 3, 3}, {10, 0, 3, 7}, {9, 10, 3, 10}, {-9, -10, 3, -10}, {5, 5, 1, 5}, {0, 10, 0, 0},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(moveTowards(c.from, c.to, c.step), c.expected) << c.from << "->" << c.to;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(moveTowards(c.from, c.to, c.step), c.expected) << c.from << "->" << c.to;
 }
 
 TEST(Numeric, InterpolationClampsFactor) {

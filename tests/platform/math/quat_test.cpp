@@ -12,8 +12,8 @@ namespace {
 
 // Rotations are compared by the angle between them; operator== alone allows about 0.16 degrees.
 void expectSameRotation(Quat a, Quat b, float toleranceDeg = 0.01f) {
-    EXPECT_LT(angleBetween(a, b), toleranceDeg) << "a=(" << a.x << "," << a.y << "," << a.z << "," << a.w
-                                                << ") b=(" << b.x << "," << b.y << "," << b.z << "," << b.w << ")";
+    EXPECT_LT(angleBetween(a, b), toleranceDeg) << "a=(" << a.x << "," << a.y << "," << a.z << "," << a.w << ") b=("
+                                                << b.x << "," << b.y << "," << b.z << "," << b.w << ")";
 }
 
 TEST(Quat, PositiveAnglesFollowLeftHandedAxes) {
@@ -31,8 +31,8 @@ TEST(Quat, EulerAppliesZThenXThenY) {
     EXPECT_EQ(Quat::fromEuler(90, 90, 90) * Vec3::up(), Vec3::forward());
 
     Vec3 e{30, 50, 70};
-    Quat composed = Quat::angleAxis(e.y, Vec3::up()) * Quat::angleAxis(e.x, Vec3::right()) *
-                    Quat::angleAxis(e.z, Vec3::forward());
+    Quat composed =
+        Quat::angleAxis(e.y, Vec3::up()) * Quat::angleAxis(e.x, Vec3::right()) * Quat::angleAxis(e.z, Vec3::forward());
     expectSameRotation(Quat::fromEuler(e), composed, 1e-3f);
 }
 
@@ -100,7 +100,8 @@ TEST(Quat, EulerRoundTripForRandomRotations) {
 TEST(Quat, PartialEulerAnglesAreTheSameBits) {
     Random rng(11);
     // Random turns, plus both gimbal locks and a turn just beside one.
-    std::vector<Quat> turns = {Quat::fromEuler(90, 30, 0), Quat::fromEuler(270, 200, 0), Quat::fromEuler(89.999f, 10, 5)};
+    std::vector<Quat> turns = {Quat::fromEuler(90, 30, 0), Quat::fromEuler(270, 200, 0),
+                               Quat::fromEuler(89.999f, 10, 5)};
     for (int i = 0; i < 2000; ++i) turns.push_back(rng.rotation());
     for (const Quat q : turns) {
         const Vec3 all = toEuler(q), yz = eulerYZ(q);
@@ -170,10 +171,8 @@ TEST(Quat, FromToRotation) {
         Vec3 from, to;
     };
     const Case cases[] = {
-        {Vec3::right(), Vec3::up()},
-        {Vec3{1, 2, 3}, Vec3{-3, 0.5f, 2}},
-        {Vec3::forward(), Vec3::forward()},
-        {Vec3::forward(), Vec3::back()},  // opposite: any half turn will do
+        {Vec3::right(), Vec3::up()},        {Vec3{1, 2, 3}, Vec3{-3, 0.5f, 2}},
+        {Vec3::forward(), Vec3::forward()}, {Vec3::forward(), Vec3::back()},  // opposite: any half turn will do
         {Vec3::right(), Vec3{-4, 0, 0}},
     };
     for (const Case& c : cases) {

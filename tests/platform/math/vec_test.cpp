@@ -39,11 +39,11 @@ TEST(Vec, MoveTowardsNeverPassesTarget) {
         Vec3 expected;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {10, 0, 0}, 3, {3, 0, 0}},     // partial step along the line
-        {{0, 0, 0}, {3, 4, 0}, 5, {3, 4, 0}},      // step equal to the distance lands exactly
-        {{0, 0, 0}, {3, 4, 0}, 100, {3, 4, 0}},    // large step stops at the target
-        {{1, 1, 1}, {1, 1, 1}, 2, {1, 1, 1}},      // already there: no division by zero
-        {{0, 0, 0}, {0, 0, 10}, 0, {0, 0, 0}},     // zero step stays
+        {{0, 0, 0}, {10, 0, 0}, 3, {3, 0, 0}},   // partial step along the line
+        {{0, 0, 0}, {3, 4, 0}, 5, {3, 4, 0}},    // step equal to the distance lands exactly
+        {{0, 0, 0}, {3, 4, 0}, 100, {3, 4, 0}},  // large step stops at the target
+        {{1, 1, 1}, {1, 1, 1}, 2, {1, 1, 1}},    // already there: no division by zero
+        {{0, 0, 0}, {0, 0, 10}, 0, {0, 0, 0}},   // zero step stays
     };
     for (const Case& c : cases) {
         EXPECT_EQ(moveTowards(c.from, c.to, c.step), c.expected) << c.step;

@@ -27,11 +27,11 @@ TEST(CMath, EveryNameBulletCallsBindsToOurs) {
         void* ours;
     };
     const Name names[] = {
-        {"sinf", reinterpret_cast<void*>(&::sinf)},     {"cosf", reinterpret_cast<void*>(&::cosf)},
+        {"sinf", reinterpret_cast<void*>(&::sinf)},       {"cosf", reinterpret_cast<void*>(&::cosf)},
         {"sincosf", reinterpret_cast<void*>(&::sincosf)}, {"tanf", reinterpret_cast<void*>(&::tanf)},
-        {"asinf", reinterpret_cast<void*>(&::asinf)},   {"acosf", reinterpret_cast<void*>(&::acosf)},
-        {"atan2f", reinterpret_cast<void*>(&::atan2f)}, {"powf", reinterpret_cast<void*>(&::powf)},
-        {"expf", reinterpret_cast<void*>(&::expf)},     {"logf", reinterpret_cast<void*>(&::logf)},
+        {"asinf", reinterpret_cast<void*>(&::asinf)},     {"acosf", reinterpret_cast<void*>(&::acosf)},
+        {"atan2f", reinterpret_cast<void*>(&::atan2f)},   {"powf", reinterpret_cast<void*>(&::powf)},
+        {"expf", reinterpret_cast<void*>(&::expf)},       {"logf", reinterpret_cast<void*>(&::logf)},
     };
     for (const Name& n : names) {
         EXPECT_EQ(dlsym(RTLD_DEFAULT, n.name), n.ours) << n.name << " is not the executable's";

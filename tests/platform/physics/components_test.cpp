@@ -411,9 +411,12 @@ TEST_F(PhysicsSceneTest, JointsHoldTheBobAtItsAnchor) {
         w.addSystem(&p);
         SceneLibrary lib{w, settings, "."};
         const std::string bob = std::string(R"({"name": "Bob", "position": [1, 5, 0], "components": [
-            {"type": "RigidBody"}, {"type": "SphereCollider", "fields": {"radius": 0.2}}, )") + c.joint + "]}";
+            {"type": "RigidBody"}, {"type": "SphereCollider", "fields": {"radius": 0.2}}, )") +
+                                c.joint + "]}";
         lib.loadSceneText(scene({R"({"name": "Anchor", "position": [0, 5, 0], "components": [
-            {"type": "RigidBody", "fields": {"isKinematic": true}}]})", bob}), "test.json");
+            {"type": "RigidBody", "fields": {"isKinematic": true}}]})",
+                                 bob}),
+                          "test.json");
         for (int i = 0; i < 90; ++i) w.runFrame(1.0f / 60);
         const SceneObject& b = *w.find("/Bob");
         EXPECT_TRUE(b.component<Joint>()->isConnected());

@@ -391,8 +391,7 @@ TEST(PhysicsWorldTest, BadDefinitionsAreRefusedWithTheField) {
     zeroScale.scale = {0, 1, 1};
     ColliderDef deadBody;
     deadBody.body = BodyId{3, 1};
-    const Case cases[] = {
-        {badLayer, "layer"}, {badRadius, "radius"}, {zeroScale, "box"}, {deadBody, "body"}};
+    const Case cases[] = {{badLayer, "layer"}, {badRadius, "radius"}, {zeroScale, "box"}, {deadBody, "body"}};
     for (const Case& c : cases) {
         try {
             w.addCollider(c.def);

@@ -98,18 +98,22 @@ Played play(bool walkOnlyWhatMoves) {
         put(t, w.characterPosition(walker));
         t += w.isGrounded(walker) ? "grounded\n" : "airborne\n";
         for (const ContactEvent& e : w.events()) {
-            t += std::to_string(static_cast<int>(e.kind)) + " " + std::to_string(e.selfUser) + " " + std::to_string(e.otherUser) + " ";
+            t += std::to_string(static_cast<int>(e.kind)) + " " + std::to_string(e.selfUser) + " " +
+                 std::to_string(e.otherUser) + " ";
             put(t, e.point), put(t, e.normal), put(t, e.relativeVelocity);
             t += "\n";
         }
         if (step % 7 == 0) {
             for (BodyId b : bodies)
-                if (auto hit = w.rayCast(w.position(b) + Vec3{0, 0.1f, 0}, {0, -1, 0}, 30)) t += std::to_string(hit->user) + " ", put(t, hit->distance);
+                if (auto hit = w.rayCast(w.position(b) + Vec3{0, 0.1f, 0}, {0, -1, 0}, 30))
+                    t += std::to_string(hit->user) + " ", put(t, hit->distance);
             // A long ray down the runway.
-            if (auto hit = w.rayCast({0, -0.2f, -10}, {0, 0, 1}, 1000, kAllLayers, true)) t += std::to_string(hit->user) + " ", put(t, hit->distance);
+            if (auto hit = w.rayCast({0, -0.2f, -10}, {0, 0, 1}, 1000, kAllLayers, true))
+                t += std::to_string(hit->user) + " ", put(t, hit->distance);
             t += "\n";
         }
-        if (step % 11 == 0) t += std::to_string(w.overlapSphere({0, 0, 4.0f * (step % 150)}, 3.0f, kAllLayers, touching)) + "\n";
+        if (step % 11 == 0)
+            t += std::to_string(w.overlapSphere({0, 0, 4.0f * (step % 150)}, 3.0f, kAllLayers, touching)) + "\n";
         run.mostLeftOut = std::max(run.mostLeftOut, w.objectCount() - w.walkedObjectCount());
     }
     run.objects = w.objectCount();

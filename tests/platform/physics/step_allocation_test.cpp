@@ -1,8 +1,8 @@
 // The counting allocator below pairs malloc with free; GCC cannot see that through inlining.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-#include "platform/physics/physics_world.hpp"
 #include "platform/physics/physics_system.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/scene/world.hpp"
 
 #include <gtest/gtest.h>

@@ -145,7 +145,8 @@ TEST_F(HeadlessDrawing, ParticlesPlayStopAndPlacedThroughTheComponent) {
 }
 
 TEST_F(HeadlessDrawing, EmitterWithPlayOnStartEmitsInItsFirstFrame) {
-    load(R"([{"name": "Burst", "components": [{"type": "ParticleEmitter", "fields": {"count": 3, "playOnStart": true}}]}])");
+    load(
+        R"([{"name": "Burst", "components": [{"type": "ParticleEmitter", "fields": {"count": 3, "playOnStart": true}}]}])");
     world.runFrame(kFrame);
     EXPECT_EQ(at<ParticleEmitter>("/Burst").particles().size(), 3u);
 }

@@ -9,372 +9,372 @@ namespace qf::test {
 namespace {
 
 CameraView blackCamera(Vec3 eye = {0, 0, -5}, Vec3 target = {0, 0, 0}) {
-  CameraView cam = lookingCamera(eye, target);
-  cam.clearToSky = false;
-  cam.clear = Color::black();
-  return cam;
+    CameraView cam = lookingCamera(eye, target);
+    cam.clearToSky = false;
+    cam.clear = Color::black();
+    return cam;
 }
 
 Color screenPixelFromBottom(const Image& img, float x, float y) {
-  return img.pixel(static_cast<int>(x), img.height - 1 - static_cast<int>(y));
+    return img.pixel(static_cast<int>(x), img.height - 1 - static_cast<int>(y));
 }
 
 bool lit(Color c) { return c.r + c.g + c.b > 1.5f; }
 
 class RendererTest : public GlTest {
 protected:
-  Image renderInterfaceOnly(const std::function<void()>& drawCalls) {
-    renderer->beginFrame({});
-    drawCalls();
-    const CameraView cams[] = {blackCamera()};
-    renderer->endFrame(cams);
-    return context->readPixels();
-  }
+    Image renderInterfaceOnly(const std::function<void()>& drawCalls) {
+        renderer->beginFrame({});
+        drawCalls();
+        const CameraView cams[] = {blackCamera()};
+        renderer->endFrame(cams);
+        return context->readPixels();
+    }
 };
 
 TEST_F(RendererTest, ImageFillModesCoverTheRightPart) {
-  struct Case {
-    const char* what;
-    ImageFill fill;
-    float rotation;
-    Vec2 sample;  // fraction of the image from its bottom-left
-    bool filled;
-  };
-  using M = FillMode;
-  using O = FillOrigin;
-  const Case cases[] = {
-      // Straight fills start at their origin edge.
-      {"left 0.3 inside", {M::Horizontal, O::Left, true, 0.3f}, 0, {0.2f, 0.5f}, true},
-      {"left 0.3 beyond", {M::Horizontal, O::Left, true, 0.3f}, 0, {0.4f, 0.5f}, false},
-      {"right 0.3 inside", {M::Horizontal, O::Right, true, 0.3f}, 0, {0.8f, 0.5f}, true},
-      {"right 0.3 beyond", {M::Horizontal, O::Right, true, 0.3f}, 0, {0.6f, 0.5f}, false},
-      {"bottom 0.5 inside", {M::Vertical, O::Bottom, true, 0.5f}, 0, {0.5f, 0.25f}, true},
-      {"bottom 0.5 beyond", {M::Vertical, O::Bottom, true, 0.5f}, 0, {0.5f, 0.75f}, false},
-      // Radial: a quarter from the top, clockwise, is the top-right quadrant only.
-      {"top cw 0.25 top-right", {M::Radial360, O::Top, true, 0.25f}, 0, {0.75f, 0.75f}, true},
-      {"top cw 0.25 top-left", {M::Radial360, O::Top, true, 0.25f}, 0, {0.25f, 0.75f}, false},
-      {"top cw 0.25 bottom-right", {M::Radial360, O::Top, true, 0.25f}, 0, {0.75f, 0.25f}, false},
-      {"top ccw 0.25 top-left", {M::Radial360, O::Top, false, 0.25f}, 0, {0.25f, 0.75f}, true},
-      {"top ccw 0.25 top-right", {M::Radial360, O::Top, false, 0.25f}, 0, {0.75f, 0.75f}, false},
-      {"bottom cw 0.5 left", {M::Radial360, O::Bottom, true, 0.5f}, 0, {0.25f, 0.5f}, true},
-      {"bottom cw 0.5 right", {M::Radial360, O::Bottom, true, 0.5f}, 0, {0.75f, 0.5f}, false},
-      {"right ccw 0.75 bottom-left", {M::Radial360, O::Right, false, 0.75f}, 0, {0.25f, 0.25f}, true},
-      {"right ccw 0.75 bottom-right", {M::Radial360, O::Right, false, 0.75f}, 0, {0.75f, 0.25f}, false},
-      // Limits: nothing at 0, everything at 1, and out-of-range amounts are clamped.
-      {"radial 0", {M::Radial360, O::Top, true, 0.0f}, 0, {0.5f, 0.9f}, false},
-      {"radial 1", {M::Radial360, O::Top, true, 1.0f}, 0, {0.45f, 0.9f}, true},
-      {"horizontal 1.5", {M::Horizontal, O::Left, true, 1.5f}, 0, {0.95f, 0.5f}, true},
-      {"horizontal -1", {M::Horizontal, O::Left, true, -1.0f}, 0, {0.05f, 0.5f}, false},
-      // Fill is in the image's own frame: rotated 90 degrees, its left edge is at the bottom.
-      {"rotated left 0.5 bottom", {M::Horizontal, O::Left, true, 0.5f}, 90, {0.5f, 0.25f}, true},
-      {"rotated left 0.5 top", {M::Horizontal, O::Left, true, 0.5f}, 90, {0.5f, 0.75f}, false},
-  };
-  const QuadTransform place{{180, 320}, {120, 120}, 0};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    QuadTransform q = place;
-    q.rotationDegrees = c.rotation;
-    const Image img = renderInterfaceOnly([&] { renderer->drawQuad(q, Color::white(), {}, c.fill); });
-    const float x = place.centre.x + (c.sample.x - 0.5f) * place.size.x;
-    const float y = place.centre.y + (c.sample.y - 0.5f) * place.size.y;
-    EXPECT_EQ(lit(screenPixelFromBottom(img, x, y)), c.filled);
-  }
+    struct Case {
+        const char* what;
+        ImageFill fill;
+        float rotation;
+        Vec2 sample;  // fraction of the image from its bottom-left
+        bool filled;
+    };
+    using M = FillMode;
+    using O = FillOrigin;
+    const Case cases[] = {
+        // Straight fills start at their origin edge.
+        {"left 0.3 inside", {M::Horizontal, O::Left, true, 0.3f}, 0, {0.2f, 0.5f}, true},
+        {"left 0.3 beyond", {M::Horizontal, O::Left, true, 0.3f}, 0, {0.4f, 0.5f}, false},
+        {"right 0.3 inside", {M::Horizontal, O::Right, true, 0.3f}, 0, {0.8f, 0.5f}, true},
+        {"right 0.3 beyond", {M::Horizontal, O::Right, true, 0.3f}, 0, {0.6f, 0.5f}, false},
+        {"bottom 0.5 inside", {M::Vertical, O::Bottom, true, 0.5f}, 0, {0.5f, 0.25f}, true},
+        {"bottom 0.5 beyond", {M::Vertical, O::Bottom, true, 0.5f}, 0, {0.5f, 0.75f}, false},
+        // Radial: a quarter from the top, clockwise, is the top-right quadrant only.
+        {"top cw 0.25 top-right", {M::Radial360, O::Top, true, 0.25f}, 0, {0.75f, 0.75f}, true},
+        {"top cw 0.25 top-left", {M::Radial360, O::Top, true, 0.25f}, 0, {0.25f, 0.75f}, false},
+        {"top cw 0.25 bottom-right", {M::Radial360, O::Top, true, 0.25f}, 0, {0.75f, 0.25f}, false},
+        {"top ccw 0.25 top-left", {M::Radial360, O::Top, false, 0.25f}, 0, {0.25f, 0.75f}, true},
+        {"top ccw 0.25 top-right", {M::Radial360, O::Top, false, 0.25f}, 0, {0.75f, 0.75f}, false},
+        {"bottom cw 0.5 left", {M::Radial360, O::Bottom, true, 0.5f}, 0, {0.25f, 0.5f}, true},
+        {"bottom cw 0.5 right", {M::Radial360, O::Bottom, true, 0.5f}, 0, {0.75f, 0.5f}, false},
+        {"right ccw 0.75 bottom-left", {M::Radial360, O::Right, false, 0.75f}, 0, {0.25f, 0.25f}, true},
+        {"right ccw 0.75 bottom-right", {M::Radial360, O::Right, false, 0.75f}, 0, {0.75f, 0.25f}, false},
+        // Limits: nothing at 0, everything at 1, and out-of-range amounts are clamped.
+        {"radial 0", {M::Radial360, O::Top, true, 0.0f}, 0, {0.5f, 0.9f}, false},
+        {"radial 1", {M::Radial360, O::Top, true, 1.0f}, 0, {0.45f, 0.9f}, true},
+        {"horizontal 1.5", {M::Horizontal, O::Left, true, 1.5f}, 0, {0.95f, 0.5f}, true},
+        {"horizontal -1", {M::Horizontal, O::Left, true, -1.0f}, 0, {0.05f, 0.5f}, false},
+        // Fill is in the image's own frame: rotated 90 degrees, its left edge is at the bottom.
+        {"rotated left 0.5 bottom", {M::Horizontal, O::Left, true, 0.5f}, 90, {0.5f, 0.25f}, true},
+        {"rotated left 0.5 top", {M::Horizontal, O::Left, true, 0.5f}, 90, {0.5f, 0.75f}, false},
+    };
+    const QuadTransform place{{180, 320}, {120, 120}, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuadTransform q = place;
+        q.rotationDegrees = c.rotation;
+        const Image img = renderInterfaceOnly([&] { renderer->drawQuad(q, Color::white(), {}, c.fill); });
+        const float x = place.centre.x + (c.sample.x - 0.5f) * place.size.x;
+        const float y = place.centre.y + (c.sample.y - 0.5f) * place.size.y;
+        EXPECT_EQ(lit(screenPixelFromBottom(img, x, y)), c.filled);
+    }
 }
 
 TEST_F(RendererTest, TextAlignsToItsAnchor) {
-  struct Case {
-    TextAlign align;
-    // Expected side of the anchor the glyphs fall on: -1 left/below, 0 around, +1 right/above.
-    int side, up;
-  };
-  const Case cases[] = {
-      {{HAlign::Left, VAlign::Bottom}, +1, +1},  {{HAlign::Right, VAlign::Top}, -1, -1},
-      {{HAlign::Center, VAlign::Middle}, 0, 0},
-  };
-  const Vec2 anchor{180, 320};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.side * 10 + c.up);
-    const Image img = renderInterfaceOnly(
-        [&] { renderer->drawText("HEH", anchor, 40, Color::white(), c.align); });
-    int minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1;
-    for (int y = 0; y < img.height; ++y) {
-      for (int x = 0; x < img.width; ++x) {
-        if (!lit(img.pixel(x, y))) continue;
-        const int fromBottom = img.height - 1 - y;
-        minX = std::min(minX, x), maxX = std::max(maxX, x);
-        minY = std::min(minY, fromBottom), maxY = std::max(maxY, fromBottom);
-      }
+    struct Case {
+        TextAlign align;
+        // Expected side of the anchor the glyphs fall on: -1 left/below, 0 around, +1 right/above.
+        int side, up;
+    };
+    const Case cases[] = {
+        {{HAlign::Left, VAlign::Bottom}, +1, +1},
+        {{HAlign::Right, VAlign::Top}, -1, -1},
+        {{HAlign::Center, VAlign::Middle}, 0, 0},
+    };
+    const Vec2 anchor{180, 320};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side * 10 + c.up);
+        const Image img = renderInterfaceOnly([&] { renderer->drawText("HEH", anchor, 40, Color::white(), c.align); });
+        int minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1;
+        for (int y = 0; y < img.height; ++y) {
+            for (int x = 0; x < img.width; ++x) {
+                if (!lit(img.pixel(x, y))) continue;
+                const int fromBottom = img.height - 1 - y;
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, fromBottom), maxY = std::max(maxY, fromBottom);
+            }
+        }
+        ASSERT_GE(maxX, 0) << "no text drawn";
+        const float width = renderer->measureText("HEH", 40).x;
+        EXPECT_NEAR(maxX - minX, width, 10.0f);
+        if (c.side > 0) {
+            EXPECT_NEAR(minX, anchor.x, 6);
+        }
+        if (c.side < 0) {
+            EXPECT_NEAR(maxX, anchor.x, 6);
+        }
+        if (c.side == 0) {
+            EXPECT_NEAR((minX + maxX) * 0.5f, anchor.x, 4);
+        }
+        if (c.up > 0) {
+            EXPECT_GE(minY, anchor.y);
+        }
+        if (c.up < 0) {
+            EXPECT_LE(maxY, anchor.y);
+        }
+        if (c.up == 0) {
+            EXPECT_TRUE(minY < anchor.y && maxY > anchor.y);
+        }
     }
-    ASSERT_GE(maxX, 0) << "no text drawn";
-    const float width = renderer->measureText("HEH", 40).x;
-    EXPECT_NEAR(maxX - minX, width, 10.0f);
-    if (c.side > 0) {
-      EXPECT_NEAR(minX, anchor.x, 6);
-    }
-    if (c.side < 0) {
-      EXPECT_NEAR(maxX, anchor.x, 6);
-    }
-    if (c.side == 0) {
-      EXPECT_NEAR((minX + maxX) * 0.5f, anchor.x, 4);
-    }
-    if (c.up > 0) {
-      EXPECT_GE(minY, anchor.y);
-    }
-    if (c.up < 0) {
-      EXPECT_LE(maxY, anchor.y);
-    }
-    if (c.up == 0) {
-      EXPECT_TRUE(minY < anchor.y && maxY > anchor.y);
-    }
-  }
 }
 
 TEST(TextMeasure, Utf8DecodingAndFallbacks) {
-  struct Case {
-    std::string_view bytes;
-    char32_t first;
-    std::size_t consumed;
-  };
-  const Case cases[] = {
-      {"A", U'A', 1},
-      {"\xC3\xA9", 0xE9, 2},          // é
-      {"\xE2\x82\xAC", 0x20AC, 3},    // €
-      {"\xF0\x9F\x99\x82", 0x1F642, 4},
-      {"\xFF", 0xFFFD, 1},            // not a lead byte
-      {"\xC3", 0xFFFD, 1},            // cut short
-      {"\xE2(", 0xFFFD, 1},           // continuation missing
-  };
-  for (const Case& c : cases) {
-    std::size_t pos = 0;
-    EXPECT_EQ(decodeUtf8(c.bytes, pos), c.first);
-    EXPECT_EQ(pos, c.consumed);
-  }
+    struct Case {
+        std::string_view bytes;
+        char32_t first;
+        std::size_t consumed;
+    };
+    const Case cases[] = {
+        {"A", U'A', 1},
+        {"\xC3\xA9", 0xE9, 2},        // é
+        {"\xE2\x82\xAC", 0x20AC, 3},  // €
+        {"\xF0\x9F\x99\x82", 0x1F642, 4},
+        {"\xFF", 0xFFFD, 1},   // not a lead byte
+        {"\xC3", 0xFFFD, 1},   // cut short
+        {"\xE2(", 0xFFFD, 1},  // continuation missing
+    };
+    for (const Case& c : cases) {
+        std::size_t pos = 0;
+        EXPECT_EQ(decodeUtf8(c.bytes, pos), c.first);
+        EXPECT_EQ(pos, c.consumed);
+    }
 }
 
 TEST_F(RendererTest, MeasureTextScalesAndStacksLines) {
-  const Vec2 one = renderer->measureText("Score 120", 20);
-  const Vec2 twice = renderer->measureText("Score 120", 40);
-  EXPECT_GT(one.x, 0);
-  EXPECT_NEAR(twice.x, 2 * one.x, 0.01f);
-  EXPECT_NEAR(twice.y, 2 * one.y, 0.01f);
-  const Vec2 lines = renderer->measureText("Score 120\nx2", 20);
-  EXPECT_FLOAT_EQ(lines.x, one.x);
-  EXPECT_GT(lines.y, 1.8f * one.y);
-  // Characters outside the baked ranges draw as '?'; Latin-1 ones are baked.
-  EXPECT_FLOAT_EQ(renderer->measureText("\xE2\x82\xAC", 20).x, renderer->measureText("?", 20).x);
-  EXPECT_NE(renderer->measureText("\xC3\xA9", 20).x, renderer->measureText("?", 20).x);
-  EXPECT_GT(renderer->measureText("W", 20, true).x, renderer->measureText("W", 20, false).x);
+    const Vec2 one = renderer->measureText("Score 120", 20);
+    const Vec2 twice = renderer->measureText("Score 120", 40);
+    EXPECT_GT(one.x, 0);
+    EXPECT_NEAR(twice.x, 2 * one.x, 0.01f);
+    EXPECT_NEAR(twice.y, 2 * one.y, 0.01f);
+    const Vec2 lines = renderer->measureText("Score 120\nx2", 20);
+    EXPECT_FLOAT_EQ(lines.x, one.x);
+    EXPECT_GT(lines.y, 1.8f * one.y);
+    // Characters outside the baked ranges draw as '?'; Latin-1 ones are baked.
+    EXPECT_FLOAT_EQ(renderer->measureText("\xE2\x82\xAC", 20).x, renderer->measureText("?", 20).x);
+    EXPECT_NE(renderer->measureText("\xC3\xA9", 20).x, renderer->measureText("?", 20).x);
+    EXPECT_GT(renderer->measureText("W", 20, true).x, renderer->measureText("W", 20, false).x);
 }
 
 TEST_F(RendererTest, BlendShapeMovesTheMeshOnTheGpu) {
-  MeshData data = meshes::quad(2, 2);
-  data.blendDeltas.assign(data.positions.size(), {6, 0, 0});
-  GpuMesh mesh(data);
-  const CameraView cams[] = {blackCamera()};
-  auto centreAt = [&](float weight) {
-    renderer->beginFrame({});
-    DrawItem d;
-    d.mesh = &mesh;
-    d.material.unlit = true;
-    d.blendWeight = weight;
-    renderer->draw(d);
-    renderer->endFrame(cams);
-    return context->readPixels().pixel(kScreenW / 2, kScreenH / 2);
-  };
-  // The quad spans x in [-1, 1] and moves 6 units right at full weight.
-  EXPECT_TRUE(lit(centreAt(0)));
-  EXPECT_TRUE(lit(centreAt(10)));
-  EXPECT_FALSE(lit(centreAt(50)));
-  EXPECT_FALSE(lit(centreAt(100)));
+    MeshData data = meshes::quad(2, 2);
+    data.blendDeltas.assign(data.positions.size(), {6, 0, 0});
+    GpuMesh mesh(data);
+    const CameraView cams[] = {blackCamera()};
+    auto centreAt = [&](float weight) {
+        renderer->beginFrame({});
+        DrawItem d;
+        d.mesh = &mesh;
+        d.material.unlit = true;
+        d.blendWeight = weight;
+        renderer->draw(d);
+        renderer->endFrame(cams);
+        return context->readPixels().pixel(kScreenW / 2, kScreenH / 2);
+    };
+    // The quad spans x in [-1, 1] and moves 6 units right at full weight.
+    EXPECT_TRUE(lit(centreAt(0)));
+    EXPECT_TRUE(lit(centreAt(10)));
+    EXPECT_FALSE(lit(centreAt(50)));
+    EXPECT_FALSE(lit(centreAt(100)));
 }
 
 // Objects wholly outside the view cost no draw call; one that only reaches into it, or that its
 // blend shape carries into it, is still drawn.
 TEST_F(RendererTest, OnlyObjectsThatMayShowAreDrawn) {
-  GpuMesh cube(meshes::box({1, 1, 1}));
-  MeshData sliding = meshes::quad(1, 1);
-  sliding.blendDeltas.assign(sliding.positions.size(), {-40, 0, 0});  // from far right to the centre
-  GpuMesh slider(sliding);
-  const CameraView cam = blackCamera();
-  int edgeX = 0, edgeY = 0;
-  worldToPixel(cam, {0, 0, 0}, kScreenW, kScreenH, edgeX, edgeY);
-  struct Case {
-    const char* what;
-    const GpuMesh* mesh;
-    Vec3 position;
-    Vec3 scale;
-    float blendWeight;
-    bool drawn;
-  };
-  // The camera at z = -5 looks along +z with a 50 degree field; its far plane is at 500.
-  const Case cases[] = {
-      {"in front", &cube, {0, 0, 0}, {1, 1, 1}, 0, true},
-      {"behind the camera", &cube, {0, 0, -8}, {1, 1, 1}, 0, false},
-      {"past the far plane", &cube, {0, 0, 600}, {1, 1, 1}, 0, false},
-      {"far to the left", &cube, {-40, 0, 0}, {1, 1, 1}, 0, false},
-      {"far to the left, but scaled into view", &cube, {-40, 0, 0}, {82, 1, 1}, 0, true},
-      {"its blend shape brings it into view", &slider, {40, 0, 0}, {1, 1, 1}, 100, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    renderer->beginFrame({});
-    DrawItem d;
-    d.mesh = c.mesh;
-    d.model = Mat4::translation(c.position) * Mat4::scaling(c.scale);
-    d.material.unlit = true;
-    d.material.doubleSided = true;
-    d.blendWeight = c.blendWeight;
-    renderer->draw(d);
-    const CameraView cams[] = {cam};
-    renderer->endFrame(cams);
-    EXPECT_EQ(renderer->lastDrawCalls(), c.drawn ? 1 : 0);
-    EXPECT_EQ(lit(context->readPixels().pixel(edgeX, edgeY)), c.drawn);
-  }
+    GpuMesh cube(meshes::box({1, 1, 1}));
+    MeshData sliding = meshes::quad(1, 1);
+    sliding.blendDeltas.assign(sliding.positions.size(), {-40, 0, 0});  // from far right to the centre
+    GpuMesh slider(sliding);
+    const CameraView cam = blackCamera();
+    int edgeX = 0, edgeY = 0;
+    worldToPixel(cam, {0, 0, 0}, kScreenW, kScreenH, edgeX, edgeY);
+    struct Case {
+        const char* what;
+        const GpuMesh* mesh;
+        Vec3 position;
+        Vec3 scale;
+        float blendWeight;
+        bool drawn;
+    };
+    // The camera at z = -5 looks along +z with a 50 degree field; its far plane is at 500.
+    const Case cases[] = {
+        {"in front", &cube, {0, 0, 0}, {1, 1, 1}, 0, true},
+        {"behind the camera", &cube, {0, 0, -8}, {1, 1, 1}, 0, false},
+        {"past the far plane", &cube, {0, 0, 600}, {1, 1, 1}, 0, false},
+        {"far to the left", &cube, {-40, 0, 0}, {1, 1, 1}, 0, false},
+        {"far to the left, but scaled into view", &cube, {-40, 0, 0}, {82, 1, 1}, 0, true},
+        {"its blend shape brings it into view", &slider, {40, 0, 0}, {1, 1, 1}, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->beginFrame({});
+        DrawItem d;
+        d.mesh = c.mesh;
+        d.model = Mat4::translation(c.position) * Mat4::scaling(c.scale);
+        d.material.unlit = true;
+        d.material.doubleSided = true;
+        d.blendWeight = c.blendWeight;
+        renderer->draw(d);
+        const CameraView cams[] = {cam};
+        renderer->endFrame(cams);
+        EXPECT_EQ(renderer->lastDrawCalls(), c.drawn ? 1 : 0);
+        EXPECT_EQ(lit(context->readPixels().pixel(edgeX, edgeY)), c.drawn);
+    }
 }
 
 // The sky is drawn after the opaque objects: it fills only what they left.
 TEST_F(RendererTest, SkyFillsOnlyWhatObjectsLeave) {
-  GpuMesh cube(meshes::box({1, 1, 1}));
-  CameraView cam = lookingCamera({0, 0, -5}, {0, 0, 0});
-  Environment env;
-  env.sky.top = env.sky.horizon = env.sky.bottom = {0, 0, 1, 1};
-  renderer->beginFrame(env);
-  DrawItem d;
-  d.mesh = &cube;
-  d.material.unlit = true;
-  d.material.baseColor = {1, 0, 0, 1};
-  renderer->draw(d);
-  const CameraView cams[] = {cam};
-  renderer->endFrame(cams);
-  const Image img = context->readPixels();
-  const Color centre = img.pixel(kScreenW / 2, kScreenH / 2), corner = img.pixel(2, 2);
-  EXPECT_GT(centre.r, 0.9f);
-  EXPECT_LT(centre.b, 0.1f);
-  EXPECT_GT(corner.b, 0.9f);
-  EXPECT_LT(corner.r, 0.1f);
+    GpuMesh cube(meshes::box({1, 1, 1}));
+    CameraView cam = lookingCamera({0, 0, -5}, {0, 0, 0});
+    Environment env;
+    env.sky.top = env.sky.horizon = env.sky.bottom = {0, 0, 1, 1};
+    renderer->beginFrame(env);
+    DrawItem d;
+    d.mesh = &cube;
+    d.material.unlit = true;
+    d.material.baseColor = {1, 0, 0, 1};
+    renderer->draw(d);
+    const CameraView cams[] = {cam};
+    renderer->endFrame(cams);
+    const Image img = context->readPixels();
+    const Color centre = img.pixel(kScreenW / 2, kScreenH / 2), corner = img.pixel(2, 2);
+    EXPECT_GT(centre.r, 0.9f);
+    EXPECT_LT(centre.b, 0.1f);
+    EXPECT_GT(corner.b, 0.9f);
+    EXPECT_LT(corner.r, 0.1f);
 }
 
 TEST_F(RendererTest, TransparentItemsBlendBackToFront) {
-  GpuMesh quad(meshes::quad(3, 3));
-  auto layer = [&](float z, Color c) {
-    DrawItem d;
-    d.mesh = &quad;
-    d.model = Mat4::translation({0, 0, z});
-    d.material.baseColor = c;
-    d.material.unlit = true;
-    d.transparent = true;
-    return d;
-  };
-  const CameraView cams[] = {blackCamera()};
-  renderer->beginFrame({});
-  // Submitted near first: without sorting the far one would be blended over it.
-  renderer->draw(layer(1, {1, 0, 0, 0.7f}));
-  renderer->draw(layer(3, {0, 0, 1, 0.7f}));
-  renderer->endFrame(cams);
-  const Color c = context->readPixels().pixel(kScreenW / 2, kScreenH / 2);
-  EXPECT_GT(c.r, 0.6f);
-  EXPECT_GT(c.b, 0.1f);  // the far layer still shows through
-  EXPECT_GT(c.r, c.b + 0.3f);
+    GpuMesh quad(meshes::quad(3, 3));
+    auto layer = [&](float z, Color c) {
+        DrawItem d;
+        d.mesh = &quad;
+        d.model = Mat4::translation({0, 0, z});
+        d.material.baseColor = c;
+        d.material.unlit = true;
+        d.transparent = true;
+        return d;
+    };
+    const CameraView cams[] = {blackCamera()};
+    renderer->beginFrame({});
+    // Submitted near first: without sorting the far one would be blended over it.
+    renderer->draw(layer(1, {1, 0, 0, 0.7f}));
+    renderer->draw(layer(3, {0, 0, 1, 0.7f}));
+    renderer->endFrame(cams);
+    const Color c = context->readPixels().pixel(kScreenW / 2, kScreenH / 2);
+    EXPECT_GT(c.r, 0.6f);
+    EXPECT_GT(c.b, 0.1f);  // the far layer still shows through
+    EXPECT_GT(c.r, c.b + 0.3f);
 }
 
 // Unlit materials are drawn by a build of the mesh program without the lighting. Items of both
 // kinds in one pass, in the same colour, each keep their own look: what was sent to one build is
 // not taken as sent to the other.
 TEST_F(RendererTest, LitAndUnlitItemsInOnePassKeepTheirOwnLook) {
-  GpuMesh quad(meshes::quad(0.8f, 0.8f));
-  Environment env;
-  env.light.direction = {0, 0, 1};  // straight into the quads' faces
-  env.light.colour = {1, 1, 1, 1};
-  env.light.ambient = {0, 0, 0, 1};
-  auto item = [&](float y, bool unlit) {
-    DrawItem d;
-    d.mesh = &quad;
-    d.model = Mat4::translation({0, y, 0});
-    d.material.baseColor = {1, 0, 0, 1};
-    d.material.unlit = unlit;
-    return d;
-  };
-  const CameraView cam = blackCamera();
-  auto redAt = [&](const Image& img, float y) {
-    int px = 0, py = 0;
-    worldToPixel(cam, {0, y, 0}, kScreenW, kScreenH, px, py);
-    const Color c = img.pixel(px, py);
-    EXPECT_LT(c.g + c.b, 0.05f);
-    return c.r;
-  };
-  for (const float intensity : {1.0f, 0.5f}) {
-    env.light.intensity = intensity;
-    renderer->beginFrame(env);
-    renderer->draw(item(-1.2f, true));
-    renderer->draw(item(0, false));
-    renderer->draw(item(1.2f, true));
-    const CameraView cams[] = {cam};
-    renderer->endFrame(cams);
-    const Image img = context->readPixels();
-    EXPECT_GT(redAt(img, -1.2f), 0.95f) << "unlit, below";
-    EXPECT_NEAR(redAt(img, 0), intensity, 0.03f) << "lit head on";
-    EXPECT_GT(redAt(img, 1.2f), 0.95f) << "unlit, above";
-  }
+    GpuMesh quad(meshes::quad(0.8f, 0.8f));
+    Environment env;
+    env.light.direction = {0, 0, 1};  // straight into the quads' faces
+    env.light.colour = {1, 1, 1, 1};
+    env.light.ambient = {0, 0, 0, 1};
+    auto item = [&](float y, bool unlit) {
+        DrawItem d;
+        d.mesh = &quad;
+        d.model = Mat4::translation({0, y, 0});
+        d.material.baseColor = {1, 0, 0, 1};
+        d.material.unlit = unlit;
+        return d;
+    };
+    const CameraView cam = blackCamera();
+    auto redAt = [&](const Image& img, float y) {
+        int px = 0, py = 0;
+        worldToPixel(cam, {0, y, 0}, kScreenW, kScreenH, px, py);
+        const Color c = img.pixel(px, py);
+        EXPECT_LT(c.g + c.b, 0.05f);
+        return c.r;
+    };
+    for (const float intensity : {1.0f, 0.5f}) {
+        env.light.intensity = intensity;
+        renderer->beginFrame(env);
+        renderer->draw(item(-1.2f, true));
+        renderer->draw(item(0, false));
+        renderer->draw(item(1.2f, true));
+        const CameraView cams[] = {cam};
+        renderer->endFrame(cams);
+        const Image img = context->readPixels();
+        EXPECT_GT(redAt(img, -1.2f), 0.95f) << "unlit, below";
+        EXPECT_NEAR(redAt(img, 0), intensity, 0.03f) << "lit head on";
+        EXPECT_GT(redAt(img, 1.2f), 0.95f) << "unlit, above";
+    }
 }
 
 TEST_F(RendererTest, NormalsCameraWritesViewSpaceNormalsIntoTarget) {
-  GpuMesh box(meshes::box());
-  RenderTarget target(64, 64);
-  CameraView normals = blackCamera({0, 0, -4}, {0, 0, 0});
-  normals.proj = Mat4::perspective(40, 1, 0.3f, 100);
-  normals.mode = ShadingMode::Normals;
-  normals.target = &target;
-  renderer->beginFrame({});
-  DrawItem d;
-  d.mesh = &box;
-  d.material.baseColor = {1, 0, 0, 1};
-  renderer->draw(d);
-  DrawItem glass = d;
-  glass.transparent = true;  // transparent objects do not take part in the normals pass
-  glass.model = Mat4::translation({0, 0, -1.5f});
-  renderer->draw(glass);
-  const CameraView cams[] = {normals};
-  renderer->endFrame(cams);
-  // The face towards the camera has view normal (0, 0, -1), coded as (0.5, 0.5, 0).
-  const Color c = target.readPixels().pixel(32, 32);
-  EXPECT_NEAR(c.r, 0.5f, 0.02f);
-  EXPECT_NEAR(c.g, 0.5f, 0.02f);
-  EXPECT_NEAR(c.b, 0.0f, 0.02f);
-  EXPECT_NE(target.colourTexture(), 0u);
+    GpuMesh box(meshes::box());
+    RenderTarget target(64, 64);
+    CameraView normals = blackCamera({0, 0, -4}, {0, 0, 0});
+    normals.proj = Mat4::perspective(40, 1, 0.3f, 100);
+    normals.mode = ShadingMode::Normals;
+    normals.target = &target;
+    renderer->beginFrame({});
+    DrawItem d;
+    d.mesh = &box;
+    d.material.baseColor = {1, 0, 0, 1};
+    renderer->draw(d);
+    DrawItem glass = d;
+    glass.transparent = true;  // transparent objects do not take part in the normals pass
+    glass.model = Mat4::translation({0, 0, -1.5f});
+    renderer->draw(glass);
+    const CameraView cams[] = {normals};
+    renderer->endFrame(cams);
+    // The face towards the camera has view normal (0, 0, -1), coded as (0.5, 0.5, 0).
+    const Color c = target.readPixels().pixel(32, 32);
+    EXPECT_NEAR(c.r, 0.5f, 0.02f);
+    EXPECT_NEAR(c.g, 0.5f, 0.02f);
+    EXPECT_NEAR(c.b, 0.0f, 0.02f);
+    EXPECT_NE(target.colourTexture(), 0u);
 }
 
 TEST_F(RendererTest, CamerasDrawInOrderWithViewportsAndLayerMasks) {
-  GpuMesh box(meshes::box());
-  CameraView back = blackCamera();
-  back.clear = {0, 1, 0, 1};
-  back.order = 0;
-  back.layerMask = 0;  // draws nothing but its clear
-  CameraView front = blackCamera();
-  front.order = 5;
-  front.viewport = {0.5f, 0, 0.5f, 1};
-  front.clear = {0, 0, 1, 1};
-  front.layerMask = 1u << 3;
-  auto item = [&](int layer, Color c) {
-    DrawItem d;
-    d.mesh = &box;
-    d.layer = layer;
-    d.material = {c, {}, true, true};
-    return d;
-  };
-  renderer->beginFrame({});
-  renderer->draw(item(3, {1, 0, 0, 1}));
-  renderer->draw(item(4, Color::white()));  // in no camera's mask
-  // Listed front first: order, not list position, decides.
-  const CameraView cams[] = {front, back};
-  renderer->endFrame(cams);
-  const Image img = context->readPixels();
-  const Color left = img.pixel(40, kScreenH / 2);
-  const Color rightEdge = img.pixel(kScreenW - 3, 5);
-  const Color rightCentre = img.pixel(kScreenW * 3 / 4, kScreenH / 2);
-  EXPECT_GT(left.g, 0.9f);        // back camera's clear, untouched by the front camera
-  EXPECT_GT(rightEdge.b, 0.9f);   // front camera's clear inside its viewport
-  EXPECT_GT(rightCentre.r, 0.9f); // layer 3 box, unlit red
-  EXPECT_LT(rightCentre.g + rightCentre.b, 0.1f);
+    GpuMesh box(meshes::box());
+    CameraView back = blackCamera();
+    back.clear = {0, 1, 0, 1};
+    back.order = 0;
+    back.layerMask = 0;  // draws nothing but its clear
+    CameraView front = blackCamera();
+    front.order = 5;
+    front.viewport = {0.5f, 0, 0.5f, 1};
+    front.clear = {0, 0, 1, 1};
+    front.layerMask = 1u << 3;
+    auto item = [&](int layer, Color c) {
+        DrawItem d;
+        d.mesh = &box;
+        d.layer = layer;
+        d.material = {c, {}, true, true};
+        return d;
+    };
+    renderer->beginFrame({});
+    renderer->draw(item(3, {1, 0, 0, 1}));
+    renderer->draw(item(4, Color::white()));  // in no camera's mask
+    // Listed front first: order, not list position, decides.
+    const CameraView cams[] = {front, back};
+    renderer->endFrame(cams);
+    const Image img = context->readPixels();
+    const Color left = img.pixel(40, kScreenH / 2);
+    const Color rightEdge = img.pixel(kScreenW - 3, 5);
+    const Color rightCentre = img.pixel(kScreenW * 3 / 4, kScreenH / 2);
+    EXPECT_GT(left.g, 0.9f);         // back camera's clear, untouched by the front camera
+    EXPECT_GT(rightEdge.b, 0.9f);    // front camera's clear inside its viewport
+    EXPECT_GT(rightCentre.r, 0.9f);  // layer 3 box, unlit red
+    EXPECT_LT(rightCentre.g + rightCentre.b, 0.1f);
 }
 
 }  // namespace

@@ -104,8 +104,7 @@ TEST_F(SceneDrawingTest, DrawsALoadedSceneWithFogInterfaceAndNormals) {
         {"sky where the box was before squashing", {1.5f, -0.4f, -1.3f}, kSky},
         {"sprite", {-1.8f, -1, 0}, mix(Color::yellow(), kFog, 5.0f / 35)},
     };
-    for (const Probe& p : probes)
-        EXPECT_LT(colourDistance(at(p.world), p.expected), 0.06f) << p.what << " in " << out;
+    for (const Probe& p : probes) EXPECT_LT(colourDistance(at(p.world), p.expected), 0.06f) << p.what << " in " << out;
 
     // The interface: 1/3 pixel per unit, the bar covers x 20..220, y 20..60 from the bottom.
     EXPECT_LT(colourDistance(shot.pixel(70, kScreenH - 1 - 40), Color::yellow()), 0.02f) << "filled half";
@@ -121,8 +120,9 @@ TEST_F(SceneDrawingTest, DrawsALoadedSceneWithFogInterfaceAndNormals) {
     EXPECT_EQ(normals, drawing.target("normals"));
     const Image n = normals->readPixels();
     const Vec3 face = eye->worldToScreenPoint({-1.8f, 2.5f, -0.5f}, screen);
-    EXPECT_LT(colourDistance(n.pixel(static_cast<int>(face.x), kScreenH - 1 - static_cast<int>(face.y)), {0.5f, 0.5f, 0, 1}),
-              0.05f)
+    EXPECT_LT(
+        colourDistance(n.pixel(static_cast<int>(face.x), kScreenH - 1 - static_cast<int>(face.y)), {0.5f, 0.5f, 0, 1}),
+        0.05f)
         << "the near box's face towards the camera";
     EXPECT_LT(colourDistance(n.pixel(5, 5), Color::black()), 0.02f) << "the normals camera's own clear";
 }

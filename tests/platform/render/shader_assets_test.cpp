@@ -10,9 +10,9 @@
 
 #include "../../support/temp_folder.hpp"
 #include "gl_fixture.hpp"
-#include "platform/kits/log.hpp"
 #include "platform/data/project_settings.hpp"
 #include "platform/data/scene_library.hpp"
+#include "platform/kits/log.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/scene_drawing.hpp"
@@ -52,7 +52,8 @@ TEST_F(ShaderAssets, ShippedShadersCompileForDesktopAndForOpenGlEs) {
         const std::string fragment = json.substr(fragmentAt, json.find('"', fragmentAt) - fragmentAt);
         for (const char* version : {"#version 330 core\n", "#version 300 es\n"}) {
             SCOPED_TRACE(file + " with " + version);
-            EXPECT_NO_THROW(ShaderProgram(file, source(vertex), source(fragment), ShaderBlend::Opaque, true, false, version));
+            EXPECT_NO_THROW(
+                ShaderProgram(file, source(vertex), source(fragment), ShaderBlend::Opaque, true, false, version));
         }
         ++checked;
     }
@@ -133,7 +134,8 @@ TEST_F(ShaderAssets, StreamDepthAndNormalsFromSceneData) {
     glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     auto depthAt = [&](float x, float y) {
-        const int px = depth->width() / 2 + static_cast<int>(x * 64), py = depth->height() / 2 + static_cast<int>(y * 64);
+        const int px = depth->width() / 2 + static_cast<int>(x * 64),
+                  py = depth->height() / 2 + static_cast<int>(y * 64);
         return depths[static_cast<std::size_t>(py * depth->width() + px)];
     };
     EXPECT_LT(depthAt(0, 3), 0.99f) << "the block";
@@ -145,7 +147,8 @@ TEST_F(ShaderAssets, StreamDepthAndNormalsFromSceneData) {
     // transparent water pane, whose render type is not the replacement shader's.
     RenderTarget* normals = drawing.globalTexture("_CameraNormalsTexture");
     ASSERT_NE(normals, nullptr);
-    EXPECT_EQ(depth, normals) << "the normals camera sees what the eye sees and leaves its depth, so no depth pass of its own";
+    EXPECT_EQ(depth, normals)
+        << "the normals camera sees what the eye sees and leaves its depth, so no depth pass of its own";
     const Image n = normals->readPixels();
     EXPECT_LT(colourDistance(pixel(n, 0, 3), {0.5f, 0.5f, 0, 1}), 0.05f) << "the block's face";
     EXPECT_LT(colourDistance(pixel(n, 0, -3), Color::black()), 0.02f) << "no pane: the clear";
@@ -169,23 +172,29 @@ TEST_F(ShaderAssets, AShaderThatCannotBeFilledIsDrawnWithTheBuiltInLook) {
     const std::string head = "#ifdef GL_ES\nprecision highp float;\n#endif\nlayout(location = 0) out vec4 colour;\n";
     // Each uniform is given by the engine or the material as another type than it is declared.
     write("time.frag", head + "uniform vec3 uTime;\nvoid main() { colour = vec4(uTime, 1.0); }\n");
-    write("depth.frag", head + "uniform float _CameraDepthTexture;\nvoid main() { colour = vec4(_CameraDepthTexture); }\n");
+    write("depth.frag",
+          head + "uniform float _CameraDepthTexture;\nvoid main() { colour = vec4(_CameraDepthTexture); }\n");
     write("cube.frag", head + "uniform samplerCube _Sky;\nvoid main() { colour = texture(_Sky, vec3(1.0)); }\n");
     const char* shaders[] = {"time", "depth", "cube", "outside"};
     std::string objects;
     for (const char* name : shaders) {
         const std::string fragment = std::string(name) == "outside" ? "time.frag" : std::string(name) + ".frag";
-        write(std::string(name) + ".json", R"({"type": "Shader", "fields": {"vertex": "mesh.vert", "fragment": ")" + fragment + "\"}}");
-        write(std::string(name) + "_material.json", R"({"type": "Material", "fields": {"shader": ")" + std::string(name) + ".json\"}}");
-        objects += R"(, {"name": ")" + std::string(name) + R"(", "components": [{"type": "MeshRenderer", "fields": {"materials": [")" +
-                   name + R"(_material.json"]}}]})";
+        write(std::string(name) + ".json",
+              R"({"type": "Shader", "fields": {"vertex": "mesh.vert", "fragment": ")" + fragment + "\"}}");
+        write(std::string(name) + "_material.json",
+              R"({"type": "Material", "fields": {"shader": ")" + std::string(name) + ".json\"}}");
+        objects += R"(, {"name": ")" + std::string(name) +
+                   R"(", "components": [{"type": "MeshRenderer", "fields": {"materials": [")" + name +
+                   R"(_material.json"]}}]})";
     }
     World world;
     ProjectSettings settings;
     settings.tags.push_back("MainCamera");
     SceneLibrary library(world, settings, data.path());
     library.loadSceneText(R"({"objects": [{"name": "Eye", "tag": "MainCamera", "position": [0, 0, -10],
-        "components": [{"type": "Camera", "fields": {"depthTexture": true}}]})" + objects + "]}", "shaded.json");
+        "components": [{"type": "Camera", "fields": {"depthTexture": true}}]})" +
+                              objects + "]}",
+                          "shaded.json");
     // Code may name any file; the drawing checks it again.
     static_cast<Shader&>(library.assetFile("outside.json")).vertex = (data.path() / "mesh.vert").string();
     SceneDrawing drawing(*context);
@@ -195,7 +204,8 @@ TEST_F(ShaderAssets, AShaderThatCannotBeFilledIsDrawnWithTheBuiltInLook) {
     EXPECT_NO_THROW(drawing.draw(world, {float(kScreenW), float(kScreenH)}));
     context->swap();
     EXPECT_TRUE(log.contains(LogLevel::Warning, "time.json: uniform 'uTime' is declared a vec3, but is given a float"));
-    EXPECT_TRUE(log.contains(LogLevel::Warning, "depth.json: uniform '_CameraDepthTexture' is declared a float, but is given a sampler2D"));
+    EXPECT_TRUE(log.contains(
+        LogLevel::Warning, "depth.json: uniform '_CameraDepthTexture' is declared a float, but is given a sampler2D"));
     EXPECT_TRUE(log.contains(LogLevel::Warning, "cube.json: uniform '_Sky' is a type the engine does not fill"));
     EXPECT_TRUE(log.contains(LogLevel::Warning, "outside.json: the path"));
     EXPECT_TRUE(log.contains(LogLevel::Warning, "is absolute"));

@@ -114,8 +114,7 @@ TEST_F(WorldTextAndMaskTest, TextsStandInTheWorldAndMasksClipTheirChildren) {
         {"picture beyond the frame", 140, kScreenH - 70, Color::black()},
         {"the frame's hidden graphic", 40, kScreenH - 40, Color::black()},
     };
-    for (const Probe& p : probes)
-        EXPECT_LT(colourDistance(px(p.x, p.y), p.expected), 0.05f) << p.what << " in " << out;
+    for (const Probe& p : probes) EXPECT_LT(colourDistance(px(p.x, p.y), p.expected), 0.05f) << p.what << " in " << out;
 }
 
 }  // namespace

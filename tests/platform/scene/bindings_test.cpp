@@ -41,7 +41,8 @@ protected:
     void loadActions(const std::string& actions) {
         library.loadSceneText(R"({"objects": [
             {"name": "Score", "components": [{"type": "Lamp"}, {"type": "Scorer"}]},
-            {"name": "Pad", "components": [{"type": "Linker", "fields": {"onPress": )" + actions + "}}]}]}",
+            {"name": "Pad", "components": [{"type": "Linker", "fields": {"onPress": )" +
+                                  actions + "}}]}]}",
                               "bound.json");
     }
 };
@@ -58,7 +59,7 @@ TEST_F(Bindings, EachArgumentKindReachesItsOperation) {
     take();
     invokeActions(pad.onPress);
     EXPECT_EQ(take(), (std::vector<std::string>{"Ping", "AddScore -3", "SetRatio 2.000000", "SetRatio 0.250000",
-                                                 "Say x3", "FadeCoro out"}));
+                                                "Say x3", "FadeCoro out"}));
     runFrames(2);
     EXPECT_EQ(take(), std::vector<std::string>{"FadeCoro done"}) << "the routine ran on as one of the scorer's";
 
@@ -88,11 +89,14 @@ TEST_F(Bindings, BadBindingsAreRefusedWithTheirPlace) {
         const char* problem;
     } cases[] = {
         {R"([{"target": "/Score", "call": "Pong"}])", "no component on '/Score' has an operation 'Pong'"},
-        {R"([{"target": "/Score:Scorer", "call": "Pong"}])", "Scorer has no operation 'Pong' (its operations: Ping, AddScore"},
-        {R"([{"target": "/Score", "call": "AddScore"}])", "Scorer.AddScore takes a whole number, but is given no argument"},
+        {R"([{"target": "/Score:Scorer", "call": "Pong"}])",
+         "Scorer has no operation 'Pong' (its operations: Ping, AddScore"},
+        {R"([{"target": "/Score", "call": "AddScore"}])",
+         "Scorer.AddScore takes a whole number, but is given no argument"},
         {R"([{"target": "/Score", "call": "AddScore", "arg": 2.5}])", "takes a whole number, but is given a number"},
         {R"([{"target": "/Score", "call": "AddScore", "arg": 1e12}])", "out of range for a 32-bit integer"},
-        {R"([{"target": "/Score", "call": "Ping", "arg": 1}])", "Scorer.Ping takes no argument, but is given a whole number"},
+        {R"([{"target": "/Score", "call": "Ping", "arg": 1}])",
+         "Scorer.Ping takes no argument, but is given a whole number"},
         {R"([{"target": "/Score", "call": "FadeCoro", "arg": "yes"}])", "takes true or false, but is given a text"},
         {R"([{"target": "/Score", "call": "Say", "arg": [1]}])", "an argument is a number, true or false, or a text"},
         {R"([{"target": "/Score", "call": "Ping", "args": 1}])", "unknown action key 'args'"},
@@ -105,7 +109,8 @@ TEST_F(Bindings, BadBindingsAreRefusedWithTheirPlace) {
             ADD_FAILURE() << "loaded";
         } catch (const DataError& e) {
             const std::string m = e.what();
-            EXPECT_EQ(m.rfind("bound.json: objects[1] > 'Pad' > components[0] > Linker > fields.onPress: [0]: ", 0), 0u) << m;
+            EXPECT_EQ(m.rfind("bound.json: objects[1] > 'Pad' > components[0] > Linker > fields.onPress: [0]: ", 0), 0u)
+                << m;
             EXPECT_NE(m.find(c.problem), std::string::npos) << m;
         }
         EXPECT_EQ(world.find("/Score"), nullptr) << "nothing of the refused file stays";

@@ -26,30 +26,40 @@ TEST(Event, SubscriptionList) {
     };
     const Case cases[] = {
         {"raising an empty event does nothing", [](Event<>&, Ear&, Ear&) {}, {}},
-        {"subscribing appends, in order", [](Event<>& e, Ear& a, Ear& b) {
+        {"subscribing appends, in order",
+         [](Event<>& e, Ear& a, Ear& b) {
              e.subscribe<&Ear::hear>(&b);
              e.subscribe<&Ear::hear>(&a);
-         }, {"b", "a"}},
-        {"duplicates each run", [](Event<>& e, Ear& a, Ear&) {
+         },
+         {"b", "a"}},
+        {"duplicates each run",
+         [](Event<>& e, Ear& a, Ear&) {
              e.subscribe<&Ear::hear>(&a);
              e.subscribe<&Ear::hear>(&a);
-         }, {"a", "a"}},
-        {"unsubscribing removes the last equal pair", [](Event<>& e, Ear& a, Ear& b) {
+         },
+         {"a", "a"}},
+        {"unsubscribing removes the last equal pair",
+         [](Event<>& e, Ear& a, Ear& b) {
              e.subscribe<&Ear::hear>(&a);
              e.subscribe<&Ear::hear>(&b);
              e.subscribe<&Ear::hear>(&a);
              e.unsubscribe<&Ear::hear>(&a);
-         }, {"a", "b"}},
-        {"unsubscribing an absent pair does nothing", [](Event<>& e, Ear& a, Ear& b) {
+         },
+         {"a", "b"}},
+        {"unsubscribing an absent pair does nothing",
+         [](Event<>& e, Ear& a, Ear& b) {
              e.subscribe<&Ear::hear>(&a);
              e.unsubscribe<&Ear::hear>(&b);
              e.unsubscribe<&Ear::shout>(&a);
-         }, {"a"}},
-        {"another handler of the same subscriber is another pair", [](Event<>& e, Ear& a, Ear&) {
+         },
+         {"a"}},
+        {"another handler of the same subscriber is another pair",
+         [](Event<>& e, Ear& a, Ear&) {
              e.subscribe<&Ear::shout>(&a);
              e.subscribe<&Ear::hear>(&a);
              e.unsubscribe<&Ear::shout>(&a);
-         }, {"a"}},
+         },
+         {"a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -65,8 +75,8 @@ TEST(Event, SubscriptionList) {
 // A handler that changes the list and raises the same event again from inside the raise.
 struct Meddler {
     Event<>* event;
-    Ear* late;     // unsubscribed by the first hearing
-    Ear* newcomer; // subscribed by the first hearing
+    Ear* late;      // unsubscribed by the first hearing
+    Ear* newcomer;  // subscribed by the first hearing
     Calls* heard;
     bool meddled = false;
     void hear() {
@@ -247,19 +257,36 @@ TEST_F(Listening, ChangesMadeByAHandlerCountFromTheNextRaise) {
         Calls first, second;
     };
     const Case cases[] = {
-        {"disabling a later listener", false, [](World&, Reactor&, Reactor& b) { b.setEnabled(false); },
-         {"A.heard", "B.heard"}, {"A.heard"}},
-        {"deactivating its object", false, [](World&, Reactor&, Reactor& b) { b.object().setActive(false); },
-         {"A.heard", "B.heard"}, {"A.heard"}},
-        {"destroying it, which lasts till the frame ends", false, [](World& w, Reactor&, Reactor& b) { w.destroy(b); },
-         {"A.heard", "B.heard"}, {"A.heard"}},
-        {"disabling itself", false, [](World&, Reactor& self, Reactor&) { self.setEnabled(false); },
-         {"A.heard", "B.heard"}, {"B.heard"}},
-        {"enabling a listener", true, [](World&, Reactor&, Reactor& b) { b.setEnabled(true); },
-         {"A.heard"}, {"A.heard", "B.heard"}},
-        {"listening once more", false,
+        {"disabling a later listener",
+         false,
+         [](World&, Reactor&, Reactor& b) { b.setEnabled(false); },
+         {"A.heard", "B.heard"},
+         {"A.heard"}},
+        {"deactivating its object",
+         false,
+         [](World&, Reactor&, Reactor& b) { b.object().setActive(false); },
+         {"A.heard", "B.heard"},
+         {"A.heard"}},
+        {"destroying it, which lasts till the frame ends",
+         false,
+         [](World& w, Reactor&, Reactor& b) { w.destroy(b); },
+         {"A.heard", "B.heard"},
+         {"A.heard"}},
+        {"disabling itself",
+         false,
+         [](World&, Reactor& self, Reactor&) { self.setEnabled(false); },
+         {"A.heard", "B.heard"},
+         {"B.heard"}},
+        {"enabling a listener",
+         true,
+         [](World&, Reactor&, Reactor& b) { b.setEnabled(true); },
+         {"A.heard"},
+         {"A.heard", "B.heard"}},
+        {"listening once more",
+         false,
          [](World&, Reactor& self, Reactor&) { self.listen<&Reactor::hear>(bell()); },
-         {"A.heard", "B.heard"}, {"A.heard", "B.heard", "A.heard"}},
+         {"A.heard", "B.heard"},
+         {"A.heard", "B.heard", "A.heard"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

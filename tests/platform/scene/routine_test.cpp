@@ -60,18 +60,30 @@ TEST_F(Routines, EachPauseResumesWhereItShould) {
         float timeScale;
         Calls expected;
     } cases[] = {
-        {"nextFrame: the next frame's routine pass, never the same frame", [] { return nextFrame(); }, 1,
+        {"nextFrame: the next frame's routine pass, never the same frame",
+         [] { return nextFrame(); },
+         1,
          {"#0", "P.frame", "start", "P.after", "#1", "P.frame", "resumed", "P.after", "#2", "P.frame", "P.after"}},
-        {"endOfFrame: after this frame's drawing", [] { return endOfFrame(); }, 1,
+        {"endOfFrame: after this frame's drawing",
+         [] { return endOfFrame(); },
+         1,
          {"#0", "P.frame", "start", "P.after", "resumed", "#1", "P.frame", "P.after", "#2", "P.frame", "P.after"}},
         // Started at 0.125 s, due at 0.375 s: the frame whose clock reads 0.375.
-        {"seconds: game time", [] { return seconds(0.25f); }, 1,
+        {"seconds: game time",
+         [] { return seconds(0.25f); },
+         1,
          {"#0", "P.frame", "start", "P.after", "#1", "P.frame", "P.after", "#2", "P.frame", "resumed", "P.after"}},
-        {"seconds: at half speed it takes twice the frames", [] { return seconds(0.125f); }, 0.5f,
+        {"seconds: at half speed it takes twice the frames",
+         [] { return seconds(0.125f); },
+         0.5f,
          {"#0", "P.frame", "start", "P.after", "#1", "P.frame", "P.after", "#2", "P.frame", "resumed", "P.after"}},
-        {"seconds: a stopped clock holds it", [] { return seconds(0.25f); }, 0,
+        {"seconds: a stopped clock holds it",
+         [] { return seconds(0.25f); },
+         0,
          {"#0", "P.frame", "start", "P.after", "#1", "P.frame", "P.after", "#2", "P.frame", "P.after"}},
-        {"realSeconds: ignores the time scale", [] { return realSeconds(0.25f); }, 0,
+        {"realSeconds: ignores the time scale",
+         [] { return realSeconds(0.25f); },
+         0,
          {"#0", "P.frame", "start", "P.after", "#1", "P.frame", "P.after", "#2", "P.frame", "resumed", "P.after"}},
     };
     for (const auto& tc : cases) {

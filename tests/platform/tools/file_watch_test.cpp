@@ -28,7 +28,8 @@ TEST(FileWatch, SeesEditsRemovalsAndSwaps) {
         {"untouched", {}},
         {"edited in place", [&] { writeText(file, "{\"radius\": 1.50}"); }},
         // Same size, same modification time: only which file it is tells them apart.
-        {"swapped by a rename", [&] {
+        {"swapped by a rename",
+         [&] {
              writeText(other, "{\"radius\": 1.75}");
              fs::last_write_time(other, fs::last_write_time(file));
              fs::rename(other, file);

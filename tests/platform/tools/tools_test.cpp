@@ -10,8 +10,8 @@
 #include "game_types.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/app/game_session.hpp"
-#include "platform/render/render_components.hpp"
 #include "platform/math/mat4.hpp"
+#include "platform/render/render_components.hpp"
 #include "platform/tools/dev_tools.hpp"
 
 namespace qf {
@@ -36,9 +36,7 @@ DevTools& toolsOf(GameSession& s) { return static_cast<DevTools&>(*s.tools()); }
 // The game's data in a folder of the test's own, to edit.
 struct DataCopy {
     TempFolder dir{"qf-tools"};
-    DataCopy() {
-        fs::copy(fs::path(QF_SOURCE_DIR) / "scenes", dir.path() / "scenes", fs::copy_options::recursive);
-    }
+    DataCopy() { fs::copy(fs::path(QF_SOURCE_DIR) / "scenes", dir.path() / "scenes", fs::copy_options::recursive); }
     void replace(const char* file, std::string_view from, std::string_view to) {
         const fs::path p = dir.path() / file;
         std::string text = readText(p);
@@ -60,7 +58,9 @@ nlohmann::json field(const nlohmann::json& dump, std::string_view path, std::str
     return nullptr;
 }
 
-int playerLevel(GameSession& s) { return field(nlohmann::json::parse(s.dump()), "/Base/Game", "Player", "level").get<int>(); }
+int playerLevel(GameSession& s) {
+    return field(nlohmann::json::parse(s.dump()), "/Base/Game", "Player", "level").get<int>();
+}
 
 void steps(GameSession& s, int n) {
     for (int i = 0; i < n; ++i) s.step();
@@ -74,8 +74,9 @@ TEST(HotReload, AChangedTemplateReloadsTheSceneAtItsLevelAndABrokenOneKeepsItRun
     steps(session, 30);
     ASSERT_EQ(playerLevel(session), 2);
     const auto& watched = toolsOf(session).reload.watch().files();
-    EXPECT_NE(std::find(watched.begin(), watched.end(), fs::weakly_canonical(data.dir.path() / "scenes/templates/hoop.json")),
-              watched.end())
+    EXPECT_NE(
+        std::find(watched.begin(), watched.end(), fs::weakly_canonical(data.dir.path() / "scenes/templates/hoop.json")),
+        watched.end())
         << "a template the scene uses is watched";
 
     data.replace("scenes/templates/hoop.json", "\"radius\": 1.05", "\"radius\": 1.25");
@@ -175,8 +176,8 @@ TEST(Inspector, SelectsByPathAndByClickAndAnEditShowsInTheNextDump) {
     SceneObject* drone = session.world().findWithTag("Player");
     ASSERT_NE(drone, nullptr);
     const Vec2 screen{540, 960};
-    const Vec4 clip = Camera::main(session.world())->viewProjection(screen) * Vec4{drone->position().x, drone->position().y,
-                                                                    drone->position().z, 1};
+    const Vec4 clip = Camera::main(session.world())->viewProjection(screen) *
+                      Vec4{drone->position().x, drone->position().y, drone->position().z, 1};
     const Vec2 pixel{(clip.x / clip.w + 1) / 2 * screen.x, (clip.y / clip.w + 1) / 2 * screen.y};
     ASSERT_TRUE(inspector.selectAt(pixel, screen));
     EXPECT_EQ(inspector.selected(), drone) << inspector.selected()->path();

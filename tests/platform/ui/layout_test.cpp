@@ -43,7 +43,8 @@ TEST_F(InterfaceTest, AnchorsAndPivotsPlaceRectanglesOnTwoScreens) {
          canvas("UI", "",
                 // Pinned to the top-right corner by its own top-right corner.
                 element("Corner", R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
-                                     "anchoredPosition": [-10, -20], "sizeDelta": [200, 100])") + "," +
+                                     "anchoredPosition": [-10, -20], "sizeDelta": [200, 100])") +
+                    "," +
                     // Stretched over the bottom half, 20 units in from each side.
                     element("Band", R"("anchorMin": [0, 0], "anchorMax": [1, 0.5], "pivot": [0.5, 0],
                                        "anchoredPosition": [0, 10], "sizeDelta": [-40, 0])",

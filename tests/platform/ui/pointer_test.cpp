@@ -54,8 +54,8 @@ using Names = std::vector<std::string>;
 
 TEST_F(Pointer, RaycastReturnsFrontMostFirst) {
     // Screen and reference resolution agree: canvas units are pixels, origin at the centre.
-    load("[" +
-         canvas("Top", R"("sortingOrder": 5)", element("Corner", R"("anchoredPosition": [-400, -800])", image)) + "," +
+    load("[" + canvas("Top", R"("sortingOrder": 5)", element("Corner", R"("anchoredPosition": [-400, -800])", image)) +
+         "," +
          canvas("UI", "",
                 element("Area", R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0])", image) + "," +
                     element("Button", R"("sizeDelta": [200, 100])", image + R"(, {"type": "Button"})",
@@ -78,11 +78,12 @@ TEST_F(Pointer, RaycastReturnsFrontMostFirst) {
         Names expected;
     } const cases[] = {
         {"the button is over the area; its text and the hidden and ghost images do not count",
-         {540, 960}, {"Button", "Area", "Backdrop"}},
+         {540, 960},
+         {"Button", "Area", "Backdrop"}},
         {"a child is drawn over its parent; a disabled image is skipped",
-         {540, 460}, {"Icon", "Panel", "Area", "Backdrop"}},
-        {"the higher sorting order is in front although listed first",
-         {140, 160}, {"Corner", "Area", "Backdrop"}},
+         {540, 460},
+         {"Icon", "Panel", "Area", "Backdrop"}},
+        {"the higher sorting order is in front although listed first", {140, 160}, {"Corner", "Area", "Backdrop"}},
         {"rotation counts: above the bar's centre", {840, 1080}, {"Bar", "Area", "Backdrop"}},
         {"rotation counts: beside it", {960, 960}, {"Area", "Backdrop"}},
         {"outside every canvas element but the backdrop", {-5, 960}, {}},
@@ -130,7 +131,7 @@ TEST_F(Pointer, PressDragAndReleaseGoToTheObjectThatTookThePress) {
     EXPECT_EQ(r.last.pressed.get(), world.find("/UI/Stick"));
     EXPECT_EQ(r.last.hit.get(), world.find("/UI/Stick/Pad"));
     frame([](InputState& in) { in.touchMove({560, 950}); });
-    frame();  // a resting finger does not drag
+    frame();                                                // a resting finger does not drag
     frame([](InputState& in) { in.touchMove({10, 10}); });  // drags continue off the element
     frame([](InputState& in) { in.touchUp(); });
     EXPECT_EQ(r.log, (Names{"Stick.down 540,960", "Stick.drag 20,-10", "Stick.drag -550,-940", "Stick.up 10,10"}));
@@ -139,7 +140,10 @@ TEST_F(Pointer, PressDragAndReleaseGoToTheObjectThatTookThePress) {
     // Lifting and pressing again within one frame ends the old press before the new one.
     r.log.clear();
     frame([](InputState& in) { in.touchDown({540, 960}); });
-    frame([](InputState& in) { in.touchUp(); in.touchDown({600, 900}); });
+    frame([](InputState& in) {
+        in.touchUp();
+        in.touchDown({600, 900});
+    });
     EXPECT_EQ(r.log, (Names{"Stick.down 540,960", "Stick.up 540,960", "Stick.down 600,900"}));
 }
 
@@ -161,8 +165,7 @@ TEST_F(Pointer, CodeMadeEventsReachEveryHandlerOnTheObjectOnly) {
 TEST_F(Pointer, ButtonInvokesItsActionsOnlyWhenReleasedOverItself) {
     load(R"([{"name": "Logic", "components": [{"type": "Pinger"}]},)" +
          canvas("UI", "",
-                element("Play", R"("sizeDelta": [200, 100])",
-                        image + R"(, {"type": "Button", "fields": {"onClick": [
+                element("Play", R"("sizeDelta": [200, 100])", image + R"(, {"type": "Button", "fields": {"onClick": [
                             {"target": "/Logic:Pinger", "call": "Ping"},
                             {"target": "/Logic", "call": "Ping"}]}})") +
                     "," + element("Elsewhere", R"("anchoredPosition": [0, 500])", image)) +
@@ -191,7 +194,10 @@ TEST_F(Pointer, ButtonInvokesItsActionsOnlyWhenReleasedOverItself) {
     // A quick tap within one frame clicks too.
     pinger.pings = 0;
     button.interactable = true;
-    frame([](InputState& in) { in.touchDown({540, 960}); in.touchUp(); });
+    frame([](InputState& in) {
+        in.touchDown({540, 960});
+        in.touchUp();
+    });
     EXPECT_EQ(pinger.pings, 2);
 }
 
@@ -200,9 +206,11 @@ TEST_F(Pointer, ElementScreenCentreOfANestedElement) {
     load("[" +
          canvas("UI", "",
                 element("Panel", R"("anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-                                    "anchoredPosition": [100, 200], "sizeDelta": [400, 400])", "",
+                                    "anchoredPosition": [100, 200], "sizeDelta": [400, 400])",
+                        "",
                         element("Go", R"("anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
-                                         "sizeDelta": [100, 60])", image))) +
+                                         "sizeDelta": [100, 60])",
+                                image))) +
          "]");
     // Panel spans units (100, 200)-(500, 600); Go's top-right is the panel's; halved on screen.
     const std::optional<Vec2> centre = elementScreenCentre(world, "/UI/Panel/Go");

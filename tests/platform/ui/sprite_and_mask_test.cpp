@@ -18,10 +18,11 @@ std::string dumped(const SpriteRef& ref) {
 TEST_F(InterfaceTest, SpritesAreAssetsOrNamedPicturesInDataAndCode) {
     Canvas::setScreenSize(world, {540, 960});
     load("[" +
-         canvas("UI", "",
-                element("Region", "", R"({"type": "Image", "fields": {"sprite": "tests/platform/ui/data/corner.json"}})") +
-                    "," + element("Shape", "", R"({"type": "Image", "fields": {"sprite": "circle"}})") + "," +
-                    element("Plain", "", R"({"type": "Image", "fields": {"sprite": null}})")) +
+         canvas(
+             "UI", "",
+             element("Region", "", R"({"type": "Image", "fields": {"sprite": "tests/platform/ui/data/corner.json"}})") +
+                 "," + element("Shape", "", R"({"type": "Image", "fields": {"sprite": "circle"}})") + "," +
+                 element("Plain", "", R"({"type": "Image", "fields": {"sprite": null}})")) +
          "]");
     auto& region = *world.find("/UI/Region")->component<InterfaceImage>();
     auto& shape = *world.find("/UI/Shape")->component<InterfaceImage>();
@@ -65,7 +66,8 @@ TEST_F(InterfaceTest, MasksCutTheirChildrenForDrawingAndThePointer) {
     std::vector<InterfaceDraw> draws;
     collectInterfaceDraws(world, draws);
     std::vector<std::string> drawn;
-    for (const InterfaceDraw& d : draws) drawn.push_back(std::string(d.clipped ? "cut " : "") + std::to_string(int(d.centre.x)));
+    for (const InterfaceDraw& d : draws)
+        drawn.push_back(std::string(d.clipped ? "cut " : "") + std::to_string(int(d.centre.x)));
     // The frame's own graphic is not drawn; its picture is.
     EXPECT_EQ(drawn, (std::vector<std::string>{"540", "cut 540", "cut 690", "cut 690", "cut 540"}));
     const InterfaceDraw& deep = draws[3];
