@@ -18,11 +18,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void qf_web_audio_fill(qf::WebAudioStream* strea
 EM_JS(int, qf_audio_start, (int rate, int channels, int frames, float* buffer, void* stream), {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
-    var audio = {ctx : null, node : null, heard : false, peak : 0, pulls : 0};
+    var audio = {ctx: null, node: null, heard: false, peak: 0, pulls: 0};
     audio.make = function() {
         if (audio.ctx || audio.failed) return;
         try {
-            audio.ctx = new Context({sampleRate : rate});
+            audio.ctx = new Context({sampleRate: rate});
         } catch (e) {
             // The mixer runs at the rate asked for: a context at another one would change every pitch.
             audio.failed = true;
@@ -50,17 +50,16 @@ EM_JS(int, qf_audio_start, (int rate, int channels, int frames, float* buffer, v
     audio.gesture = function() {
         audio.heard = true;
         audio.make();
-        if (audio.ctx&& audio.ctx.state == = 'suspended' && !document.hidden) audio.ctx.resume();
+        if (audio.ctx && audio.ctx.state === 'suspended' && !document.hidden) audio.ctx.resume();
     };
     audio.visibility = function() {
         if (!audio.ctx) return;
-        if (document.hidden)
-            audio.ctx.suspend();
-        else if (audio.heard)
-            audio.ctx.resume();
+        if (document.hidden) audio.ctx.suspend();
+        else if (audio.heard) audio.ctx.resume();
     };
-    [ 'pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown' ].forEach(
-        function(t) { window.addEventListener(t, audio.gesture, {capture : true, passive : true}); });
+    ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown'].forEach(function(t) {
+        window.addEventListener(t, audio.gesture, {capture: true, passive: true});
+    });
     document.addEventListener('visibilitychange', audio.visibility);
     Module['qfAudio'] = audio;
     Module['afterFirstFrame'] = (Module['afterFirstFrame'] || []).concat([audio.make]);
@@ -70,8 +69,9 @@ EM_JS(int, qf_audio_start, (int rate, int channels, int frames, float* buffer, v
 EM_JS(void, qf_audio_stop, (), {
     var audio = Module['qfAudio'];
     if (!audio) return;
-    [ 'pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown' ].forEach(
-        function(t) { window.removeEventListener(t, audio.gesture, {capture : true}); });
+    ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown'].forEach(function(t) {
+        window.removeEventListener(t, audio.gesture, {capture: true});
+    });
     document.removeEventListener('visibilitychange', audio.visibility);
     audio.failed = true;  // a make still waiting for the first frame makes nothing
     if (audio.ctx) {
@@ -87,15 +87,12 @@ namespace qf {
 class WebAudioStream final : public AudioStream {
 public:
     WebAudioStream(const AudioFormat& format, AudioPull pull, void* user)
-        : format_(format),
-          pull_(pull),
-          user_(user),
+        : format_(format), pull_(pull), user_(user),
           buffer_(static_cast<std::size_t>(format.bufferFrames * format.channels)) {}
     ~WebAudioStream() override { qf_audio_stop(); }
 
     bool start() {
-        const int rate =
-            qf_audio_start(format_.sampleRate, format_.channels, format_.bufferFrames, buffer_.data(), this);
+        const int rate = qf_audio_start(format_.sampleRate, format_.channels, format_.bufferFrames, buffer_.data(), this);
         if (rate <= 0) return false;
         format_.sampleRate = rate;
         return true;

@@ -7,11 +7,11 @@
 #include <exception>
 #include <memory>
 
+#include "platform/backend/backend.hpp"
+#include "platform/backend/file_storage.hpp"
 #include "hosts/web/web_audio.hpp"
 #include "hosts/web/web_display.hpp"
 #include "hosts/web/web_storage.hpp"
-#include "platform/backend/backend.hpp"
-#include "platform/backend/file_storage.hpp"
 
 // What the page shows of the run: frames drawn, and when the first one was (ms since the page
 // started loading). Tests and the curious read these.
@@ -27,42 +27,31 @@ EM_JS(void, qf_count_frame, (), {
 // The game's clock stands still while the page is hidden, so play resumes where it paused
 // instead of jumping by the time away.
 EM_JS(void, qf_start_clock, (), {
-    var clock = {away : 0, since : document.hidden ? performance.now() : -1};
-    document.addEventListener(
-        'visibilitychange', function() {
-            if (document.hidden && clock.since < 0)
-                clock.since = performance.now();
-            else if (!document.hidden && clock.since >= 0) {
-                clock.away += performance.now() - clock.since;
-                clock.since = -1;
-            }
-        });
+    var clock = {away: 0, since: document.hidden ? performance.now() : -1};
+    document.addEventListener('visibilitychange', function() {
+        if (document.hidden && clock.since < 0) clock.since = performance.now();
+        else if (!document.hidden && clock.since >= 0) { clock.away += performance.now() - clock.since; clock.since = -1; }
+    });
     Module['gameClock'] = function() { return (clock.since >= 0 ? clock.since : performance.now()) - clock.away; };
 });
 EM_JS(double, qf_game_clock, (), { return Module['gameClock'](); });
 
-EM_JS(int, qf_in_browser, (), { return typeof window == = 'object' && typeof document == = 'object' ? 1 : 0; });
+EM_JS(int, qf_in_browser, (), { return typeof window === 'object' && typeof document === 'object' ? 1 : 0; });
 
 // Patterns go to navigator.vibrate where there is one (not on every phone's browser).
 EM_JS(void, qf_vibrate, (const int* millis, int count), {
-    if (typeof navigator != = 'object' || typeof navigator.vibrate != = 'function') return;
+    if (typeof navigator !== 'object' || typeof navigator.vibrate !== 'function') return;
     var pattern = [];
     for (var i = 0; i < count; ++i) pattern.push(HEAP32[(millis >> 2) + i]);
-    try {
-        navigator.vibrate(pattern);
-    } catch (e) {}
+    try { navigator.vibrate(pattern); } catch (e) {}
 });
 
 // pagehide (the page is being left or frozen) and a hidden page get one frame out of turn, so
 // the game saves before the browser may end it without another word.
 extern "C" EMSCRIPTEN_KEEPALIVE void qf_web_page_leaving();
 EM_JS(void, qf_watch_page_leaving, (), {
-    window.addEventListener(
-        'pagehide', function() { _qf_web_page_leaving(); });
-    document.addEventListener(
-        'visibilitychange', function() {
-            if (document.hidden) _qf_web_page_leaving();
-        });
+    window.addEventListener('pagehide', function() { _qf_web_page_leaving(); });
+    document.addEventListener('visibilitychange', function() { if (document.hidden) _qf_web_page_leaving(); });
 });
 
 namespace qf {
@@ -110,7 +99,8 @@ public:
     void runFrames(FrameCallback frame) override {
         // Under node nothing waits on the main thread, so a plain loop is right (and fast).
         if (!browser_) {
-            while (frame().keepGoing) {}
+            while (frame().keepGoing) {
+            }
             return;
         }
         frame_ = std::move(frame);
@@ -132,6 +122,7 @@ public:
     }
 
 private:
+
     void runOne(bool outOfTurn) {
         const double t = now();
         // A frame-rate cap below the display's, or a wait the game asked for, skips refreshes.

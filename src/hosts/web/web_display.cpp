@@ -1,14 +1,14 @@
 #include "hosts/web/web_display.hpp"
 
-#include <GLES3/gl3.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
+#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <optional>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -25,7 +25,7 @@ EM_JS(void, qf_fit_canvas, (), {
     var ratio = Math.min(window.devicePixelRatio || 1, Module['softwareGL'] ? 1 : 2);
     var w = Math.max(1, Math.round(c.clientWidth * ratio));
     var h = Math.max(1, Math.round(c.clientHeight * ratio));
-    if (c.width != = w || c.height != = h) {
+    if (c.width !== w || c.height !== h) {
         c.width = w;
         c.height = h;
     }
@@ -38,7 +38,7 @@ EM_JS(int, qf_software_gl, (), {
     var info = gl.getExtension('WEBGL_debug_renderer_info');
     var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
     Module['glRenderer'] = name;
-    Module['softwareGL'] = / SwiftShader | llvmpipe | softpipe | software / i.test(name);
+    Module['softwareGL'] = /SwiftShader|llvmpipe|softpipe|software/i.test(name);
     return Module['softwareGL'] ? 1 : 0;
 });
 
@@ -55,8 +55,8 @@ EM_JS(void, qf_no_webgl2, (), {
     if (Module['pageProblem'])
         Module['pageProblem']('This browser cannot show the game',
                               'The game draws with WebGL 2, which is missing or turned off here. Turn on ' +
-                                  'hardware acceleration in the browser settings, or open the game in a recent ' +
-                                  'Chrome, Safari or Firefox.');
+                              'hardware acceleration in the browser settings, or open the game in a recent ' +
+                              'Chrome, Safari or Firefox.');
 });
 
 // A page may fix the world's scale (Module.sceneScale, 0.25 to 1: tests comparing pictures do);
@@ -90,44 +90,19 @@ std::optional<Key> keyFromCode(std::string_view code) {
     if (code.size() == 6 && code.substr(0, 5) == "Digit") return keyFromName(code.substr(5));
     if (code.size() >= 2 && code[0] == 'F' && code[1] >= '1' && code[1] <= '9') return keyFromName(code);
     static constexpr std::pair<std::string_view, Key> named[] = {
-        {"Space", Key::Space},
-        {"Enter", Key::Enter},
-        {"Escape", Key::Escape},
-        {"Tab", Key::Tab},
-        {"Backspace", Key::Backspace},
-        {"Delete", Key::Delete},
-        {"Insert", Key::Insert},
-        {"Home", Key::Home},
-        {"End", Key::End},
-        {"PageUp", Key::PageUp},
-        {"PageDown", Key::PageDown},
-        {"ShiftLeft", Key::LeftShift},
-        {"ShiftRight", Key::RightShift},
-        {"ControlLeft", Key::LeftCtrl},
-        {"ControlRight", Key::RightCtrl},
-        {"AltLeft", Key::LeftAlt},
-        {"AltRight", Key::RightAlt},
-        {"ArrowUp", Key::Up},
-        {"ArrowDown", Key::Down},
-        {"ArrowLeft", Key::Left},
-        {"ArrowRight", Key::Right},
-        {"Minus", Key::Minus},
-        {"Equal", Key::Equals},
-        {"Comma", Key::Comma},
-        {"Period", Key::Period},
-        {"Slash", Key::Slash},
-        {"Quote", Key::Apostrophe},
-        {"Semicolon", Key::Semicolon},
-        {"BracketLeft", Key::LeftBracket},
-        {"BracketRight", Key::RightBracket},
-        {"Backslash", Key::Backslash},
-        {"Backquote", Key::Grave},
-        {"NumpadDecimal", Key::KeypadPeriod},
-        {"NumpadAdd", Key::KeypadPlus},
-        {"NumpadSubtract", Key::KeypadMinus},
-        {"NumpadMultiply", Key::KeypadMultiply},
-        {"NumpadDivide", Key::KeypadDivide},
-        {"NumpadEnter", Key::KeypadEnter},
+        {"Space", Key::Space},          {"Enter", Key::Enter},           {"Escape", Key::Escape},
+        {"Tab", Key::Tab},              {"Backspace", Key::Backspace},   {"Delete", Key::Delete},
+        {"Insert", Key::Insert},        {"Home", Key::Home},             {"End", Key::End},
+        {"PageUp", Key::PageUp},        {"PageDown", Key::PageDown},     {"ShiftLeft", Key::LeftShift},
+        {"ShiftRight", Key::RightShift}, {"ControlLeft", Key::LeftCtrl}, {"ControlRight", Key::RightCtrl},
+        {"AltLeft", Key::LeftAlt},      {"AltRight", Key::RightAlt},     {"ArrowUp", Key::Up},
+        {"ArrowDown", Key::Down},       {"ArrowLeft", Key::Left},        {"ArrowRight", Key::Right},
+        {"Minus", Key::Minus},          {"Equal", Key::Equals},          {"Comma", Key::Comma},
+        {"Period", Key::Period},        {"Slash", Key::Slash},           {"Quote", Key::Apostrophe},
+        {"Semicolon", Key::Semicolon},  {"BracketLeft", Key::LeftBracket}, {"BracketRight", Key::RightBracket},
+        {"Backslash", Key::Backslash},  {"Backquote", Key::Grave},       {"NumpadDecimal", Key::KeypadPeriod},
+        {"NumpadAdd", Key::KeypadPlus}, {"NumpadSubtract", Key::KeypadMinus}, {"NumpadMultiply", Key::KeypadMultiply},
+        {"NumpadDivide", Key::KeypadDivide}, {"NumpadEnter", Key::KeypadEnter},
     };
     for (const auto& [name, key] : named)
         if (name == code) return key;
@@ -189,8 +164,8 @@ private:
         }
     }
 
-    static constexpr int kWindow = 30;             // frames averaged, half a second
-    static constexpr int kWindowsBeforeRaise = 4;  // two seconds on time before a step up
+    static constexpr int kWindow = 30;               // frames averaged, half a second
+    static constexpr int kWindowsBeforeRaise = 4;    // two seconds on time before a step up
     static constexpr double kFrameMs = 1000.0 / 60;
     static constexpr double kLateMs = 18.5, kOnTimeMs = 17.4, kRetryMs = 15000;
     static constexpr float kStep = 0.05f, kMinScale = 0.4f;
@@ -259,30 +234,14 @@ public:
         for (std::size_t i = 0; i < count_; ++i) {
             const PendingEvent& e = pending_[i];
             switch (e.kind) {
-                case PendingEvent::Kind::Down:
-                    input.touchDown(toScreen(e));
-                    break;
-                case PendingEvent::Kind::Move:
-                    input.touchMove(toScreen(e));
-                    break;
-                case PendingEvent::Kind::Up:
-                    input.touchUp();
-                    break;
-                case PendingEvent::Kind::KeyDown:
-                    input.keyDown(e.key);
-                    break;
-                case PendingEvent::Kind::KeyUp:
-                    input.keyUp(e.key);
-                    break;
-                case PendingEvent::Kind::Fingers:
-                    input.fingersDown(e.fingers);
-                    break;
-                case PendingEvent::Kind::Hover:
-                    input.pointerMove(toScreen(e));
-                    break;
-                case PendingEvent::Kind::Text:
-                    input.textTyped(e.text);
-                    break;
+                case PendingEvent::Kind::Down: input.touchDown(toScreen(e)); break;
+                case PendingEvent::Kind::Move: input.touchMove(toScreen(e)); break;
+                case PendingEvent::Kind::Up: input.touchUp(); break;
+                case PendingEvent::Kind::KeyDown: input.keyDown(e.key); break;
+                case PendingEvent::Kind::KeyUp: input.keyUp(e.key); break;
+                case PendingEvent::Kind::Fingers: input.fingersDown(e.fingers); break;
+                case PendingEvent::Kind::Hover: input.pointerMove(toScreen(e)); break;
+                case PendingEvent::Kind::Text: input.textTyped(e.text); break;
             }
         }
         count_ = 0;
@@ -370,10 +329,8 @@ private:
     static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* user) {
         auto* self = static_cast<WebDisplay*>(user);
         const std::optional<Key> key = keyFromCode(event->code);
-        if (key && type == EMSCRIPTEN_EVENT_KEYDOWN && !event->repeat)
-            self->push({PendingEvent::Kind::KeyDown, 0, 0, *key});
-        else if (key && type == EMSCRIPTEN_EVENT_KEYUP)
-            self->push({PendingEvent::Kind::KeyUp, 0, 0, *key});
+        if (key && type == EMSCRIPTEN_EVENT_KEYDOWN && !event->repeat) self->push({PendingEvent::Kind::KeyDown, 0, 0, *key});
+        else if (key && type == EMSCRIPTEN_EVENT_KEYUP) self->push({PendingEvent::Kind::KeyUp, 0, 0, *key});
         // A key that types one character names it in `key` ("-", "A"; "Enter" for the others),
         // as the page's keyboard layout makes it.
         if (type == EMSCRIPTEN_EVENT_KEYDOWN && !event->ctrlKey && !event->metaKey && typesOneCharacter(event->key)) {

@@ -15,21 +15,21 @@ EM_JS(void, qf_storage_setup, (), {
     store.get = function(key) { return localStorage.getItem(key); };
     store.free = function(base) {
         for (var n = 1;; ++n)
-            if (localStorage.getItem(base + '.damaged-' + n) == = null) return base + '.damaged-' + n;
+            if (localStorage.getItem(base + '.damaged-' + n) === null) return base + '.damaged-' + n;
     };
     store.current = function(key) {
         var pointer = localStorage.getItem(key);
         var a = localStorage.getItem(key + ':a'), b = localStorage.getItem(key + ':b');
-        if ((pointer == = 'a' && a != = null) || (pointer == = 'b' && b != = null)) return pointer;
-        if (a == = null&& b == = null) return null;
+        if ((pointer === 'a' && a !== null) || (pointer === 'b' && b !== null)) return pointer;
+        if (a === null && b === null) return null;
         var base = key.substring('quillfen:'.length);
-        [ [ 'a', a ], [ 'b', b ] ].forEach(function(slot) {
-            if (slot[1] == = null) return;
+        [['a', a], ['b', b]].forEach(function(slot) {
+            if (slot[1] === null) return;
             var aside = store.free(key);
             localStorage.setItem(aside + ':a', slot[1]);
             localStorage.setItem(aside, 'a');
         });
-        var kept = a != = null ? 'a' : 'b';
+        var kept = a !== null ? 'a' : 'b';
         localStorage.setItem(key, kept);
         console.warn('quillfen: the save pointer of ' + base + ' was damaged (' + JSON.stringify(pointer) +
                      '); its slots are kept aside and slot ' + kept + ' is read');
@@ -44,12 +44,12 @@ EM_JS(char*, qf_storage_read, (const char* name, int* size, int* status), {
     var text;
     try {
         var slot = Module['qfStorage'].current(key);
-        text = slot == = null ? null : localStorage.getItem(key + ':' + slot);
+        text = slot === null ? null : localStorage.getItem(key + ':' + slot);
     } catch (e) {
         HEAP32[status >> 2] = 3;
         return allocateUTF8('browser storage is off: ' + e.message);
     }
-    if (text == = null) {
+    if (text === null) {
         HEAP32[status >> 2] = 1;
         return 0;
     }
@@ -71,25 +71,19 @@ EM_JS(char*, qf_storage_write, (const char* name, const char* bytes, int size), 
     var next;
     try {
         var old = Module['qfStorage'].current(key);
-        next = old == = 'a' ? 'b' : 'a';
+        next = old === 'a' ? 'b' : 'a';
         localStorage.setItem(key + ':' + next, parts.join(""));
         localStorage.setItem(key, next);
-        if (old != = null) localStorage.removeItem(key + ':' + old);
+        if (old !== null) localStorage.removeItem(key + ':' + old);
         return 0;
     } catch (e) {
-        try {
-            if (next) localStorage.removeItem(key + ':' + next);
-        } catch (e2) {}
+        try { if (next) localStorage.removeItem(key + ':' + next); } catch (e2) {}
         return allocateUTF8('cannot save to browser storage: ' + e.message);
     }
 });
 
 EM_JS(int, qf_storage_exists, (const char* name), {
-    try {
-        return localStorage.getItem('quillfen:' + UTF8ToString(name)) != = null ? 1 : 0;
-    } catch (e) {
-        return 0;
-    }
+    try { return localStorage.getItem('quillfen:' + UTF8ToString(name)) !== null ? 1 : 0; } catch (e) { return 0; }
 });
 
 EM_JS(void, qf_storage_remove, (const char* name), {
