@@ -14,6 +14,19 @@ void PhysicsWorld::Impl::syncJoint(uint32_t slot) {
     j.inWorld = want;
 }
 
+JointId PhysicsWorld::Impl::fileJoint(BodyId a, BodyId b, std::unique_ptr<btTypedConstraint> constraint) {
+    JointId id = allocSlot<JointRec, JointId>(joints, freeJoints);
+    JointRec& j = joints[id.slot];
+    j.a = a.slot;
+    j.b = b.isNone() ? kNoSlot : b.slot;
+    j.constraint = std::move(constraint);
+    j.inWorld = false;
+    bodies[a.slot].joints.push_back(id.slot);
+    if (j.b != kNoSlot) bodies[j.b].joints.push_back(id.slot);
+    syncJoint(id.slot);
+    return id;
+}
+
 void PhysicsWorld::Impl::removeJointSlot(uint32_t slot) {
     JointRec& j = joints[slot];
     if (j.inWorld) world.removeConstraint(j.constraint.get());
@@ -33,6 +46,7 @@ void checkJointBodies(const PhysicsWorld& w, BodyId a, BodyId b) {
     if (!b.isNone() && !w.isLive(b)) badDef("joint body b", "is not a live body");
     if (a == b) badDef("joint", "needs two different bodies");
 }
+
 }  // namespace
 
 JointId PhysicsWorld::addBallJoint(BodyId a, BodyId b, Vec3 worldAnchor) {
@@ -48,16 +62,7 @@ JointId PhysicsWorld::addBallJoint(BodyId a, BodyId b, Vec3 worldAnchor) {
         btRigidBody& rb = *w.bodies[b.slot].body;
         c = std::make_unique<btPoint2PointConstraint>(ra, rb, inA, rb.getWorldTransform().inverse() * anchor);
     }
-    JointId id = allocSlot<Impl::JointRec, JointId>(w.joints, w.freeJoints);
-    Impl::JointRec& j = w.joints[id.slot];
-    j.a = a.slot;
-    j.b = b.isNone() ? kNoSlot : b.slot;
-    j.constraint = std::move(c);
-    j.inWorld = false;
-    w.bodies[a.slot].joints.push_back(id.slot);
-    if (j.b != kNoSlot) w.bodies[j.b].joints.push_back(id.slot);
-    w.syncJoint(id.slot);
-    return id;
+    return w.fileJoint(a, b, std::move(c));
 }
 
 JointId PhysicsWorld::addConeTwistJoint(BodyId a, BodyId b, Vec3 worldAnchor, Quat worldFrame, float swingDeg,
@@ -77,16 +82,7 @@ JointId PhysicsWorld::addConeTwistJoint(BodyId a, BodyId b, Vec3 worldAnchor, Qu
                                                     rb.getWorldTransform().inverse() * frame);
     }
     c->setLimit(swingDeg * kRad, swingDeg * kRad, twistDeg * kRad);
-    JointId id = allocSlot<Impl::JointRec, JointId>(w.joints, w.freeJoints);
-    Impl::JointRec& j = w.joints[id.slot];
-    j.a = a.slot;
-    j.b = b.isNone() ? kNoSlot : b.slot;
-    j.constraint = std::move(c);
-    j.inWorld = false;
-    w.bodies[a.slot].joints.push_back(id.slot);
-    if (j.b != kNoSlot) w.bodies[j.b].joints.push_back(id.slot);
-    w.syncJoint(id.slot);
-    return id;
+    return w.fileJoint(a, b, std::move(c));
 }
 
 void PhysicsWorld::removeJoint(JointId id) {

@@ -355,6 +355,8 @@ struct PhysicsWorld::Impl {
     // ---- joints (physics_joints.cpp) ----
 
     void syncJoint(uint32_t slot);
+    // Files a made constraint as a joint of its bodies, in the world when they are.
+    JointId fileJoint(BodyId a, BodyId b, std::unique_ptr<btTypedConstraint> constraint);
     void removeJointSlot(uint32_t slot);
 
     // ---- stepping (physics_step.cpp) ----
