@@ -53,10 +53,7 @@ void ShopItem::whenCreated() {
 }
 
 void ShopItem::Press() {
-    if (Shop* shop = object().componentInParent<Shop>())
-        shop->press(*this);
-    else if (Shop* any = Shop::of(*this))
-        any->press(*this);
+    if (Shop* shop = Shop::of(*this)) shop->press(*this);
 }
 
 void ShopItem::showState(ItemState state) {
