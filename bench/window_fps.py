@@ -8,9 +8,12 @@ share (the part of each second spent making frames), and the page the run ended 
 
     bench/window_fps.py [--cpus 12,13] [--game build/release/quillfen] [--runs N] [SCENE ...]
 
-The first second holds the window's start and the shaders' first compilation; it is shown apart
-("start") and left out of the lowest and the medians. With --runs N each scene is played N times
-and the figures are the medians of the runs' figures.
+The first second holds the window's start and the game's first frame; it is shown apart
+("start") and left out of the lowest and the medians. The software renderer compiles a shader
+for each new mix of program and state the first time it draws one, and keeps what it compiled in
+its disk cache for the next launch: each scene is first played once with an empty cache (its
+lowest second is shown as "cold", the first launch ever), then --runs times with the cache that
+run left (the launches after it), whose medians are the figures shown.
 """
 import argparse
 import json
@@ -65,7 +68,7 @@ def write_timeline(source, scale, out):
     out.write_text("\n".join(lines) + "\n")
 
 
-def play(game, cpus, case, folder):
+def play(game, cpus, case, folder, cache):
     scene, timeline, scale, level, frames, _ = case
     folder.mkdir(parents=True, exist_ok=True)
     prefs = folder / "prefs.txt"
@@ -73,7 +76,7 @@ def play(game, cpus, case, folder):
     input_file = folder / "input.txt"
     write_timeline(ROOT / "tests" / timeline, scale, input_file)
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", LP_NUM_THREADS=str(len(cpus.split(","))),
-               MESA_SHADER_CACHE_DIR=str(folder / "shader-cache"))
+               MESA_SHADER_CACHE_DIR=str(cache))
     command = ["taskset", "-c", cpus, "xvfb-run", "-a", "-s", "-screen 0 540x960x24", str(game),
                "--data", str(ROOT), "--scene", scene, "--input", str(input_file), "--frames", str(frames),
                "--show-fps", "--prefs", str(prefs), "--analytics", str(folder / "analytics.jsonl"),
@@ -122,26 +125,29 @@ def main():
     if unknown:
         sys.exit(f"no case for {', '.join(sorted(unknown))}")
 
-    print(f"{'scene':<12} {'secs':>4} {'start':>5} {'lowest':>6} {'<59':>3} {'median':>6} {'busy':>4} "
+    print(f"{'scene':<12} {'secs':>4} {'start':>5} {'cold':>5} {'lowest':>6} {'<59':>3} {'median':>6} {'busy':>4} "
           f"{'max':>4}  page")
     failed = False
     with tempfile.TemporaryDirectory(prefix="quillfen-fps-") as tmp:
         for case in cases:
+            cache = Path(tmp) / f"{case[0]}-shader-cache"
             runs = []
-            for r in range(args.runs):
-                seconds, page = play(args.game, args.cpus, case, Path(tmp) / f"{case[0]}-{r}")
+            for r in range(args.runs + 1):
+                seconds, page = play(args.game, args.cpus, case, Path(tmp) / f"{case[0]}-{r}", cache)
                 if args.log:
                     Path(args.log).mkdir(parents=True, exist_ok=True)
-                    (Path(args.log) / f"{case[0]}-{r}.txt").write_text(
+                    (Path(args.log) / f"{case[0]}-{'cold' if r == 0 else r}.txt").write_text(
                         "".join(f"fps {f} busy {b}%\n" for f, b in seconds))
                 runs.append((figures(seconds), page))
+            cold, runs = runs[0], runs[1:]
             f = {k: statistics.median(r[0][k] for r in runs) for k in runs[0][0]}
-            pages = sorted({str(p) for _, p in runs})
+            pages = sorted({str(p) for _, p in [cold] + runs})
             wanted = case[5]
             if wanted and pages != [wanted]:
                 failed = True
-            print(f"{case[0]:<12} {f['seconds']:>4.0f} {f['start']:>5.1f} {f['lowest']:>6.1f} {f['below59']:>3.0f} "
-                  f"{f['median']:>6.1f} {f['busy']:>3.0f}% {f['busiest']:>3.0f}%  {'/'.join(pages)}", flush=True)
+            print(f"{case[0]:<12} {f['seconds']:>4.0f} {f['start']:>5.1f} {cold[0]['lowest']:>5.1f} {f['lowest']:>6.1f} "
+                  f"{f['below59']:>3.0f} {f['median']:>6.1f} {f['busy']:>3.0f}% {f['busiest']:>3.0f}%  {'/'.join(pages)}",
+                  flush=True)
     if failed:
         print("a run did not end on the page its timeline wins", file=sys.stderr)
         sys.exit(1)
