@@ -201,7 +201,9 @@ def shots():
         ("hoops", "glide", (1,), (RUNWAY, None), 1950),
         ("hoops", "landing", (1,), (RUNWAY, None), 2230),
         ("hoops", "win", (1,), (RUNWAY, None), 2420),
-        *[("hoops", "win", (n,), (WINS[n], None), 2150) for n in (2, 3)],
+        # The page once its reward diamonds are in the counter: one crossing the caption on its
+        # way is a moment of the flight, not the page's text (the README shows the flight).
+        *[("hoops", "win", (n,), (WINS[n], None), 2350) for n in (2, 3)],
     ]
     # The cannon scene's list plays its levels 1, 3 and 5 at level numbers 2, 3 and 1.
     cannon = [
