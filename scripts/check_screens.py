@@ -183,6 +183,8 @@ def measure(rows, text, box, scale):
 
 
 TESTS = os.path.join(ROOT, "tests")
+# Enough for the first few looks of the shop and not the rest.
+SHOP_COINS = 500
 # The level number whose shots go into docs/: the one that plays each scene's first level.
 DOCS_LEVEL = {"cannon": 2}
 START = ["10 touch-down @/Base/Canvas/TapToPlay", "12 touch-up"]
@@ -239,10 +241,10 @@ def shots():
         ("keyboard", "win", (1,), (os.path.join(data, "yard_win.txt"), None), 900),
         ("keyboard", "gameover", (1,), (os.path.join(data, "yard_off.txt"), None), 300),
     ]
-    # The shop over the menu (over a scene whose texts in the world the check does not measure
-    # through the opaque page).
+    # The shop over the menu, with coins for some looks and not for others: over the hoop scene
+    # (the README's pictures) and the runner's, whose runway labels stand behind the opaque page.
     shop = [(scene, "shop", (1,), (["10 touch-down @/Base/Canvas/MenuUI/ShopButton", "12 touch-up"], None), 30)
-            for scene in ("runner",)]
+            for scene in ("hoops", "runner")]
     return hoops + cannon + water + characters + shop
 
 
@@ -355,7 +357,8 @@ def take(job):
     own = os.path.join(work, name)
     os.makedirs(own, exist_ok=True)
     prefs = os.path.join(own, "prefs.txt")
-    write_prefs(prefs, {"level": level, "coins": 0, "highscore": 0, "amountOfShots": 3})
+    progress = {"level": level, "coins": SHOP_COINS if page == "shop" else 0, "highscore": 0, "amountOfShots": 3}
+    write_prefs(prefs, progress)
     png, dump = os.path.join(out, name + ".png"), os.path.join(own, "dump.json")
     command = [game, "--headless", "--scene", scene, "--data", ROOT, "--frames", str(frames), "--screen",
                "%dx%d" % (w, h), "--prefs", prefs, "--analytics", os.path.join(own, "analytics.jsonl"),
@@ -373,11 +376,14 @@ def take(job):
     subprocess.run(command, check=True, env=env)
     with open(dump) as f:
         state = json.load(f)
-    # World texts are read during play; on the other pages the interface stands over them.
-    shown_in_world = world_texts(state) if page == "play" else []
+    # World texts are measured where they show through (an opaque page hides them: the two
+    # pictures then agree): in play, and on the menu and the shop, which must not stand over
+    # one. The win and failure pages veil the world; the runway's labels in the glide are read
+    # as the blocks they stand on.
+    shown_in_world = world_texts(state) if page in ("play", "menu", "shop") else []
     if shown_in_world:
         # The same page with the world texts see-through, from a fresh copy of the preferences.
-        write_prefs(prefs, {"level": level, "coins": 0, "highscore": 0, "amountOfShots": 3})
+        write_prefs(prefs, progress)
         bare_png = os.path.join(own, "bare.png")
         bare = list(command)
         bare[bare.index("--data") + 1] = hidden_world_texts(work)
