@@ -11,10 +11,11 @@ Texts placed in the world (on blocks, over the cannon's field) are found by taki
 again with every world text see-through: where the two pictures differ in the text's colour are
 its glyphs, and the pixels just round them are what it is read against.
 
-    scripts/check_screens.py [--game build/debug/quillfen] [--out DIR] [--docs] [--jobs N] [--scene NAME]
+    scripts/check_screens.py [--game build/debug/quillfen] [--out DIR] [--docs] [--jobs N] [--scene NAME] [--quick]
 
---docs also copies the level-1 shots to docs/ (the hoop scene's as page-WxH.png, the others'
-as scene-page-WxH.png). Exit status 1 when a text is below 4.5:1, two texts overlap or a text
+--docs also copies the shots of each scene's first level to docs/ (the hoop scene's as
+page-WxH.png, the others' as scene-page-WxH.png); --quick takes each page on that level only
+(the test suite's run). Exit status 1 when a text is below 4.5:1, two texts overlap or a text
 covers the middle of the play.
 """
 import argparse
@@ -437,13 +438,15 @@ def main():
     parser.add_argument("--docs", action="store_true")
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
     parser.add_argument("--scene", action="append", help="only this scene's pages (repeatable)")
+    parser.add_argument("--quick", action="store_true", help="each page on one level only, the one --docs copies")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="quillfen-screens-")
     out = args.out or work
     os.makedirs(out, exist_ok=True)
     jobs = [(os.path.abspath(args.game), work, out, scene, page, level, timeline, frames, size)
             for scene, page, levels, timeline, frames, *sizes in shots() if not args.scene or scene in args.scene
-            for level in levels for size in (sizes[0] if sizes else SIZES)]
+            for level in levels if not args.quick or level == DOCS_LEVEL.get(scene, 1)
+            for size in (sizes[0] if sizes else SIZES)]
     failures, worst = [], {}
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
         for name, png, contrasts, fails in pool.map(take, jobs):
