@@ -227,12 +227,10 @@ def shots():
     characters = [
         ("runner", "menu", (1, 2, 3), None, 10),
         ("runner", "play", (1, 2, 3), (os.path.join(data, "runner_ahead.txt"), big), 60),
-        # The recorded run reaches the line at the portrait size only, as the failure below.
-        ("runner", "glide", (1,), (os.path.join(data, "runner_land.txt"), big), 600, [(540, 960)]),
-        ("runner", "landing", (1,), (os.path.join(data, "runner_land.txt"), big), 740, [(540, 960)]),
-        ("runner", "win", (1,), (os.path.join(data, "runner_land.txt"), big), 900, [(540, 960)]),
-        # The sliding block meets the runner at the portrait size only.
-        ("runner", "gameover", (1,), (os.path.join(data, "runner_retry.txt"), big), 320, [(540, 960)]),
+        ("runner", "glide", (1,), (os.path.join(data, "runner_land.txt"), big), 600),
+        ("runner", "landing", (1,), (os.path.join(data, "runner_land.txt"), big), 740),
+        ("runner", "win", (1,), (os.path.join(data, "runner_land.txt"), big), 900),
+        ("runner", "gameover", (1,), (os.path.join(data, "runner_retry.txt"), big), 320),
         ("snake", "menu", (1,), None, 10),
         ("snake", "play", (1, 2, 3), (START, None), 40),
         ("snake", "win", (1,), (os.path.join(data, "snake_win.txt"), big), 200),
