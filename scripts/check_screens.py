@@ -454,8 +454,10 @@ def main():
                 if value < worst.get(key, (99, ""))[0]:
                     worst[key] = value, name
             # The hoop scene's first level is the README's table; the other scenes keep their names.
-            scene = name.split("-")[0]
-            if args.docs and "-level%d-" % DOCS_LEVEL.get(scene, 1) in name and os.path.exists(png):
+            scene, page = name.split("-")[:2]
+            # The README shows the shop over the hoop scene only.
+            shown = page != "shop" or scene == "hoops"
+            if args.docs and shown and "-level%d-" % DOCS_LEVEL.get(scene, 1) in name and os.path.exists(png):
                 scene, page = name.split("-")[:2]
                 target = "%s-%s" % (page, name.split("-")[-1]) if scene == "hoops" else "%s-%s-%s" % (scene, page, name.split("-")[-1])
                 shutil.copy(png, os.path.join(ROOT, "docs", target + ".png"))
