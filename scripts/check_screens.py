@@ -458,7 +458,6 @@ def main():
             # The README shows the shop over the hoop scene only.
             shown = page != "shop" or scene == "hoops"
             if args.docs and shown and "-level%d-" % DOCS_LEVEL.get(scene, 1) in name and os.path.exists(png):
-                scene, page = name.split("-")[:2]
                 target = "%s-%s" % (page, name.split("-")[-1]) if scene == "hoops" else "%s-%s-%s" % (scene, page, name.split("-")[-1])
                 shutil.copy(png, os.path.join(ROOT, "docs", target + ".png"))
     for key, (value, where) in sorted(worst.items(), key=lambda kv: kv[1][0]):

@@ -16,8 +16,8 @@
 #include "flow/scriptable_level_prefabs.hpp"
 #include "flow/setting_label.hpp"
 #include "flow/shop.hpp"
-#include "flow/show_while_playing.hpp"
 #include "flow/shop_item.hpp"
+#include "flow/show_while_playing.hpp"
 #include "flow/tap_to_play.hpp"
 #include "platform/render/render_components.hpp"
 
