@@ -40,9 +40,10 @@ class Browser:
             command.insert(1, "--no-sandbox")  # Chromium refuses to run as root otherwise
         if cpus:
             command = ["taskset", "-c", cpus] + command  # the browser and every process it starts
-        # The protocol reads commands on fd 3 and answers on fd 4; the shell puts the pipes there.
+        # The protocol reads commands on fd 3 and answers on fd 4; the shell puts the pipes there
+        # (bash, as dash takes only one-digit descriptors and a long run may have opened more).
         shell = 'exec "$@" 3<&%d 4>&%d' % (to_browser_r, from_browser_w)
-        self.process = subprocess.Popen(["sh", "-c", shell, "sh"] + command, pass_fds=(to_browser_r, from_browser_w),
+        self.process = subprocess.Popen(["bash", "-c", shell, "bash"] + command, pass_fds=(to_browser_r, from_browser_w),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(to_browser_r)
         os.close(from_browser_w)
@@ -68,6 +69,8 @@ class Browser:
             self.process.wait(5)
         except subprocess.TimeoutExpired:
             self.process.kill()
+        os.close(self.to_browser)
+        os.close(self.from_browser)
 
     def call(self, method, session=True, **params):
         self.next_id += 1
