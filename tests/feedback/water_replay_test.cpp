@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "../support/temp_folder.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -16,10 +18,8 @@ using nlohmann::json;
 class WaterReplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("quillfen-water-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        // A folder of its own: the same test of another build or worktree may run at the same time.
+        dir = qf::testing_support::uniqueTempFolder("quillfen-water");
     }
     void TearDown() override { fs::remove_all(dir); }
 

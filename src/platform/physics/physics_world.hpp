@@ -32,7 +32,7 @@ public:
 
     // ---- stepping ----
 
-    // Advances exactly one step of dt seconds (normally settings().fixedStep).
+    // Advances exactly one step of dt seconds: the world's fixed step, which the caller owns.
     void step(float dt);
     // Enter notifications of the last step, in a deterministic order. Valid until the next step.
     const std::vector<ContactEvent>& events() const;
