@@ -31,6 +31,16 @@ void LevelPrefabs::whenCreated() {
     world().publish(*this, InstancePolicy::FirstWins);
     debug = false;
     m_ = static_cast<int>(levelPrefabs.size());
+    // The entries' templates are built at their first copy. The one the first preparation
+    // will copy is built now, so that bad data in it stops the scene's load.
+    const std::vector<Handle<ScriptableLevelPrefabs>>& list = tutorialPrefabs.empty() ? levelPrefabs : tutorialPrefabs;
+    if (list.empty()) return;
+    const Player* who = player.get();
+    const int first = entryIndex(who ? who->storedLevel() : 1, static_cast<int>(list.size()));
+    if (const ScriptableLevelPrefabs* entry = list[static_cast<std::size_t>(first)].get()) {
+        if (const SceneObject* platform = entry->platform.get()) world().fillTemplate(*platform);
+        if (const SceneObject* content = entry->levelPrefab.get()) world().fillTemplate(*content);
+    }
 }
 
 void LevelPrefabs::whenEnabled() {

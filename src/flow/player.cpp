@@ -88,6 +88,11 @@ void Player::SaveSettings() {
     store.setInt(hapticsKey, vibration ? 1 : 0);
 }
 
+int Player::storedLevel() const {
+    const bool stored = world().hasStore() && world().store().hasKey(levelKey);
+    return std::clamp(stored ? world().store().getInt(levelKey) : level, 1, maxLevel);
+}
+
 int Player::GetIntPlayerPref(std::string_view key, int value) {
     PreferenceStore& store = world().store();
     // The first-run value goes into the store, so later runs read what this one started with.

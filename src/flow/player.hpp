@@ -46,6 +46,8 @@ public:
 
     void SavePlayer();
     void LoadPlayer();
+    /// The level LoadPlayer would give, read without loading or writing anything.
+    int storedLevel() const;
     /// Writes the sound and haptics choices only, so a setting never saves half-played progress.
     void SaveSettings();
 

@@ -43,7 +43,18 @@ int heightOf(const SceneObject& root) {
 class FileContext final : public LoadContext {
 public:
     FileContext(SceneLibrary& lib, std::string file, SceneObject* templateRoot)
-        : lib_(lib), file_(std::move(file)), templateRoot_(templateRoot) {}
+        : lib_(lib), file_(std::move(file)), templateRoot_(templateRoot) {
+        lib_.contexts_.push_back(this);
+    }
+    ~FileContext() override { lib_.contexts_.pop_back(); }
+    FileContext(const FileContext&) = delete;
+    FileContext& operator=(const FileContext&) = delete;
+
+    // "FILE: PLACE: " for this file, where it now is.
+    std::string placeInFile() const {
+        const std::string w = where();
+        return file_ + ": " + (w.empty() ? "" : w + ": ");
+    }
 
     // Places are kept as a stack of short segments and joined only for a message.
     struct Place {
@@ -87,6 +98,12 @@ public:
         fixups_.push_back({where(), std::string(path), accepts, std::string(expectedType), {}, std::move(fixup)});
     }
     SceneObject* loadTemplate(std::string_view file) override {
+        if (deferTemplates) {
+            // The whole chain of files down to here, as a template loaded now would be named.
+            std::string referrer;
+            for (const FileContext* c : lib_.contexts_) referrer += (referrer.empty() ? "" : "in ") + c->placeInFile();
+            return nested([&] { return &lib_.deferredTemplate(file, std::move(referrer)); });
+        }
         return nested([&] { return &lib_.templateFile(file); });
     }
     Asset* loadAsset(std::string_view file, bool (*accepts)(Asset*), std::string_view expectedType) override {
@@ -407,6 +424,10 @@ private:
         std::function<void(Component*)> componentFix;
     };
 
+public:
+    bool deferTemplates = false;
+
+private:
     SceneLibrary& lib_;
     std::string file_;
     SceneObject* templateRoot_;
@@ -577,20 +598,39 @@ void SceneLibrary::loadSceneText(std::string_view text, std::string_view fileNam
 SceneObject& SceneLibrary::templateFile(std::string_view file) {
     const std::string key = normalise(file);
     if (!collecting_.empty()) collecting_.back()->push_back(key);
-    if (auto it = templates_.find(key); it != templates_.end()) return *it->second;
+    if (auto it = templates_.find(key); it != templates_.end()) {
+        // A deferred template may be cached while it is still being built.
+        refuseTemplateCycle(key);
+        world_.fillTemplate(*it->second);
+        return *it->second;
+    }
     return loadTemplate(key);
 }
 
+void SceneLibrary::refuseTemplateCycle(const std::string& key) const {
+    if (std::find(loadingTemplates_.begin(), loadingTemplates_.end(), key) == loadingTemplates_.end()) return;
+    std::string chain;
+    for (const auto& t : loadingTemplates_) chain += t + " -> ";
+    throw DataError(key + ": the template includes itself (" + chain + key + ")");
+}
+
 SceneObject& SceneLibrary::loadTemplate(const std::string& key) {
-    if (std::find(loadingTemplates_.begin(), loadingTemplates_.end(), key) != loadingTemplates_.end()) {
-        std::string chain;
-        for (const auto& t : loadingTemplates_) chain += t + " -> ";
-        throw DataError(key + ": the template includes itself (" + chain + key + ")");
+    refuseTemplateCycle(key);
+    SceneObject& tpl = world_.createTemplateRoot(key);
+    try {
+        buildTemplate(key, tpl);
+    } catch (...) {
+        world_.destroyTemplate(tpl);
+        throw;
     }
+    templates_.emplace(key, &tpl);
+    return tpl;
+}
+
+void SceneLibrary::buildTemplate(const std::string& key, SceneObject& tpl) {
     const std::string text = readDataFile(dataPath(key));
     const json root = parseDataText(text, key);
     loadingTemplates_.push_back(key);
-    SceneObject& tpl = world_.createTemplateRoot(key);
     tpl.setTemplateFile(key);
     std::vector<std::string> used;
     try {
@@ -603,12 +643,35 @@ SceneObject& SceneLibrary::loadTemplate(const std::string& key) {
         ctx.checkTemplate(tpl);
     } catch (...) {
         loadingTemplates_.pop_back();
-        world_.destroyTemplate(tpl);
         throw;
     }
     loadingTemplates_.pop_back();
     uses_[key] = std::move(used);
+}
+
+SceneObject& SceneLibrary::deferredTemplate(std::string_view file, std::string referrer) {
+    // A check reads every file it can reach, now.
+    if (checkOnly_) return templateFile(file);
+    const std::string key = normalise(file);
+    if (!collecting_.empty()) collecting_.back()->push_back(key);
+    if (auto it = templates_.find(key); it != templates_.end()) return *it->second;
+    dataPath(key);  // a path that leaves the data folder is the asset's fault, and refused now
+    SceneObject& tpl = world_.createTemplateRoot(key);
+    tpl.setTemplateFile(key);
     templates_.emplace(key, &tpl);
+    // A failed build leaves part of the objects behind, so later copies get the same error
+    // rather than a second build on top of them.
+    auto failure = std::make_shared<std::string>();
+    world_.deferTemplate(tpl, [this, &tpl, key, referrer = std::move(referrer), failure] {
+        if (!failure->empty()) throw DataError(*failure);
+        try {
+            refuseTemplateCycle(key);
+            buildTemplate(key, tpl);
+        } catch (const DataError& e) {
+            *failure = referrer + "in " + e.what();
+            throw DataError(*failure);
+        }
+    });
     return tpl;
 }
 
@@ -633,6 +696,7 @@ Asset& SceneLibrary::assetFile(std::string_view file) {
     std::vector<std::string> used;
     Collect collect(collecting_, used);
     FileContext ctx(*this, key, nullptr);
+    ctx.deferTemplates = true;
     const DataValue v(&root);
     auto type = v.member("type");
     if (!v.isObject() || !type) ctx.fail("an asset file needs a \"type\"");

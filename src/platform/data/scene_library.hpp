@@ -23,6 +23,8 @@ inline constexpr int kMaxObjectDepth = 100;
 // renderer on an object costs the frame, thousands of them seconds.
 inline constexpr std::size_t kMaxComponentsPerObject = 64;
 
+class FileContext;
+
 class SceneLibrary {
 public:
     // Files are named relative to dataRoot (the folder that holds scenes/); a template,
@@ -64,6 +66,12 @@ private:
     // The file inside the data folder; throws DataError for a path that leaves it.
     std::filesystem::path dataPath(std::string_view file) const;
     SceneObject& loadTemplate(const std::string& key);
+    void buildTemplate(const std::string& key, SceneObject& tpl);
+    void refuseTemplateCycle(const std::string& key) const;
+    // A template named by an asset (a level's ground and content): built at its first copy,
+    // so that a scene listing many levels reads only the one played. `referrer` is the
+    // asset's file and place, for the message when it turns out bad.
+    SceneObject& deferredTemplate(std::string_view file, std::string referrer);
 
     World& world_;
     ProjectSettings settings_;
@@ -75,6 +83,7 @@ private:
     // What each file uses, for sceneFiles(); the innermost file being loaded collects.
     std::map<std::string, std::vector<std::string>, std::less<>> uses_;
     std::vector<std::vector<std::string>*> collecting_;
+    std::vector<const FileContext*> contexts_;  // the files being loaded, outermost first
     std::filesystem::path scenePath_;
     std::vector<std::string> sceneUses_;
     std::vector<SceneObject*> forgottenTemplates_;

@@ -209,7 +209,24 @@ SceneObject& World::createTemplateRoot(std::string name) {
     return *templates_.back();
 }
 
+void World::deferTemplate(SceneObject& root, std::function<void()> fill) { pendingFills_[&root] = std::move(fill); }
+
+void World::fillTemplate(const SceneObject& root) {
+    const auto it = pendingFills_.find(&root);
+    if (it == pendingFills_.end()) return;
+    // Taken out first: the fill may copy other templates and so change the map.
+    std::function<void()> fill = std::move(it->second);
+    pendingFills_.erase(it);
+    try {
+        fill();
+    } catch (...) {
+        pendingFills_[&root] = std::move(fill);
+        throw;
+    }
+}
+
 void World::destroyTemplate(SceneObject& root) {
+    pendingFills_.erase(&root);
     // The root's descendants are owned by objects_; they go with it rather than keep
     // pointing at a freed parent.
     std::vector<SceneObject*> doomed{&root};
@@ -338,6 +355,7 @@ SceneObject& World::copyTree(const SceneObject& original, SceneObject* parent,
 }
 
 SceneObject& World::copy(const SceneObject& original, SceneObject* parent) {
+    if (!pendingFills_.empty()) fillTemplate(original);
     std::vector<std::pair<Live*, Live*>> map;
     SceneObject& root = copyTree(original, parent, map);
 

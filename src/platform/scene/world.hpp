@@ -97,6 +97,11 @@ public:
     // Template objects belong to no scene: they are never active and never run.
     SceneObject& createTemplateRoot(std::string name);
     void destroyTemplate(SceneObject& root);
+    // A template root whose objects are built only when first needed: `fill` runs at the
+    // first copy of it or fillTemplate, and again after it throws.
+    void deferTemplate(SceneObject& root, std::function<void()> fill);
+    void fillTemplate(const SceneObject& root);
+    bool templatePending(const SceneObject& root) const { return pendingFills_.count(&root) != 0; }
 
     // Frame loop.
     void runFrame(float frameSeconds);
@@ -268,6 +273,7 @@ private:
     uint64_t nextOrder_ = 1;
     uint64_t runningVersion_ = 0;
     std::vector<std::unique_ptr<SceneObject>> templates_;
+    std::map<const SceneObject*, std::function<void()>> pendingFills_;
     std::vector<Handle<Component>> pendingStart_;
     // The objects of each tag in the order they were made, so a lookup by tag walks only those.
     friend class SceneObject;

@@ -3,15 +3,20 @@
 // or the physics in play.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "../../support/temp_folder.hpp"
 #include "../scene/scene_fixture.hpp"
 #include "ending/register.hpp"
+#include "flow/level_prefabs.hpp"
+#include "flow/player.hpp"
 #include "flow/register.hpp"
+#include "flow/scriptable_level_prefabs.hpp"
 #include "platform/app/engine_systems.hpp"
 #include "platform/audio/audio_components.hpp"
 #include "platform/data/scene_library.hpp"
+#include "platform/store/preference_store.hpp"
 
 namespace qf {
 namespace {
@@ -127,6 +132,66 @@ TEST(LoadLimits, FaultsInTemplatesAndLevelsNameTheirFile) {
         EXPECT_EQ(why.rfind("scene.json: ", 0), 0u) << why;
         EXPECT_NE(why.find(c.expected), std::string::npos) << why;
     }
+}
+
+// A catalogue reads a level's templates when that level is first prepared: the one the stored
+// level will prepare is read with the scene, the others at their turn, and a check reads them all.
+// Each fault reads as it would have at the scene's load.
+TEST(LoadLimits, LevelTemplatesAreReadWhenTheLevelIsFirstPrepared) {
+    registerEngineTypes();
+    registerFlowTypes();
+    TempFolder data("qf-lazy-levels");
+    writeText(data.path() / "templates/good.json", R"({"name": "Good", "children": [{"name": "Part"}]})");
+    writeText(data.path() / "templates/bad.json",
+              R"({"name": "Bad", "components": [{"type": "MeshRenderer", "fields": {"mesh": "boxx"}}]})");
+    for (const char* name : {"good", "bad"})
+        writeText(data.path() / "levels" / (std::string(name) + ".json"),
+                  std::string(R"({"type": "ScriptableLevelPrefabs", "fields": {"levelPrefab": {"template": "templates/)") +
+                      name + R"(.json"}}})");
+    const auto scene = [&](int level) {
+        writeText(data.path() / "scene.json",
+                  R"({"objects": [{"name": "Game", "components": [{"type": "Player", "fields": {"level": )" +
+                      std::to_string(level) + R"(}}, {"type": "LevelPrefabs", "fields": {"player": "/Game:Player",
+                      "levelPrefabs": ["levels/good.json", "levels/bad.json"]}}]}]})");
+        return "scene.json";
+    };
+    // Read late, the message names the scene, the catalogue, the level file and the fault.
+    const auto faultOf = [](const std::function<void()>& fn) {
+        const std::string why = scenetest::dataFailureOf(fn);
+        const std::string fault =
+            "in levels/bad.json: fields.levelPrefab: in templates/bad.json: /Bad:MeshRenderer: fields.mesh: unknown "
+            "mesh 'boxx'";
+        return why.rfind("scene.json: objects[0] > 'Game' > components[1] > LevelPrefabs > fields.levelPrefabs", 0) == 0 &&
+               why.find(fault) != std::string::npos;
+    };
+
+    World world;
+    SceneLibrary library(world, scenetest::testSettings(), data.path());
+    library.loadSceneFile(scene(1));
+    auto* catalogue = world.find("/Game")->component<LevelPrefabs>();
+    const SceneObject& bad = *catalogue->levelPrefabs[1]->levelPrefab.get();
+    EXPECT_FALSE(world.templatePending(*catalogue->levelPrefabs[0]->levelPrefab.get()));
+    EXPECT_TRUE(world.templatePending(bad));
+    // The first try and every later one fail alike, and nothing of the bad level is placed.
+    world.find("/Game")->component<Player>()->level = 2;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_TRUE(faultOf([&] { catalogue->OnPrepareLevel(); }));
+        EXPECT_EQ(world.find("/Bad"), nullptr);
+    }
+    world.find("/Game")->component<Player>()->level = 1;
+    catalogue->OnPrepareLevel();
+    EXPECT_NE(world.find("/Good/Part"), nullptr);
+
+    // The stored level decides which level is played first.
+    PreferenceStore store;  // outlives the world that uses it
+    store.setInt("level", 2);
+    World stored;
+    stored.setStore(&store);
+    SceneLibrary storedLibrary(stored, scenetest::testSettings(), data.path());
+    EXPECT_TRUE(faultOf([&] { storedLibrary.loadSceneFile(scene(1)); }));
+    EXPECT_TRUE(stored.roots().empty());
+
+    EXPECT_TRUE(faultOf([&] { library.checkSceneFile(scene(1)); }));
 }
 
 }  // namespace
