@@ -83,7 +83,17 @@ void stepAudioWithoutDevice(World& world, float seconds) {
     }
 }
 
-void AudioSystem::endFrame(World& world) { stepAudioWithoutDevice(world, world.time().unscaledDeltaTime); }
+void AudioSystem::endFrame(World& world) {
+    std::vector<Handle<Sound>>& unrendered = output(world).unrendered;
+    while (!unrendered.empty()) {
+        const Sound* sound = unrendered.back().get();
+        unrendered.pop_back();
+        if (!sound) continue;  // its scene's assets were let go first
+        sound->render();
+        break;
+    }
+    stepAudioWithoutDevice(world, world.time().unscaledDeltaTime);
+}
 
 AudioSystem& audioSystem(World& world) { return output(world).system; }
 
@@ -108,7 +118,11 @@ void Sound::whenLoaded(World& world) {
         std::string error;
         auto sound = parseSynthSound(synth, &error);
         if (!sound) throw DataError(where + "fields.synth: " + error);
-        clip_ = AudioClip::synthesize(*sound);
+        clip_.reset();
+        toRender_ = std::move(sound);
+        // In load order, first loaded first rendered.
+        std::vector<Handle<Sound>>& unrendered = output(world).unrendered;
+        unrendered.insert(unrendered.begin(), Handle<Sound>(this));
         return;
     }
     std::filesystem::path path;
@@ -123,7 +137,13 @@ void Sound::whenLoaded(World& world) {
     clip_ = std::move(*loaded);
 }
 
-const AudioClip* Sound::clip() const { return clip_ ? &*clip_ : nullptr; }
+const AudioClip* Sound::clip() const {
+    if (toRender_) {
+        clip_ = AudioClip::synthesize(*toRender_);
+        toRender_.reset();
+    }
+    return clip_ ? &*clip_ : nullptr;
+}
 
 // ---- AudioSource -----------------------------------------------------------------------
 

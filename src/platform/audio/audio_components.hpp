@@ -28,13 +28,17 @@ class Sound : public Asset {
 public:
     std::string file;                        ///< e.g. "sounds/pop.wav", relative to soundFolder(World&) and inside it
     std::string synth;                       ///< e.g. "sine 880->1320 0.15s vol 0.4", or tones joined by + and ;
-    void whenLoaded(World& world) override;  // loads or synthesises; bad data throws DataError
-    /// Null until loaded.
+    void whenLoaded(World& world) override;  // loads, or checks what to synthesise; bad data throws DataError
+    /// Null until loaded. A synthesised sound is rendered here if the frames after its load
+    /// have not done it yet.
     const AudioClip* clip() const;
+    /// Renders a synthesised sound now rather than at its first play.
+    void render() const { clip(); }
     static void describe(Fields<Sound>& f);
 
 private:
-    std::optional<AudioClip> clip_;
+    mutable std::optional<AudioClip> clip_;
+    mutable std::optional<SynthSound> toRender_;
 };
 
 class AudioSource : public Component {
@@ -98,6 +102,9 @@ struct AudioOutput {
     AudioSystem system;
     Backend* decoder = nullptr;  // the platform's clip decoding; the WAV reader without one
     double pendingFrames = 0;    // fraction of a frame carried between headless steps
+    // Synthesised sounds not yet rendered: one a frame is, so a scene's load and its first
+    // frame do not wait for all of them.
+    std::vector<Handle<Sound>> unrendered;
     std::filesystem::path soundFolder = "scenes";
 };
 AudioOutput& audioOutput(World& world);
