@@ -263,6 +263,7 @@ CharacterId PhysicsWorld::addCharacter(const CharacterDef& def) {
     c.inWorld = false;
     c.trigger = false;
     c.layer = def.layer;
+    w.countCollider(c.layer, true);
     c.user = def.userData;
     c.shapeDef = cd.shape;
     c.center = {};
@@ -291,6 +292,7 @@ void PhysicsWorld::removeCharacter(CharacterId id) {
     c.object.reset();
     c.shape.reset();
     c.live = false;
+    w.countCollider(c.layer, false);
     c.character = kNoSlot;
     w.freeColliders.push_back(ch.collider);
     ch.live = false;

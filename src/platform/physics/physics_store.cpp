@@ -221,6 +221,7 @@ ColliderId PhysicsWorld::addCollider(const ColliderDef& def) {
     c.inWorld = false;
     c.trigger = def.trigger;
     c.layer = def.layer;
+    w.countCollider(c.layer, true);
     c.user = def.userData;
     c.shapeDef = def.shape;
     c.center = def.center;
@@ -258,6 +259,7 @@ void PhysicsWorld::removeCollider(ColliderId id) {
     c.object.reset();
     c.shape.reset();
     c.live = false;
+    w.countCollider(c.layer, false);
     w.freeColliders.push_back(id.slot);
 }
 

@@ -151,6 +151,8 @@ void PhysicsSystem::physicsStep(World&, float step) {
     deliverEvents();
 }
 
+void PhysicsSystem::sceneLoaded(World&) { prepare(); }
+
 void PhysicsSystem::prepare() {
     if (orderDirty_) {
         std::sort(bodies_.begin(), bodies_.end(), [](const RigidBody* a, const RigidBody* b) {

@@ -236,6 +236,15 @@ struct PhysicsWorld::Impl {
     int balancedSettledLeaves = 0;
     std::vector<CharacterHit> pendingHits;
     std::vector<ColliderId> reportedHits;
+    // Live colliders on each layer, and the layers that have any: a query on layers with none
+    // has its answer without a walk of the broadphase.
+    std::array<uint32_t, kPhysicsLayerCount> collidersOnLayer{};
+    uint32_t layersInUse = 0;
+    void countCollider(int layer, bool added) {
+        uint32_t& n = collidersOnLayer[static_cast<std::size_t>(layer)];
+        n = added ? n + 1 : n - 1;
+        layersInUse = n ? layersInUse | (1u << layer) : layersInUse & ~(1u << layer);
+    }
 
     explicit Impl(const PhysicsSettings& s);
     ~Impl();

@@ -336,6 +336,16 @@ TEST(PhysicsWorldTest, QueriesHonourMasksAndTriggers) {
     w.setColliderEnabled(near, false);
     EXPECT_FALSE(w.overlapSphere({2.4f, 0, 0}, 0.3f, kAllLayers)) << "disabled colliders leave the world";
     EXPECT_EQ(w.rayCast({0, 0, 0}, {1, 0, 0}, 100)->collider, far);
+
+    // A layer stays searched while any collider is left on it, and again once one comes back.
+    w.removeCollider(far);
+    EXPECT_EQ(w.rayCast({0, 0, 0}, {0, 0, 1}, 100, 1u << 4)->collider, onBody) << "the body's sphere is left";
+    w.removeCollider(onBody);
+    EXPECT_FALSE(w.rayCast({0, 0, 0}, {0, 0, 1}, 100, 1u << 4));
+    EXPECT_FALSE(w.overlapSphere({0, 0, 5}, 1, 1u << 4));
+    ColliderId back = w.addCollider(staticBox({0, 0, 6}, {0.5f, 0.5f, 0.5f}, 4, 60));
+    EXPECT_EQ(w.rayCast({0, 0, 0}, {0, 0, 1}, 100, 1u << 4)->collider, back);
+    EXPECT_TRUE(w.overlapSphere({0, 0, 6}, 0.3f, 1u << 4));
 }
 
 TEST(PhysicsWorldTest, ChildCollidersKeepTheirOwnLayer) {
