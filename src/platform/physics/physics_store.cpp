@@ -53,6 +53,14 @@ void PhysicsWorld::Impl::joinWorld(btCollisionObject* o, int group, int mask) {
 
 void PhysicsWorld::Impl::leaveWorld(btCollisionObject* o) {
     const bool wasWalked = walked(o);
+    if (early.active) {
+        // Its broadphase entry goes with it; the early filing then no longer matches the step's.
+        const auto gone = std::find(early.proxies.begin(), early.proxies.end(), o->getBroadphaseHandle());
+        if (gone != early.proxies.end()) {
+            early.proxies.erase(gone);
+            early.disturbed = true;
+        }
+    }
     // An object off the list is not found there, and only its broadphase entry goes.
     if (auto* rb = btRigidBody::upcast(o))
         world.removeRigidBody(rb);

@@ -151,7 +151,10 @@ void PhysicsSystem::physicsStep(World&, float step) {
     deliverEvents();
 }
 
-void PhysicsSystem::sceneLoaded(World&) { prepare(); }
+void PhysicsSystem::sceneLoaded(World&) {
+    prepare();
+    sim_->settleStatics();
+}
 
 void PhysicsSystem::prepare() {
     if (orderDirty_) {

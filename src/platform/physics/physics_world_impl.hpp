@@ -234,6 +234,15 @@ struct PhysicsWorld::Impl {
     // the same order.
     std::vector<btCollisionObject*> members;
     int balancedSettledLeaves = 0;
+    // Statics filed as the level loaded, ahead of the step that would have filed them.
+    struct EarlySettle {
+        bool active = false;
+        bool noteFixedLeft = false;
+        bool disturbed = false;  // one of them left or moved before that step
+        int stepsLeft = 0;
+        int stage = 0;
+        std::vector<btDbvtProxy*> proxies;
+    } early;
     std::vector<CharacterHit> pendingHits;
     std::vector<ColliderId> reportedHits;
     // Live colliders on each layer, and the layers that have any: a query on layers with none
@@ -380,6 +389,10 @@ struct PhysicsWorld::Impl {
     Vec3 stepVelocity(const ColliderRec& c) const;
     void emitEvents();
     void balanceSettledTree();
+    void settleStatics();
+    void beforeSettlingStep();
+    static void unlinkProxy(btDbvtProxy* p, btDbvtProxy*& list);
+    static void linkProxy(btDbvtProxy* p, btDbvtProxy*& list);
     void step(float dt);
 
     // ---- queries (physics_queries.cpp) and character sweeps (physics_mover.cpp) ----
