@@ -206,6 +206,7 @@ struct PhysicsWorld::Impl::Mover {
 };
 
 MoveResult PhysicsWorld::Impl::move(CharacterRec& ch, Vec3 displacement, const CharacterHitFn& onHit) {
+    freshenBoxes();
     ColliderRec& col = colliders[ch.collider];
     btVector3 base = col.object->getWorldTransform().getOrigin();
     if (!col.inWorld) return MoveResult{false, false, false, false, fromBt(base) - ch.def.center};
@@ -325,7 +326,9 @@ void PhysicsWorld::setCharacterPosition(CharacterId id, Vec3 position) {
     auto& ch = impl_->characters[id.slot];
     auto& c = impl_->colliders[ch.collider];
     c.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(position + ch.def.center)));
-    if (c.inWorld) impl_->world.updateSingleAabb(c.object.get());
+    if (!c.inWorld) return;
+    impl_->freshenBoxes();
+    impl_->world.updateSingleAabb(c.object.get());
 }
 
 ColliderId PhysicsWorld::characterCollider(CharacterId id) const {

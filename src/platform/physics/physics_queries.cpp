@@ -31,6 +31,7 @@ struct PhysicsWorld::Impl::SphereQuery : btCollisionWorld::ContactResultCallback
 bool PhysicsWorld::Impl::overlapSphere(Vec3 center, float radius, uint32_t mask, std::vector<ColliderId>* out) const {
     if (out) out->clear();
     if (!(radius > 0) || !(mask & layersInUse)) return false;
+    const_cast<Impl*>(this)->freshenBoxes();
     querySphere.setUnscaledRadius(radius);
     queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
     SphereQuery q;
@@ -45,6 +46,7 @@ bool PhysicsWorld::Impl::overlapSphere(Vec3 center, float radius, uint32_t mask,
 // lay within `reach` without touching was found only while its box happened to be padded.
 void PhysicsWorld::Impl::contactTestWithin(btCollisionObject* obj, float reach,
                                            btCollisionWorld::ContactResultCallback& cb) {
+    freshenBoxes();
     struct Near : btBroadphaseAabbCallback {
         btCollisionWorld* world = nullptr;
         btCollisionObject* self = nullptr;
@@ -78,6 +80,7 @@ std::optional<RayHit> PhysicsWorld::rayCast(Vec3 origin, Vec3 dir, float maxDist
     q.mask = layerMask;
     q.hitTriggers = hitTriggers;
     btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
+    impl_->freshenBoxes();
     impl_->world.rayTest(from, to, q);
     if (q.slot == kNoSlot) return std::nullopt;
     RayHit hit;

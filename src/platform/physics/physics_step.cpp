@@ -280,7 +280,15 @@ void PhysicsWorld::settleStatics() { impl_->settleStatics(); }
 void PhysicsWorld::Impl::step(float dt) {
     beforeStep(dt);
     beforeSettlingStep();
+    // The step updates the boxes of what is awake; one put to sleep since it was placed is not.
+    for (uint32_t slot : staleBoxes)
+        if (bodies[slot].staleBox && !bodies[slot].body->isActive()) {
+            bodies[slot].staleBox = false;
+            if (bodies[slot].inWorld) world.updateSingleAabb(bodies[slot].body.get());
+        }
     world.stepSimulation(dt, 0, dt);
+    for (uint32_t slot : staleBoxes) bodies[slot].staleBox = false;
+    staleBoxes.clear();
     if (early.noteFixedLeft) {
         broadphase.m_fixedleft = broadphase.m_sets[1].m_leaves;
         early.noteFixedLeft = false;

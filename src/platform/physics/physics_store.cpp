@@ -36,6 +36,7 @@ BuiltShape buildShape(const Shape& shape, Vec3 scale) {
 }
 
 void PhysicsWorld::Impl::joinWorld(btCollisionObject* o, int group, int mask) {
+    freshenBoxes();
     o->setUserIndex3(static_cast<int>(members.size()));
     members.push_back(o);
     if (auto* rb = btRigidBody::upcast(o))
@@ -52,6 +53,7 @@ void PhysicsWorld::Impl::joinWorld(btCollisionObject* o, int group, int mask) {
 }
 
 void PhysicsWorld::Impl::leaveWorld(btCollisionObject* o) {
+    freshenBoxes();
     const bool wasWalked = walked(o);
     if (early.active) {
         // Its broadphase entry goes with it; the early filing then no longer matches the step's.
@@ -182,7 +184,19 @@ void PhysicsWorld::Impl::teleport(BodyRec& b, const btTransform& t) {
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
     b.body->activate(true);
-    if (b.inWorld) world.updateSingleAabb(b.body.get());
+    if (!b.inWorld || b.staleBox) return;
+    b.staleBox = true;
+    staleBoxes.push_back(static_cast<uint32_t>(&b - bodies.data()));
+}
+
+void PhysicsWorld::Impl::freshenBoxes() {
+    for (uint32_t slot : staleBoxes) {
+        BodyRec& b = bodies[slot];
+        if (!b.staleBox) continue;
+        b.staleBox = false;
+        if (b.live && b.inWorld) world.updateSingleAabb(b.body.get());
+    }
+    staleBoxes.clear();
 }
 
 void PhysicsWorld::Impl::removeBodyFromWorld(uint32_t slot) {
@@ -308,7 +322,9 @@ void PhysicsWorld::setColliderPose(ColliderId id, Vec3 position, Quat rotation, 
         return;
     }
     c.object->setWorldTransform(c.pose * c.shapeOffset());
-    if (c.inWorld) w.world.updateSingleAabb(c.object.get());
+    if (!c.inWorld) return;
+    w.freshenBoxes();
+    w.world.updateSingleAabb(c.object.get());
 }
 
 uint64_t PhysicsWorld::colliderUser(ColliderId id) const { return impl_->collider(id).user; }
@@ -322,6 +338,7 @@ BodyId PhysicsWorld::addBody(const BodyDef& def) {
     checkPositive("body mass", def.mass);
     if (def.linearDrag < 0 || def.angularDrag < 0) badDef("body drag", "must not be negative");
     BodyId id = allocSlot<Impl::BodyRec, BodyId>(w.bodies, w.freeBodies);
+    w.staleBoxes.reserve(w.bodies.capacity());
     Impl::BodyRec& b = w.bodies[id.slot];
     b.enabled = true;
     b.inWorld = false;
@@ -382,6 +399,7 @@ void PhysicsWorld::reserve(std::size_t bodies, std::size_t colliders, std::size_
     });
     reserveSlots(w.colliders, w.freeColliders, colliders, [](Impl::ColliderRec&) {});
     w.members.reserve(w.members.size() + bodies + colliders);
+    w.staleBoxes.reserve(w.bodies.capacity());
     // The library's own side of each: its body, shapes, broadphase entries and touching pairs.
     reservePhysicsHeap(32 + 4 * (bodies + colliders));
 }

@@ -34,6 +34,18 @@ enum ObjectKind : int { kKindNone = 0, kKindCollider = 1, kKindBody = 2 };
 struct ListedWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     btCollisionObjectArray& objectList() { return m_collisionObjects; }
+
+    // Predictive contacts are made only for bodies given a swept-motion threshold, which ours
+    // never are; the library's own pass would integrate every body once more to find that out.
+    void createPredictiveContacts(btScalar timeStep) override {
+        releasePredictiveContacts();
+        bool swept = false;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+            swept = swept || m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0;
+        }
+        if (swept) btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    }
 };
 
 inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
@@ -168,6 +180,7 @@ struct PhysicsWorld::Impl {
         btQuaternion moveRot = btQuaternion::getIdentity();
         btVector3 stepStartPos{0, 0, 0}, stepStartVel{0, 0, 0};
         bool sweptThisStep = false;
+        bool staleBox = false;  // placed since its broadphase box was last brought up to date
     };
 
     struct CharacterRec {
@@ -367,6 +380,10 @@ struct PhysicsWorld::Impl {
     void applyGravity(BodyRec& b);
     void addBodyToWorld(uint32_t slot);
     void teleport(BodyRec& b, const btTransform& t);
+    // Bodies placed since the broadphase last saw them. The step brings every moving box up to
+    // date anyway, so a placement leaves the box until then, unless the broadphase is used before.
+    std::vector<uint32_t> staleBoxes;
+    void freshenBoxes();
     void removeBodyFromWorld(uint32_t slot);
     void rebuildBody(uint32_t slot);
 
