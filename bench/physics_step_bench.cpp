@@ -5,6 +5,8 @@
 namespace qf {
 namespace {
 
+constexpr float kStep = 0.02f;
+
 // One fixed step of a pile of boxes dropped in a grid onto a ground plane; the warm-up lets the
 // pile land, so the timed steps measure resting and still-falling boxes together.
 void stepBoxes(benchmark::State& state) {
@@ -25,9 +27,9 @@ void stepBoxes(benchmark::State& state) {
         box.body = id;
         world.addCollider(box);
     }
-    for (int i = 0; i < 30; ++i) world.step(world.settings().fixedStep);
+    for (int i = 0; i < 30; ++i) world.step(kStep);
     for (auto _ : state) {
-        world.step(world.settings().fixedStep);
+        world.step(kStep);
         benchmark::DoNotOptimize(world.events().size());
     }
     state.SetItemsProcessed(state.iterations() * count);

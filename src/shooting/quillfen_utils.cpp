@@ -66,7 +66,7 @@ Vec3 QuillfenUtils::FutureRigidbodyPosition(float time, Vec3 velocity, Vec3 star
 void QuillfenUtils::Plot(const RigidBody& rigidbody, Vec3 pos, Vec3 velocity, int steps, int amount,
                          std::vector<Vec3>& out) const {
     const PhysicsSystem* physics = PhysicsSystem::of(world());
-    const PlotSettings s{physics ? physics->gravity() : Vec3{}, physics ? physics->fixedStep() : time().fixedDeltaTime,
+    const PlotSettings s{physics ? physics->gravity() : Vec3{}, time().fixedDeltaTime,
                          physics ? physics->defaultVelocityIterations() : 6, rigidbody.drag};
     plotPath(s, gameRandom(world()), pos, velocity, steps, amount, out);
 }

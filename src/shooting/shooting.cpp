@@ -154,7 +154,7 @@ Vec3 Shooting::launchVelocity(Vec3 target) const {
     if (!v || !physics) return flat;
     // The fixed step adds its gravity before it moves the body; half a step less of it at the
     // launch puts the stepped path on the exact arc.
-    return *v - physics->gravity() * (0.5f * physics->fixedStep());
+    return *v - physics->gravity() * (0.5f * time().fixedDeltaTime);
 }
 
 // The dots follow the arc to the marker, evenly in time from the muzzle; without a launch

@@ -1,4 +1,3 @@
-// The physics library's allocations are counted by its own allocator, which takes them from malloc.
 // Without the sanitizer the C allocator's entry points are replaced here and forwarded to the C
 // library's own; operator new reaches them through malloc. Under the address sanitizer, which
 // replaces them itself, its allocation hook sees every allocation instead.
@@ -8,7 +7,6 @@
 #include <link.h>
 #include <pthread.h>
 #include <unistd.h>
-#include "platform/physics/physics_heap.hpp"
 
 #include <atomic>
 #include <cerrno>
@@ -96,7 +94,6 @@ const bool g_unwinderLoaded = [] {
 
 namespace qf::heap {
 long allocations() { return g_allocations.load(); }
-long physicsAllocations() { return qf::physicsHeapAllocations(); }
 void setTrace(bool on) { g_trace.store(on); }
 long driverAllocations() { return g_driverAllocations.load(); }
 void countOnlyThisThread() { g_countedThread.store(pthread_self()); }

@@ -14,6 +14,7 @@
 #include "platform/app/game_session.hpp"
 #include "platform/audio/audio_components.hpp"
 #include "platform/backend/backend.hpp"
+#include "platform/physics/physics_heap.hpp"
 #include "platform/scene/scene_object.hpp"
 #include "platform/tools/dev_tools.hpp"
 
@@ -53,10 +54,10 @@ std::ostream& operator<<(std::ostream& out, const Allocations& a) {
 template <class Run>
 Allocations allocationsDuring(Run&& run) {
     heap::setTrace(std::getenv("QF_ALLOC_TRACE") != nullptr);
-    const long all = heap::allocations(), physics = heap::physicsAllocations();
+    const long all = heap::allocations(), physics = physicsHeapAllocations();
     run();
     heap::setTrace(false);
-    return {heap::allocations() - all, heap::physicsAllocations() - physics};
+    return {heap::allocations() - all, physicsHeapAllocations() - physics};
 }
 Allocations allocationsOver(GameSession& session, int frames) {
     return allocationsDuring([&] { session.runFrames(frames); });

@@ -32,7 +32,6 @@ EngineSystems::EngineSystems(Engine& engine, World& world, const ProjectSettings
         std::string why;
         if (!engine_.openSound(why)) logWarning("no sound: " + why);
     }
-    world_.time().fixedDeltaTime = settings.fixedStep;
     Canvas::setScreenSize(world_, screenSize);
     Canvas::setDefaults(world_, settings.referenceResolution, settings.matchWidthOrHeight);
     // After the input system, which the app adds first: pointer events read this frame's input.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/math/vec.hpp"
+#include "platform/scene/time.hpp"
 
 namespace qf {
 
@@ -31,7 +32,8 @@ struct ProjectSettings {
     std::vector<std::string> buildScenes;  // files relative to the data folder
     // Build indices that Continue walks through in turn; empty: the plain next-index rule.
     std::vector<int> sceneRotation;
-    float fixedStep = 0.02f;
+    // Seconds per physics step; the physics system writes it into the world's clock, which owns it.
+    float fixedStep = Time{}.fixedDeltaTime;
     Vec3 gravity{0, -9.81f, 0};
     int velocityIterations = 6;
     // Bit j of entry i: layers i and j collide. Every pair collides unless told otherwise.

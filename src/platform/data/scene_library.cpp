@@ -417,7 +417,6 @@ private:
 
 SceneLibrary::SceneLibrary(World& world, ProjectSettings settings, std::filesystem::path dataRoot)
     : world_(world), settings_(std::move(settings)), root_(std::move(dataRoot)) {
-    world_.time().fixedDeltaTime = settings_.fixedStep;
     // Refused now rather than at the scene change that would reach it.
     for (std::size_t i = 0; i < settings_.buildScenes.size(); ++i) {
         try {

@@ -79,12 +79,12 @@ PhysicsSystem::PhysicsSystem(World& world, const ProjectSettings& settings)
     : world_(world), layerNames_(settings.layers) {
     PhysicsSettings ps;
     ps.gravity = settings.gravity;
-    ps.fixedStep = settings.fixedStep;
     ps.velocityIterations = settings.velocityIterations;
     ps.layerCollisionMasks = settings.layerCollisions;
     sim_ = std::make_unique<PhysicsWorld>(ps);
     pending_.reserve(256);
     world_.watchedChanges().reserve(256);
+    // The world's clock owns the fixed step: its loop runs the steps, and everything reads it there.
     world.time().fixedDeltaTime = settings.fixedStep;
     events_.reserve(256);
     seenPoses_.reserve(1024);
@@ -697,7 +697,6 @@ size_t PhysicsSystem::overlapSphere(Vec3 center, float radius, LayerMask mask, s
 Vec3 PhysicsSystem::gravity() const { return sim_->gravity(); }
 void PhysicsSystem::setGravity(Vec3 gravity) { sim_->setGravity(gravity); }
 int PhysicsSystem::defaultVelocityIterations() const { return sim_->settings().velocityIterations; }
-float PhysicsSystem::fixedStep() const { return sim_->settings().fixedStep; }
 std::size_t PhysicsSystem::walkedObjectCount() const { return sim_->walkedObjectCount(); }
 std::size_t PhysicsSystem::objectCount() const { return sim_->objectCount(); }
 

@@ -68,7 +68,6 @@ public:
     Vec3 gravity() const;
     void setGravity(Vec3 gravity);
     int defaultVelocityIterations() const;
-    float fixedStep() const;
     // Objects each step walks, against all in the world (see PhysicsWorld).
     std::size_t walkedObjectCount() const;
     std::size_t objectCount() const;

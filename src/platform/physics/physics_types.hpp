@@ -35,7 +35,6 @@ inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 
 struct PhysicsSettings {
     Vec3 gravity{0, -9.81f, 0};
-    float fixedStep = 0.02f;
     // Constraint solver iterations per step.
     int velocityIterations = 6;
     // Sleeping static colliders are left out of the per-step walk over every object, which would

@@ -28,9 +28,7 @@ PhysicsWorld::Impl::~Impl() {
         if (c.live && c.inWorld && c.object) world.removeCollisionObject(c.object.get());
 }
 
-PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : impl_(std::make_unique<Impl>(settings)) {
-    checkPositive("fixedStep", settings.fixedStep);
-}
+PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : impl_(std::make_unique<Impl>(settings)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 const PhysicsSettings& PhysicsWorld::settings() const { return impl_->settings; }

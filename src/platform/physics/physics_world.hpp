@@ -32,7 +32,7 @@ public:
 
     // ---- stepping ----
 
-    // Advances exactly one step of dt seconds (normally settings().fixedStep).
+    // Advances exactly one step of dt seconds: the world's fixed step, which the caller owns.
     void step(float dt);
     // Files the resting statics into the broadphase's tree of settled objects now, as the second
     // step would, so a level just built does not pay for it in play.

@@ -215,73 +215,54 @@ void SceneRenderSettings::whenCreated() {
 // ---- particles ----
 
 void ParticleEmitter::describe(Fields<ParticleEmitter>& f) {
-    f.set("count", &ParticleEmitter::count).range(0, 10000);
-    f.set("lifetimeMin", &ParticleEmitter::lifetimeMin).positive();
-    f.set("lifetimeMax", &ParticleEmitter::lifetimeMax).positive();
-    f.set("speedMin", &ParticleEmitter::speedMin);
-    f.set("speedMax", &ParticleEmitter::speedMax);
-    f.set("sizeMin", &ParticleEmitter::sizeMin).atLeast(0);
-    f.set("sizeMax", &ParticleEmitter::sizeMax).atLeast(0);
-    f.set("startColour", &ParticleEmitter::startColour);
-    f.set("endColour", &ParticleEmitter::endColour);
-    f.set("gravity", &ParticleEmitter::gravity);
-    f.set("shape", &ParticleEmitter::shape);
-    f.set("coneAngle", &ParticleEmitter::coneAngle).range(0, 180);
-    f.set("radius", &ParticleEmitter::radius).atLeast(0);
-    f.set("duration", &ParticleEmitter::duration).positive();
-    f.set("loop", &ParticleEmitter::loop);
-    f.set("rate", &ParticleEmitter::rate).range(0, 100000);
-    f.set("maxParticles", &ParticleEmitter::maxParticles).range(0, 10000);
-    f.set("playOnStart", &ParticleEmitter::playOnStart);
-    f.set("additive", &ParticleEmitter::additive);
-    f.set("simulationSpace", &ParticleEmitter::simulationSpace);
-    f.set("renderMode", &ParticleEmitter::renderMode);
-    f.set("segmentWidth", &ParticleEmitter::segmentWidth).atLeast(0);
-    f.set("material", &ParticleEmitter::material);
-    f.state("playing", &ParticleEmitter::isPlaying);
-    f.state("particleCount", &ParticleEmitter::particleCount);
-    f.operation("Play", &ParticleEmitter::play);
-    f.operation("Stop", &ParticleEmitter::stop);
-}
-
-ParticleBurstDef ParticleEmitter::burstOfFields() const {
-    ParticleBurstDef d;
-    d.count = count;
-    d.lifetime = {lifetimeMin, lifetimeMax};
-    d.speed = {speedMin, speedMax};
-    d.size = {sizeMin, sizeMax};
-    d.colourStart = startColour;
-    d.colourEnd = endColour;
-    d.gravity = gravity;
-    d.shape = shape;
-    d.coneAngle = coneAngle;
-    d.radius = radius;
-    d.duration = duration;
-    d.loop = loop;
-    d.rate = rate;
-    d.maxParticles = maxParticles;
-    return d;
+    using E = ParticleEmitter;
+    using D = ParticleBurstDef;
+    f.set("count", &E::burst, &D::count).range(0, 10000);
+    f.set("lifetimeMin", &E::burst, &D::lifetime, &FloatRange::min).positive();
+    f.set("lifetimeMax", &E::burst, &D::lifetime, &FloatRange::max).positive();
+    f.set("speedMin", &E::burst, &D::speed, &FloatRange::min);
+    f.set("speedMax", &E::burst, &D::speed, &FloatRange::max);
+    f.set("sizeMin", &E::burst, &D::size, &FloatRange::min).atLeast(0);
+    f.set("sizeMax", &E::burst, &D::size, &FloatRange::max).atLeast(0);
+    f.set("startColour", &E::burst, &D::colourStart);
+    f.set("endColour", &E::burst, &D::colourEnd);
+    f.set("gravity", &E::burst, &D::gravity);
+    f.set("shape", &E::burst, &D::shape);
+    f.set("coneAngle", &E::burst, &D::coneAngle).range(0, 180);
+    f.set("radius", &E::burst, &D::radius).atLeast(0);
+    f.set("duration", &E::burst, &D::duration).positive();
+    f.set("loop", &E::burst, &D::loop);
+    f.set("rate", &E::burst, &D::rate).range(0, 100000);
+    f.set("maxParticles", &E::burst, &D::maxParticles).range(0, 10000);
+    f.set("playOnStart", &E::playOnStart);
+    f.set("additive", &E::additive);
+    f.set("simulationSpace", &E::simulationSpace);
+    f.set("renderMode", &E::renderMode);
+    f.set("segmentWidth", &E::segmentWidth).atLeast(0);
+    f.set("material", &E::material);
+    f.state("playing", &E::isPlaying);
+    f.state("particleCount", &E::particleCount);
+    f.operation("Play", &E::play);
+    f.operation("Stop", &E::stop);
 }
 
 void ParticleEmitter::configure() {
-    const ParticleBurstDef d = burstOfFields();
-    if (const std::string why = validateParticleBurst(d); !why.empty())
+    if (const std::string why = validateParticleBurst(burst); !why.empty())
         throw DataError(object().path() + ": " + std::string(typeName()) + ": " + why);
-    def_ = d;
     if (sim_)
-        sim_->reset(def_);
+        sim_->reset(burst);
     else
-        sim_ = std::make_unique<ParticleEmitterSim>(def_);
+        sim_ = std::make_unique<ParticleEmitterSim>(burst);
 }
 
 void ParticleEmitter::checkLoaded() const {
-    if (const std::string why = validateParticleBurst(burstOfFields()); !why.empty()) throw DataError(why);
+    if (const std::string why = validateParticleBurst(burst); !why.empty()) throw DataError(why);
 }
 
 // The particle store is made with the scene, so that an emitter first shown mid-play
 // allocates nothing; fields out of range are still reported when it is first shown.
 void ParticleEmitter::whenLoaded() {
-    if (validateParticleBurst(burstOfFields()).empty()) configure();
+    if (validateParticleBurst(burst).empty()) configure();
 }
 
 void ParticleEmitter::whenCreated() { configure(); }

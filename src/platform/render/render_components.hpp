@@ -174,23 +174,10 @@ QF_ENUM_MEMBERS(ParticleRenderMode, {"Billboard", ParticleRenderMode::Billboard}
                 {"Stretched", ParticleRenderMode::Stretched});
 
 // A particle emitter on a scene object; simulated every frame, drawn by the scene drawing.
-// Its scene-set fields are those of a ParticleBurstDef, flattened, and how it is drawn.
+// Its scene-set fields are those of its burst definition, under flat names, and how it is drawn.
 class ParticleEmitter final : public Component {
 public:
-    int count = 10;
-    float lifetimeMin = 1, lifetimeMax = 1;
-    float speedMin = 1, speedMax = 1;
-    float sizeMin = 0.1f, sizeMax = 0.1f;
-    Color startColour = Color::white();
-    Color endColour = Color::white();
-    float gravity = 0;
-    EmitShape shape = EmitShape::Sphere;
-    float coneAngle = 25;
-    float radius = 0;
-    float duration = 1;
-    bool loop = false;
-    float rate = 0;
-    int maxParticles = 256;
+    ParticleBurstDef burst;
     bool playOnStart = false;
     bool additive = false;
     SimulationSpace simulationSpace = SimulationSpace::World;
@@ -208,7 +195,8 @@ public:
     // and code that changes the fields afterwards calls it. Throws DataError naming the
     // object for fields out of range.
     void configure();
-    const ParticleBurstDef& definition() const { return def_; }
+    // What the simulation runs: `burst` as it was at the last configure.
+    const ParticleBurstDef& definition() const { return sim_ ? sim_->definition() : burst; }
 
     void play();
     void stop();
@@ -225,9 +213,6 @@ public:
     void everyFrame() override;
 
 private:
-    ParticleBurstDef burstOfFields() const;
-
-    ParticleBurstDef def_;
     std::unique_ptr<ParticleEmitterSim> sim_;
     std::unique_ptr<Material> instance_;
 };

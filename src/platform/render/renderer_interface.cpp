@@ -1,6 +1,8 @@
-// The renderer's interface geometry: rectangles, fills and text laid out into the streamed
-// vertices of the interface pass, batched by texture and clip.
+// The renderer's interface pass: rectangles, fills and text laid out into streamed vertices,
+// batched by texture and clip, and drawn over the scene picture on the screen.
 #include "platform/render/renderer.hpp"
+
+#include "platform/render/gl.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -204,6 +206,72 @@ void Renderer::drawWorldText(std::string_view text, const Mat4& pose, float size
 
 Vec2 Renderer::measureText(std::string_view text, float pixelSize, bool bold) const {
     return font(bold).measure(text, pixelSize);
+}
+
+void Renderer::drawScenePicture(int screenWidth, int screenHeight) {
+    // A quad rather than a framebuffer blit: a blit may not write a multisampled screen.
+    const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+    const Color c{1, 1, 1, 1};
+    picture_.clear();
+    const float corners[6][2] = {{0, 0}, {w, 0}, {w, h}, {0, 0}, {w, h}, {0, h}};
+    for (const auto& [x, y] : corners) pushVertex(picture_, x, y, 0, x / w, y / h, c);
+    uploadStream(picture_);
+    const Mat4 proj = Mat4::ortho(0, w, 0, h, -1, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, display_.screenFramebuffer());
+    glViewport(0, 0, screenWidth, screenHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glUseProgram(flatProgram_);
+    glUniformMatrix4fv(flat_.matrix, 1, GL_FALSE, proj.m);
+    glUniform1i(flat_.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scenePicture_->colourTexture());
+    glBindVertexArray(streamVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++drawCalls_;
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::drawInterface(int screenWidth, int screenHeight) {
+    if (uiBatches_.empty() || screenWidth <= 0 || screenHeight <= 0) return;
+    uploadStream(uiVertices_);
+    const Mat4 proj = Mat4::ortho(0, static_cast<float>(screenWidth), 0, static_cast<float>(screenHeight), -1, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, display_.screenFramebuffer());
+    glViewport(0, 0, screenWidth, screenHeight);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(flatProgram_);
+    glUniformMatrix4fv(flat_.matrix, 1, GL_FALSE, proj.m);
+    glUniform1i(flat_.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(streamVao_);
+    for (const Batch& b : uiBatches_) {
+        if (b.clipped) {
+            // Whole pixels that cover the rectangle's inside; an empty one draws nothing.
+            const int x0 = static_cast<int>(std::ceil(b.clip.x - 0.5f)),
+                      y0 = static_cast<int>(std::ceil(b.clip.y - 0.5f));
+            const int x1 = static_cast<int>(std::ceil(b.clip.x + b.clip.width - 0.5f));
+            const int y1 = static_cast<int>(std::ceil(b.clip.y + b.clip.height - 0.5f));
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        ++drawCalls_;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
 }
 
 }  // namespace qf

@@ -2,8 +2,16 @@
 
 namespace qf {
 
-// The process's table: a handle is taken and checked with no world at hand (assets, events,
-// physics user values), and its slot numbers never reach play or dumps.
+// One table for the process, not one per world:
+// - A handle is checked with no world at hand: get() takes nothing, and handles are held by
+//   assets, event subscriber lists and the physics library's user values, which know no world.
+// - Not every target belongs to a world: assets and materials are made by loaders and in code.
+// - A table per world would put its pointer in every handle, twice the size, and add a load to
+//   every get(), the commonest call of a frame.
+// What worlds share is only the numbering: a slot holds one target and its generation, so a
+// handle reaches only what it was made from. Slot numbers never reach play, any ordering or
+// dumps (orders follow the serials a world and its systems hand out), so two worlds side by side
+// play exactly as each does alone, although their slot numbers differ from a lone run's.
 std::vector<HandleSlots::Slot>& HandleSlots::slots() {
     static std::vector<Slot> s;
     return s;

@@ -10,7 +10,8 @@ namespace qf {
 
 class Live;
 
-// Process-wide table of live targets. Single-threaded, like the rest of the frame loop.
+// The table of live targets, one for the process (see handle.cpp for why). Single-threaded:
+// worlds that run side by side share it, and so run on one thread.
 class HandleSlots {
 public:
     static uint32_t acquire(Live* target, uint32_t& generation);

@@ -443,6 +443,16 @@ class Fields;
 namespace detail {
 // A limit that cannot apply to the field's kind is a mistake in the declaration.
 void checkLimitFits(const FieldInfo& field, bool wantsNumbers);
+
+// The member a path of member pointers leads to: &T::def, &Def::range, &Range::min.
+template <class O>
+O& follow(O& o) {
+    return o;
+}
+template <class O, class M, class C, class... Path>
+auto& follow(O& o, M C::*member, Path... path) {
+    return follow(o.*member, path...);
+}
 }  // namespace detail
 
 // The field just declared: its limits follow it, and the next declarations may chain on.
@@ -483,9 +493,9 @@ public:
         return *this;
     }
 
-    template <class M, class C>
-    FieldDecl set(std::string name, M C::*member) {
-        return fields_.set(std::move(name), member);
+    template <class M, class C, class... Path>
+    FieldDecl set(std::string name, M C::*member, Path... path) {
+        return fields_.set(std::move(name), member, path...);
     }
     template <class M, class C>
     FieldDecl state(std::string name, M C::*member) {
@@ -515,13 +525,15 @@ class Fields {
 public:
     explicit Fields(TypeInfo& info) : info_(info) {}
 
-    template <class M, class C>
-    FieldDecl<T> set(std::string name, M C::*member) {
-        return add(std::move(name), member, true);
+    // Further member pointers reach into a member struct, so a component can keep a
+    // definition struct whole and still list its fields under flat names.
+    template <class M, class C, class... Path>
+    FieldDecl<T> set(std::string name, M C::*member, Path... path) {
+        return add(std::move(name), true, member, path...);
     }
     template <class M, class C>
     FieldDecl<T> state(std::string name, M C::*member) {
-        return add(std::move(name), member, false);
+        return add(std::move(name), false, member);
     }
     // A const getter as run-time state: read whenever the field is dumped.
     template <class M, class C>
@@ -558,11 +570,14 @@ public:
 
 private:
     friend class FieldDecl<T>;
-    template <class M, class C>
-    FieldDecl<T> add(std::string name, M C::*member, bool sceneSet) {
+    template <class M, class C, class... Path>
+    FieldDecl<T> add(std::string name, bool sceneSet, M C::*member, Path... path) {
         static_assert(std::is_base_of_v<C, T>);
-        info_.fields.push_back({std::move(name), &fieldKindOf<M>(),
-                                [member](Live& l) -> void* { return &(static_cast<T&>(l).*member); }, sceneSet});
+        using Leaf = std::remove_reference_t<decltype(detail::follow(std::declval<T&>(), member, path...))>;
+        info_.fields.push_back(
+            {std::move(name), &fieldKindOf<Leaf>(),
+             [member, path...](Live& l) -> void* { return &detail::follow(static_cast<T&>(l), member, path...); },
+             sceneSet});
         return FieldDecl<T>(*this, info_.fields.size() - 1);
     }
     TypeInfo& info_;

@@ -180,7 +180,9 @@ void World::runFirstFrames() {
 // Objects and components.
 
 void World::treeChanged() {
-    static uint64_t clock = 0;  // shared by all worlds: a stamp is never seen twice
+    // One clock for all worlds, so a stamp is never seen twice: a cache in services that outlive
+    // a world cannot take a later world, made at the same address, for the tree it walked.
+    static uint64_t clock = 0;
     treeStamp_ = ++clock;
 }
 

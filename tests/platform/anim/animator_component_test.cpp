@@ -1,6 +1,6 @@
 #include "platform/anim/animator_component.hpp"
 
-#include "alloc_counter.hpp"
+#include "../../alloc/heap_counter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -233,12 +233,12 @@ TEST_F(AnimatorScene, PlayingDoesNotAllocateOnceWarm) {
     changer.setTrigger(Animator::hashOf("Change"));
     dancer.setBool(Animator::hashOf("Dance"), true);
     runFrames(2);
-    AllocationCounter count;
+    const heap::Count count;
     for (int i = 0; i < 120; ++i) {  // through the end event, and the arm's switch off and on
         changer.everyFrame();
         dancer.everyFrame();
     }
-    EXPECT_EQ(count.allocations(), 0);
+    EXPECT_EQ(count.made(), 0);
 }
 
 TEST_F(AnimatorScene, EventsHandTheirArgumentsOverAndBindingsFireWithoutAllocating) {
@@ -250,10 +250,10 @@ TEST_F(AnimatorScene, EventsHandTheirArgumentsOverAndBindingsFireWithoutAllocati
     auto& counter = *world.find("/Scorer")->component<Counter>();
     const Actions& bound = world.find("/Pad")->component<ContactLike>()->actions;
     runFrames(1);
-    AllocationCounter count;
+    const heap::Count count;
     runFrames(120);  // two loops of the clip
     invokeActions(bound);
-    EXPECT_EQ(count.allocations(), 0);
+    EXPECT_EQ(count.made(), 0);
     EXPECT_EQ(counter.score, 2 * 5 + 100);
     EXPECT_EQ(counter.said, 2 * 2 + std::string_view("a text longer than any inline string buffer").size());
     EXPECT_EQ(counter.ticks, 2);

@@ -1,6 +1,6 @@
 #include "platform/anim/animator.hpp"
 
-#include "alloc_counter.hpp"
+#include "../../alloc/heap_counter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -193,9 +193,9 @@ TEST(AnimatorState, UpdateDoesNotAllocate) {
     anim.setTrigger(kChange);
     anim.update(0.1f, rec);  // warm up: the recorder sizes its buffers
     rec.events.reserve(64);
-    AllocationCounter count;
+    const heap::Count count;
     for (int i = 0; i < 50; ++i) anim.update(0.3f, rec);
-    EXPECT_EQ(count.allocations(), 0);
+    EXPECT_EQ(count.made(), 0);
     EXPECT_GT(rec.count("LoadScene"), 10);
 }
 

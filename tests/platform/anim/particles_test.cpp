@@ -2,7 +2,7 @@
 #include "platform/math/fmath.hpp"
 #include "platform/math/numeric.hpp"
 
-#include "alloc_counter.hpp"
+#include "../../alloc/heap_counter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -197,11 +197,11 @@ TEST(ParticleEmitterSim, SameSeedSameEffectAndNoAllocation) {
     a.sim.play();
     b.sim.play();
     a.run(0.5f);
-    AllocationCounter count;
+    const heap::Count count;
     b.run(0.5f);
     b.run(2.0f);
     a.run(2.0f);
-    EXPECT_EQ(count.allocations(), 0);
+    EXPECT_EQ(count.made(), 0);
     ASSERT_EQ(a.sim.particles().size(), b.sim.particles().size());
     ASSERT_FALSE(a.sim.particles().empty());
     for (size_t i = 0; i < a.sim.particles().size(); ++i)

@@ -1,28 +1,11 @@
-// The counting allocator below pairs malloc with free; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "platform/input/input_state.hpp"
 #include "platform/input/timeline_player.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
-// Counts heap allocations made while `counting` is set, for the whole test binary.
-namespace {
-bool counting = false;
-int allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "../../alloc/heap_counter.hpp"
 
 namespace qf {
 namespace {
@@ -38,16 +21,16 @@ TEST(SteadyFrame, ReplayAndQueriesDoNotAllocate) {
     InputState input;
 
     // The counter must see allocations at all, or the check below proves nothing.
-    counting = true;
-    static std::string* volatile probe = nullptr;
-    probe = new std::string(64, 'x');
-    counting = false;
-    delete probe;
-    ASSERT_GT(allocations, 0);
-    allocations = 0;
+    {
+        const heap::Count probeCount;
+        static std::string* volatile probe = nullptr;
+        probe = new std::string(64, 'x');
+        delete probe;
+        ASSERT_GT(probeCount.made(), 0);
+    }
 
     float sum = 0;
-    counting = true;
+    const heap::Count count;
     for (int f = 0; f < 5; ++f) {
         input.beginFrame();
         std::optional<std::string> error = player.feedFrame(f, input);
@@ -56,8 +39,7 @@ TEST(SteadyFrame, ReplayAndQueriesDoNotAllocate) {
         sum += input.axis("Horizontal") + input.axis("Vertical") + input.touchDelta().x;
         sum += input.buttonPressed("Jump") ? 1.f : 0.f;
     }
-    counting = false;
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(count.made(), 0);
     EXPECT_GT(sum, 0.f);
 }
 

@@ -491,7 +491,6 @@ TEST(PhysicsSystemTest, PublishesItselfAndPicksUpComponentsEnabledBeforeIt) {
         ASSERT_TRUE(hasPhysics(w));
         EXPECT_EQ(&physics(w), &p);
         EXPECT_EQ(p.defaultVelocityIterations(), 9);
-        EXPECT_FLOAT_EQ(p.fixedStep(), 0.05f);
         EXPECT_FLOAT_EQ(w.time().fixedDeltaTime, 0.05f);
         EXPECT_NEAR(p.gravity().y, -2.0f, 1e-6f);
         EXPECT_TRUE(body.inSimulation());

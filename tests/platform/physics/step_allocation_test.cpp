@@ -1,29 +1,10 @@
-// The counting allocator below pairs malloc with free; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "platform/physics/physics_system.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/scene/world.hpp"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts heap allocations while armed, to hold the stepping loop to its no-allocation promise.
-namespace {
-std::atomic<bool> gArmed{false};
-std::atomic<int> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (gArmed.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "../../alloc/heap_counter.hpp"
 
 namespace qf {
 namespace {
@@ -52,14 +33,12 @@ TEST(StepAllocationTest, SteadySteppingDoesNotAllocate) {
     }
     // Warm up: contacts appear, pools and lists reach their working size.
     for (int i = 0; i < 120; ++i) w.step(0.02f);
-    gAllocations = 0;
-    gArmed = true;
+    const heap::Count count;
     for (int i = 0; i < 60; ++i) {
         w.addVelocityChange(bodies[i % bodies.size()], {0, 0.5f, 0});
         w.step(0.02f);
     }
-    gArmed = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(count.made(), 0);
 }
 
 // Reserved records take bodies and their colliders without allocating, and hand out the same
@@ -81,18 +60,19 @@ TEST(StepAllocationTest, ReservedRecordsTakeNewBodiesWithoutAllocating) {
         w->addCollider(ground);
         w->removeBody(addBall(*w, 0).first);  // a freed slot, handed out first
     }
+    // The grown world first: the library's blocks come from one pool for the process, and
+    // its growth must not take what the reserve set aside.
+    std::vector<std::pair<BodyId, ColliderId>> expected;
+    for (int i = 0; i < 10; ++i) expected.push_back(addBall(grown, i));
     reserved.reserve(10, 10, 1);
     for (int i = 0; i < 10; ++i) {
-        const auto expected = addBall(grown, i);
-        gAllocations = 0;
-        gArmed = true;
+        const heap::Count count;
         const auto got = addBall(reserved, i);
-        gArmed = false;
-        EXPECT_EQ(gAllocations.load(), 0) << "ball " << i;
-        EXPECT_EQ(got.first.slot, expected.first.slot);
-        EXPECT_EQ(got.first.generation, expected.first.generation);
-        EXPECT_EQ(got.second.slot, expected.second.slot);
-        EXPECT_EQ(got.second.generation, expected.second.generation);
+        EXPECT_EQ(count.made(), 0) << "ball " << i;
+        EXPECT_EQ(got.first.slot, expected[i].first.slot);
+        EXPECT_EQ(got.first.generation, expected[i].first.generation);
+        EXPECT_EQ(got.second.slot, expected[i].second.slot);
+        EXPECT_EQ(got.second.generation, expected[i].second.generation);
     }
 }
 
@@ -161,12 +141,11 @@ TEST(StepAllocationTest, SteadyFramesWithSceneComponentsDoNotAllocate) {
             w.runFrame(1.0f / 60);
         }
     };
-    runFrames(360);
-    gAllocations = 0;
-    gArmed = true;
+    // Long enough for the physics library's pool to hold a block for every pair the balls make.
+    runFrames(600);
+    const heap::Count count;
     runFrames(240);
-    gArmed = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(count.made(), 0);
     EXPECT_GT(gate.component<Counter>()->heard, 20);
     EXPECT_GT(walker.component<Counter>()->heard, 0);
 }

@@ -1,43 +1,9 @@
-// A warmed-up frame must not allocate: counts global operator new while it runs.
+// A warmed-up frame must not allocate: counts every heap allocation of this thread while it
+// runs, apart from the GL driver's own inside its calls.
 
-// The counting allocator below pairs malloc with free; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "../../alloc/heap_counter.hpp"
 #include "gl_fixture.hpp"
 #include "platform/math/quat.hpp"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<int> gAllocations{0};
-}  // namespace
-
-namespace {
-void* countedAlloc(std::size_t size) noexcept {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-    return std::malloc(size ? size : 1);
-}
-void* countedAllocOrThrow(std::size_t size) {
-    if (void* p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-// The whole plain and array family is replaced so every pairing stays malloc/free (the
-// sanitizer checks that new and delete match).
-void* operator new(std::size_t size) { return countedAllocOrThrow(size); }
-void* operator new[](std::size_t size) { return countedAllocOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace qf::test {
 namespace {
@@ -75,12 +41,12 @@ TEST_F(SteadyFrame, AllocatesNothingAfterWarmUp) {
         renderer->endFrame(cams);
         context->swap();
     };
+    heap::setDriverLoaded();
+    heap::countOnlyThisThread();
     for (int i = 0; i < 3; ++i) frame();
-    gAllocations = 0;
-    gCounting = true;
+    const heap::Count count;
     frame();
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(count.made(), 0);
 }
 
 }  // namespace

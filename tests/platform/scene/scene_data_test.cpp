@@ -25,9 +25,12 @@ inline constexpr auto qf::enumMembers<qf::scenetest::Mood> =
 namespace qf::scenetest {
 namespace {
 
-// Fields with declared limits of every shape.
+// Fields with declared limits of every shape, two of them inside a member struct.
 class Gauge : public Component {
 public:
+    struct Span {
+        float low = 0, high = 1;
+    };
     float mass = 1;
     float share = 0.5f;
     int count = 0;
@@ -35,7 +38,9 @@ public:
     std::vector<float> ratios{0.5f};
     std::vector<Handle<SceneObject>> stops;
     Mood mood = Mood::Calm;
+    Span span;
     static void describe(Fields<Gauge>& f) {
+        f.set("low", &Gauge::span, &Span::low).atLeast(0).set("high", &Gauge::span, &Span::high);
         f.set("mass", &Gauge::mass).positive().set("share", &Gauge::share).range(0, 1);
         f.set("count", &Gauge::count).atLeast(0).set("size", &Gauge::size).atLeast(0);
         f.set("ratios", &Gauge::ratios).range(0, 1).nonEmpty();
@@ -188,6 +193,9 @@ TEST_F(BadScenes, EachFailureNamesTheProblemAndLeavesNothingBehind) {
         {"one item of a list",
          scene(R"({"name": "Bad", "components": [{"type": "Gauge", "fields": {"ratios": [0.5, 2]}}]})"),
          {"fields.ratios: [1]: must be from 0 to 1, got 2"}},
+        {"a field inside a member struct",
+         scene(R"({"name": "Bad", "components": [{"type": "Gauge", "fields": {"low": -1}}]})"),
+         {"Gauge > fields.low: must be at least 0, got -1"}},
         {"an empty list",
          scene(R"({"name": "Bad", "components": [{"type": "Gauge", "fields": {"stops": []}}]})"),
          {"fields.stops: must not be empty"}},
@@ -224,11 +232,14 @@ TEST_F(BadScenes, EachFailureNamesTheProblemAndLeavesNothingBehind) {
 // Values on the edges of their limits load, and an enum member may be given by its number.
 TEST_F(BadScenes, ValuesOnTheEdgesOfTheirLimitsLoad) {
     library.loadSceneText(R"({"objects": [{"name": "G", "components": [{"type": "Gauge", "fields": {
-        "mass": 0.001, "share": 1, "count": 0, "size": [0, 0, 0], "ratios": [0, 1], "stops": ["/G"], "mood": 1}}]}]})",
+        "mass": 0.001, "share": 1, "count": 0, "size": [0, 0, 0], "ratios": [0, 1], "stops": ["/G"], "mood": 1,
+        "low": 0, "high": 7}}]}]})",
                           "edges.json");
     const Gauge& g = *world.find("/G")->component<Gauge>();
     EXPECT_EQ(g.mood, Mood::Busy);
     EXPECT_EQ(g.share, 1.0f);
+    EXPECT_EQ(g.span.low, 0.0f);
+    EXPECT_EQ(g.span.high, 7.0f);
     ASSERT_EQ(g.stops.size(), 1u);
 }
 

@@ -1,6 +1,3 @@
-// The counting allocator below pairs malloc with free; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "platform/store/preference_store.hpp"
 
 #include <gtest/gtest.h>
@@ -23,32 +20,21 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <new>
 #include <random>
 #include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../alloc/heap_counter.hpp"
 #include "../../support/temp_folder.hpp"
 #include "platform/backend/file_storage.hpp"
 #include "platform/kits/log.hpp"
 
-// Counts heap allocations so the no-allocation promise of get/set can be checked.
 namespace {
-
 // The store's files live on the real file system here, as on the desktop.
 qf::FileStorage gFiles;
-std::atomic<long> gAllocations{0};
 }  // namespace
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace qf {
 namespace {
@@ -168,13 +154,13 @@ TEST(PreferenceStore, ExistingKeysAreReadAndWrittenWithoutAllocating) {
     PreferenceStore store;
     store.setInt("a key long enough to defeat any small string buffer", 1);
     const std::string_view key = "a key long enough to defeat any small string buffer";
-    const long before = gAllocations.load();
+    const heap::Count count;
     for (std::int32_t i = 0; i < 100; ++i) {
         store.setInt(key, i);
         EXPECT_TRUE(store.hasKey(key));
         EXPECT_EQ(store.getInt(key), i);
     }
-    EXPECT_EQ(gAllocations.load(), before);
+    EXPECT_EQ(count.made(), 0);
 }
 
 TEST(PreferenceStore, AReservedKeyIsAddedWithoutAllocatingAndIsNotStoredBeforeThat) {
@@ -189,9 +175,9 @@ TEST(PreferenceStore, AReservedKeyIsAddedWithoutAllocatingAndIsNotStoredBeforeTh
     EXPECT_FALSE(store.changed());
     EXPECT_TRUE(store.entries().empty());
 
-    const long before = gAllocations.load();
+    const heap::Count count;
     store.setInt(key, 7);
-    EXPECT_EQ(gAllocations.load(), before);
+    EXPECT_EQ(count.made(), 0);
     EXPECT_TRUE(store.changed());
     EXPECT_EQ(store.getInt(key), 7);
     ASSERT_TRUE(store.save());
