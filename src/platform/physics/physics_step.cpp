@@ -200,11 +200,17 @@ void PhysicsWorld::Impl::settleStatics() {
     const int stage = bp.m_stageCurrent;
     int statics = 0;
     for (int k = 0; k < btDbvtBroadphase::STAGECOUNT; ++k)
-        for (btDbvtProxy* p = bp.m_stageRoots[k]; p; p = p->links[1])
-            if (!walked(static_cast<const btCollisionObject*>(p->m_clientObject))) {
-                if (k != stage) return;
-                ++statics;
+        for (btDbvtProxy* p = bp.m_stageRoots[k]; p; p = p->links[1]) {
+            const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+            // Anything else must be awake, so the steps before the move update its box and
+            // keep it out of the move.
+            if (walked(o)) {
+                if (!o->isActive()) return;
+                continue;
             }
+            if (k != stage) return;
+            ++statics;
+        }
     if (statics == 0 || bp.m_sets[0].m_leaves - statics > 1) return;
     early.proxies.clear();
     early.proxies.reserve(static_cast<std::size_t>(statics));
@@ -224,6 +230,8 @@ void PhysicsWorld::Impl::settleStatics() {
     early.disturbed = false;
     early.stepsLeft = btDbvtBroadphase::STAGECOUNT;
     early.stage = stage;
+    // The first step sees the settled tree still empty, and the balancing counts from there.
+    balancedSettledLeaves = 0;
     balanceSettledTree();
 }
 
