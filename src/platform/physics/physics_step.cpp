@@ -30,6 +30,14 @@ void PhysicsWorld::Impl::beforeStep(float dt) {
                                             (b.continuous == ContinuousMode::Auto && speed * dt > b.minExtent));
             b.sweptThisStep = ccd;
         }
+        // The turning term of a body that is not turning at all (every part +0, as a body with
+        // its rotation frozen keeps it) adds only zeros to the solver's sums, which start from
+        // that +0; it is left out rather than worked out.
+        const btVector3& w = rb.getAngularVelocity();
+        const bool still = __builtin_bit_cast(uint32_t, w.x()) == 0 && __builtin_bit_cast(uint32_t, w.y()) == 0 &&
+                           __builtin_bit_cast(uint32_t, w.z()) == 0;
+        rb.setFlags(still ? rb.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                          : rb.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
         for (uint32_t cs : b.attached) {
             ColliderRec& c = colliders[cs];
             if (c.object && c.inWorld) c.object->setWorldTransform(rb.getWorldTransform() * c.pose * c.shapeOffset());
