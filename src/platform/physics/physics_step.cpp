@@ -238,8 +238,10 @@ void PhysicsWorld::Impl::settleStatics() {
     early.disturbed = false;
     early.stepsLeft = btDbvtBroadphase::STAGECOUNT;
     early.stage = stage;
-    // The first step sees the settled tree still empty, and the balancing counts from there.
+    // Until that step the settled tree would be empty: the balancing counts from there, and the
+    // broadphase's gradual tidying, left over from an earlier level, would find nothing to tidy.
     balancedSettledLeaves = 0;
+    bp.m_fixedleft = 0;
     balanceSettledTree();
 }
 
