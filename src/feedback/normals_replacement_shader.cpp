@@ -22,7 +22,10 @@ void NormalsReplacementShader::describe(Fields<NormalsReplacementShader>& f) {
 void NormalsReplacementShader::beforeFirstFrame() {
     const Camera* main = object().component<Camera>();
     if (!main) return;
-    const Vec2 pixels = main->pixelSize(Canvas::screenSize(world()));
+    // Half the main camera's size each way: the normals only widen the water's foam where
+    // geometry turns, read through a smoothing filter, and a quarter of the pixels is most of
+    // what this pass costs a software rasteriser. The depth the water reads stays full size.
+    const Vec2 pixels = main->pixelSize(Canvas::screenSize(world())) * 0.5f;
     renderTexture = kGlobalName;
 
     SceneObject& child = world().createObject("Normals camera");

@@ -265,7 +265,8 @@ TEST_F(WaterTest, TheNormalsCameraDrawsIntoTheGlobalTextureBeforeTheMainOne) {
     EXPECT_EQ(normals.depth, 2);
     EXPECT_EQ(normals.fieldOfView, 50);
     EXPECT_EQ(normals.targetTexture, "_CameraNormalsTexture");
-    EXPECT_EQ(normals.targetWidth, 540);
+    EXPECT_EQ(normals.targetWidth, 270) << "half the main camera's width";
+    EXPECT_EQ(normals.targetHeight, 480);
     EXPECT_EQ(normals.replacementTag, "RenderType");
     ASSERT_NE(normals.replacementShader.get(), nullptr);
     EXPECT_EQ(globalTextureTarget(*worldPtr, "_CameraNormalsTexture"), "_CameraNormalsTexture");

@@ -256,6 +256,24 @@ namespace {
 constexpr int kFloatsPerVertex = 11;
 }
 
+bool hasFaceNormals(const MeshData& data) {
+    if (data.normals.empty()) return false;
+    for (std::size_t t = 0; t + 2 < data.indices.size(); t += 3) {
+        const std::uint32_t a = data.indices[t], b = data.indices[t + 1], c = data.indices[t + 2];
+        const Vec3 face = cross(data.positions[b] - data.positions[a], data.positions[c] - data.positions[a]);
+        const float area2 = sqrLength(face);
+        if (area2 < 1e-20f) continue;  // draws nothing
+        const Vec3 unit = face * (1.0f / std::sqrt(area2));
+        for (const std::uint32_t corner : {a, b, c}) {
+            const Vec3 n = data.normals[corner];
+            const float n2 = sqrLength(n);
+            // Either way round: the shader turns the normal towards the viewer.
+            if (n2 < 1e-20f || std::abs(dot(n, unit)) < 0.99999f * std::sqrt(n2)) return false;
+        }
+    }
+    return true;
+}
+
 GpuMesh::GpuMesh(const MeshData& data) { upload(data); }
 
 GpuMesh::~GpuMesh() { release(); }
@@ -266,6 +284,7 @@ GpuMesh::GpuMesh(GpuMesh&& other) noexcept
       ibo_(std::exchange(other.ibo_, 0)),
       indexCount_(std::exchange(other.indexCount_, 0)),
       hasBlend_(std::exchange(other.hasBlend_, false)),
+      faceted_(std::exchange(other.faceted_, false)),
       boundsCentre_(other.boundsCentre_),
       boundsRadius_(other.boundsRadius_) {}
 
@@ -277,6 +296,7 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
         ibo_ = std::exchange(other.ibo_, 0);
         indexCount_ = std::exchange(other.indexCount_, 0);
         hasBlend_ = std::exchange(other.hasBlend_, false);
+        faceted_ = std::exchange(other.faceted_, false);
         boundsCentre_ = other.boundsCentre_;
         boundsRadius_ = other.boundsRadius_;
     }
@@ -345,6 +365,7 @@ void GpuMesh::upload(const MeshData& data) {
     float radius2 = 0;
     eachCorner([&](Vec3 p) { radius2 = std::max(radius2, sqrLength(p - boundsCentre_)); });
     boundsRadius_ = std::sqrt(radius2);
+    faceted_ = !hasBlend_ && hasFaceNormals(data);
 }
 
 }  // namespace qf

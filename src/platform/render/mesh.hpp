@@ -41,6 +41,10 @@ MeshData torus(float majorRadius = 1.0f, float minorRadius = 0.25f, int majorSeg
 MeshData quad(float width = 1.0f, float height = 1.0f);
 }  // namespace meshes
 
+/// Every triangle's corners carry the triangle's own normal (either way round), as in a box or
+/// a plane and unlike a sphere's smooth normals; false without normals.
+bool hasFaceNormals(const MeshData& data);
+
 /// A mesh uploaded to GL buffers. Move-only; needs the GL context current when made and destroyed.
 class GpuMesh {
 public:
@@ -63,6 +67,9 @@ public:
     /// A sphere holding every vertex at any blend weight, in the mesh's own space.
     Vec3 boundsCentre() const { return boundsCentre_; }
     float boundsRadius() const { return boundsRadius_; }
+    /// Every triangle's corners carry its own face normal (a box, a plane), and no blend shape
+    /// bends it: flat shading then lights each face once, at its corners.
+    bool faceted() const { return faceted_; }
 
 private:
     void release();
@@ -71,6 +78,7 @@ private:
     std::uint32_t ibo_ = 0;
     std::int32_t indexCount_ = 0;
     bool hasBlend_ = false;
+    bool faceted_ = false;
     Vec3 boundsCentre_{};
     float boundsRadius_ = 0;
 };

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "platform/math/fmath.hpp"
 #include "platform/render/material.hpp"
@@ -105,25 +107,14 @@ Renderer::Renderer(Display& display, const RendererOptions& options)
       circle_(sprites::circle()),
       rounded_(sprites::roundedRect()),
       softDot_(sprites::softDot()) {
-    litPrograms_[kLit] = shaders::compileProgram("lit", shaders::kLitVertex, shaders::kLitFragment);
-    litPrograms_[kUnlit] =
-        shaders::compileProgramWith("unlit", shaders::kLitVertex, shaders::kLitFragment, "#define UNLIT\n");
     skyProgram_ = shaders::compileProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
     flatProgram_ = shaders::compileProgram("flat", shaders::kFlatVertex, shaders::kFlatFragment);
-
-    for (int build : {kLit, kUnlit}) {
-        const GLuint p = litPrograms_[build];
-        litUniforms_[build] = {uniform(p, "uModel"),        uniform(p, "uViewProj"),   uniform(p, "uView"),
-                               uniform(p, "uNormalMatrix"), uniform(p, "uBlend"),      uniform(p, "uCameraPos"),
-                               uniform(p, "uBaseColor"),    uniform(p, "uEmission"),   uniform(p, "uFlat"),
-                               uniform(p, "uUnlit"),        uniform(p, "uUseTexture"), uniform(p, "uTexture"),
-                               uniform(p, "uUvTransform"),  uniform(p, "uLightDir"),   uniform(p, "uLightColour"),
-                               uniform(p, "uAmbient"),      uniform(p, "uFogOn"),      uniform(p, "uFogRange"),
-                               uniform(p, "uFogColour"),    uniform(p, "uMode")};
-    }
+    plainProgram_ =
+        shaders::compileProgramWith("plain", shaders::kFlatVertex, shaders::kFlatFragment, "#define PLAIN\n");
     sky_ = {uniform(skyProgram_, "uInvViewProj"), uniform(skyProgram_, "uTop"), uniform(skyProgram_, "uHorizon"),
             uniform(skyProgram_, "uBottom")};
     flat_ = {uniform(flatProgram_, "uMatrix"), uniform(flatProgram_, "uTexture")};
+    plainMatrix_ = uniform(plainProgram_, "uMatrix");
 
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &streamVao_);
@@ -147,9 +138,11 @@ Renderer::Renderer(Display& display, const RendererOptions& options)
 }
 
 Renderer::~Renderer() {
-    for (const std::uint32_t p : litPrograms_) glDeleteProgram(p);
+    for (const LitBuild& b : litBuilds_)
+        if (b.program) glDeleteProgram(b.program);
     glDeleteProgram(skyProgram_);
     glDeleteProgram(flatProgram_);
+    glDeleteProgram(plainProgram_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &streamVao_);
     glDeleteBuffers(1, &streamVbo_);
@@ -308,10 +301,12 @@ void Renderer::renderCamera(const CameraView& camera) {
     }
     glClear(clearBits);
     // On a CPU rasteriser every pixel shaded costs: behind the opaque items the sky shades only
-    // what they leave uncovered. A shader asset may not write depth, so with one in view the sky
-    // goes first as before.
-    const bool skyBehind = sky && !camera.replacement &&
-                           std::none_of(items_.begin(), items_.end(), [](const DrawItem& i) { return i.program; });
+    // what they leave uncovered. An opaque shader asset that writes no depth would be painted
+    // over, so with one in the frame the sky goes first; blended items come after it either way.
+    const bool skyBehind =
+        sky && !camera.replacement && std::none_of(items_.begin(), items_.end(), [](const DrawItem& i) {
+            return i.program && !i.transparent && !i.program->depthWrite();
+        });
     if (sky && !skyBehind) drawSky(camera, false);
     if (skyBehind) glDisable(GL_CULL_FACE);  // the state the opaque items found after the sky
 
@@ -393,7 +388,7 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
         }
     };
     startLitPass();
-    const ShaderProgram* current = nullptr;  // nullptr: the lit program is in use
+    const ShaderProgram* current = nullptr;  // nullptr: a build of the lit program is in use
 
     // Neighbouring items mostly share their material and mesh: state that has not changed is
     // not sent again (every GL call crosses into the browser's GPU process). Values compare
@@ -403,15 +398,14 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
         std::array<float, 4> baseColor, uv;
         std::array<float, 3> emission;
         float blend;
-        int flat, unlit, useTexture;
         bool first = true;
-    } sentTo[2];
+    } sentTo[kLitBuilds];
     struct {
         int doubleSided;
         std::uint32_t texture, vertexArray;
         bool first = true;
     } sentGl;
-    int build = kLit;  // the build in use after setLitCameraUniforms
+    unsigned build = kLitBuilds;  // none in use yet
     auto changed = [](bool first, auto& last, const auto& now) {
         if (!first && last == now) return false;
         last = now;
@@ -440,18 +434,16 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
         if (current) {
             // Back from a shader asset's program to the lit one and this pass's state.
             startLitPass();
-            build = kLit;
+            build = kLitBuilds;
             current = nullptr;
             // The other program left its own state: send everything again.
-            sentTo[kLit].first = sentTo[kUnlit].first = sentGl.first = true;
+            for (SentUniforms& sent : sentTo) sent.first = true;
+            sentGl.first = true;
         }
         const MaterialParams& mat = item.material;
-        const int wanted = mat.unlit && camera.mode != ShadingMode::Normals ? kUnlit : kLit;
-        if (wanted != build) {
-            build = wanted;
-            glUseProgram(litPrograms_[build]);
-        }
-        const LitUniforms& u = litUniforms_[build];
+        const unsigned wanted = litKey(item, camera.mode);
+        const LitUniforms& u = wanted == build ? litBuilds_[build].u : useLitBuild(wanted).u;
+        build = wanted;
         SentUniforms& sent = sentTo[build];
         float nm[9];
         normalMatrix(item.model, nm);
@@ -464,9 +456,6 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
             glUniform4f(u.baseColor, c.r, c.g, c.b, c.a);
         if (changed(sent.first, sent.emission, std::array<float, 3>{mat.emission.r, mat.emission.g, mat.emission.b}))
             setColour3(u.emission, mat.emission);
-        if (changed(sent.first, sent.flat, mat.flatShading ? 1 : 0)) glUniform1i(u.flat, sent.flat);
-        if (changed(sent.first, sent.unlit, mat.unlit ? 1 : 0)) glUniform1i(u.unlit, sent.unlit);
-        if (changed(sent.first, sent.useTexture, mat.texture != 0 ? 1 : 0)) glUniform1i(u.useTexture, sent.useTexture);
         const std::array<float, 4> uv{mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x, mat.textureOffset.y};
         if (changed(sent.first, sent.uv, uv)) glUniform4f(u.uvTransform, uv[0], uv[1], uv[2], uv[3]);
         sent.first = false;
@@ -490,29 +479,60 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
 }
 
 void Renderer::setLitCameraUniforms(const CameraView& camera) {
-    const Mat4 viewProj = camera.proj * camera.view;
-    const Vec3 eye = cameraPosition(camera.view);
-    const LightParams& light = environment_.light;
-    const Vec3 lightDir = normalized(light.direction);
-    const FogSettings& fog = environment_.fog;
+    // Each build takes the camera when it is next used.
+    ++litPass_;
+    litCamera_ = &camera;
+    glActiveTexture(GL_TEXTURE0);
+}
 
-    // Both builds take the camera; the lit one is left in use.
-    for (int build : {kUnlit, kLit}) {
-        const LitUniforms& u = litUniforms_[build];
-        glUseProgram(litPrograms_[build]);
+unsigned Renderer::litKey(const DrawItem& item, ShadingMode mode) const {
+    const MaterialParams& material = item.material;
+    const unsigned shape = material.flatShading ? 0u : kSmooth;
+    if (mode == ShadingMode::Normals) return kNormalsView | shape;
+    const unsigned look = (material.texture != 0 ? kTextured : 0u) | (environment_.fog.enabled ? kFog : 0u);
+    // Without the lighting the normal is not needed either.
+    if (material.unlit) return kUnlit | look;
+    return (shape == 0 && item.mesh->faceted() ? kFaceted : shape) | look;
+}
+
+Renderer::LitBuild& Renderer::useLitBuild(unsigned key) {
+    LitBuild& b = litBuilds_[key];
+    if (b.program == 0) {
+        std::string defines;
+        for (const auto& [feature, define] :
+             {std::pair{kUnlit, "UNLIT"}, std::pair{kSmooth, "SMOOTH"}, std::pair{kTextured, "TEXTURED"},
+              std::pair{kFog, "FOG"}, std::pair{kNormalsView, "NORMALS_VIEW"}, std::pair{kFaceted, "FACETED"}})
+            if (key & feature) defines += std::string("#define ") + define + "\n";
+        const GLuint p =
+            shaders::compileProgramWith("mesh", shaders::kLitVertex, shaders::kLitFragment, defines.c_str());
+        b.program = p;
+        b.u = {uniform(p, "uModel"),        uniform(p, "uViewProj"), uniform(p, "uView"),
+               uniform(p, "uNormalMatrix"), uniform(p, "uBlend"),    uniform(p, "uCameraPos"),
+               uniform(p, "uBaseColor"),    uniform(p, "uEmission"), uniform(p, "uTexture"),
+               uniform(p, "uUvTransform"),  uniform(p, "uLightDir"), uniform(p, "uLightColour"),
+               uniform(p, "uAmbient"),      uniform(p, "uFogRange"), uniform(p, "uFogColour")};
+    }
+    glUseProgram(b.program);
+    if (b.pass != litPass_ && litCamera_) {
+        const CameraView& camera = *litCamera_;
+        const Mat4 viewProj = camera.proj * camera.view;
+        const Vec3 eye = cameraPosition(camera.view);
+        const LightParams& light = environment_.light;
+        const Vec3 lightDir = normalized(light.direction);
+        const FogSettings& fog = environment_.fog;
+        const LitUniforms& u = b.u;
         glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
         glUniformMatrix4fv(u.view, 1, GL_FALSE, camera.view.m);
         glUniform3f(u.cameraPos, eye.x, eye.y, eye.z);
         glUniform3f(u.lightDir, lightDir.x, lightDir.y, lightDir.z);
         setColour3(u.lightColour, light.colour * light.intensity);
         setColour3(u.ambient, light.ambient);
-        glUniform1i(u.fogOn, fog.enabled ? 1 : 0);
         glUniform2f(u.fogRange, fog.start, fog.end);
         setColour3(u.fogColour, fog.colour);
-        glUniform1i(u.mode, camera.mode == ShadingMode::Normals ? 1 : 0);
         glUniform1i(u.texture, 0);
+        b.pass = litPass_;
     }
-    glActiveTexture(GL_TEXTURE0);
+    return b;
 }
 
 void Renderer::applyProgramState(const ShaderProgram& program) {

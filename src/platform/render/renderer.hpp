@@ -291,7 +291,8 @@ private:
     FontAtlas boldFont_;
     Texture white_, circle_, rounded_, softDot_;
 
-    std::uint32_t skyProgram_ = 0, flatProgram_ = 0;
+    std::uint32_t skyProgram_ = 0, flatProgram_ = 0, plainProgram_ = 0;
+    int plainMatrix_ = -1;
     std::uint32_t emptyVao_ = 0, streamVao_ = 0, streamVbo_ = 0;
     std::size_t streamCapacity_ = 0;
 
@@ -319,15 +320,26 @@ private:
     int sceneWidth_ = 0, sceneHeight_ = 0;
     bool sceneDrawn_ = false;
 
-    // The mesh program, built twice: kLit for lit materials and the normals view, kUnlit without
-    // the lighting for unlit ones. Each has its uniform locations (-1 for those it has not).
-    enum LitBuild { kLit = 0, kUnlit = 1 };
+    // The mesh program in builds that each hold only what their materials use (see the shader),
+    // compiled when a material first needs one. Each has its uniform locations (-1 for those it
+    // has not) and the number of the lit pass whose camera it was last given.
+    enum LitFeature : unsigned { kUnlit = 1, kSmooth = 2, kTextured = 4, kFog = 8, kNormalsView = 16, kFaceted = 32 };
+    static constexpr unsigned kLitBuilds = 64;
     struct LitUniforms {
-        int model, viewProj, view, normalMatrix, blend, cameraPos, baseColor, emission, flat, unlit, useTexture,
-            texture, uvTransform, lightDir, lightColour, ambient, fogOn, fogRange, fogColour, mode;
+        int model, viewProj, view, normalMatrix, blend, cameraPos, baseColor, emission, texture, uvTransform, lightDir,
+            lightColour, ambient, fogRange, fogColour;
     };
-    std::uint32_t litPrograms_[2] = {0, 0};
-    LitUniforms litUniforms_[2]{};
+    struct LitBuild {
+        std::uint32_t program = 0;
+        LitUniforms u{};
+        std::uint32_t pass = 0;
+    };
+    unsigned litKey(const DrawItem& item, ShadingMode mode) const;
+    // The build in use, compiled first if need be, with this pass's camera.
+    LitBuild& useLitBuild(unsigned key);
+    LitBuild litBuilds_[kLitBuilds];
+    std::uint32_t litPass_ = 0;
+    const CameraView* litCamera_ = nullptr;  // the camera of lit pass litPass_
     struct {
         int invViewProj, top, horizon, bottom;
     } sky_{};

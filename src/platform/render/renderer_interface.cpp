@@ -247,12 +247,21 @@ void Renderer::drawInterface(int screenWidth, int screenHeight) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(plainProgram_);
+    glUniformMatrix4fv(plainMatrix_, 1, GL_FALSE, proj.m);
     glUseProgram(flatProgram_);
     glUniformMatrix4fv(flat_.matrix, 1, GL_FALSE, proj.m);
     glUniform1i(flat_.texture, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(streamVao_);
+    // Panels and the faded pages over the whole screen are plain colour: sampling the white
+    // square for them is most of what they cost a software rasteriser.
+    bool plain = false;
     for (const Batch& b : uiBatches_) {
+        if ((b.texture == white_.id()) != plain) {
+            plain = !plain;
+            glUseProgram(plain ? plainProgram_ : flatProgram_);
+        }
         if (b.clipped) {
             // Whole pixels that cover the rectangle's inside; an empty one draws nothing.
             const int x0 = static_cast<int>(std::ceil(b.clip.x - 0.5f)),

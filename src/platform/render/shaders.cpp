@@ -84,16 +84,30 @@ uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform float uBlend;
 uniform vec4 uUvTransform;  // scale xy, offset zw
+uniform vec3 uCameraPos;
+uniform vec3 uLightDir;
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;
 
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
+out vec3 vLight;
 
 void main() {
   vec4 world = uModel * vec4(aPosition + aBlendDelta * uBlend, 1.0);
   vWorldPos = world.xyz;
   vNormal = uNormalMatrix * aNormal;
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+#ifdef FACETED
+  // The face's own normal at each of its corners: its light is the same all over it, so it is
+  // worked out here, three times a triangle, instead of at every pixel.
+  vec3 n = normalize(vNormal);
+  if (dot(n, uCameraPos - world.xyz) < 0.0) n = -n;
+  vLight = uAmbient * (0.9 + 0.1 * n.y) + uLightColour * max(dot(n, -uLightDir), 0.0);
+#else
+  vLight = vec3(1.0);
+#endif
   gl_Position = uViewProj * world;
 }
 )";
@@ -105,62 +119,60 @@ precision highp float;
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
+in vec3 vLight;
 
 uniform mat4 uView;
 uniform vec3 uCameraPos;
 uniform vec4 uBaseColor;
 uniform vec3 uEmission;
-uniform bool uFlat;
-uniform bool uUnlit;
-uniform bool uUseTexture;
 uniform sampler2D uTexture;
 uniform vec3 uLightDir;     // unit, the way the light travels
 uniform vec3 uLightColour;  // colour times intensity
 uniform vec3 uAmbient;
-uniform bool uFogOn;
 uniform vec2 uFogRange;     // start, end
 uniform vec3 uFogColour;
-uniform int uMode;          // 0 lit, 1 view-space normals
 
 layout(location = 0) out vec4 fragColour;
 
+// Built once for each mix of UNLIT, SMOOTH (the mesh's normals, else the face's), FACETED (a
+// flat-shaded mesh whose corners carry their faces' normals, lit at the corners), TEXTURED, FOG
+// and NORMALS_VIEW (view-space normals as colour) that materials use, rather than branching on
+// uniforms: a software rasteriser runs both sides of a branch for every pixel.
 void main() {
   vec3 toCamera = uCameraPos - vWorldPos;
-  vec4 albedo = uBaseColor;
-  if (uUseTexture) albedo *= texture(uTexture, vUv);
-  vec3 colour = albedo.rgb;
-#ifndef UNLIT
-  // Built without UNLIT for lit materials and for the normals view; an unlit material is drawn
-  // by the build with it, which a software rasteriser runs at a fraction of the cost.
-  vec3 n;
-  if (uFlat) {
-    n = normalize(cross(dFdx(vWorldPos), dFdy(vWorldPos)));
-  } else {
-    n = normalize(vNormal);
-  }
+#if !defined(UNLIT) && !defined(FACETED)
+#ifdef SMOOTH
+  vec3 n = normalize(vNormal);
+#else
+  vec3 n = normalize(cross(dFdx(vWorldPos), dFdy(vWorldPos)));
+#endif
   // Screen-space derivatives give the face normal up to sign; face it towards the viewer.
   if (dot(n, toCamera) < 0.0) n = -n;
-
-  if (uMode == 1) {
-    vec3 viewNormal = normalize(mat3(uView) * n);
-    fragColour = vec4(viewNormal * 0.5 + 0.5, 1.0);
-    return;
-  }
-
-  if (!uUnlit) {
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    // A little sky tint from above keeps the shadowed sides from going flat grey.
-    vec3 ambient = uAmbient * (0.9 + 0.1 * n.y);
-    colour = albedo.rgb * (ambient + uLightColour * diffuse);
-  }
+#endif
+#ifdef NORMALS_VIEW
+  fragColour = vec4(normalize(mat3(uView) * n) * 0.5 + 0.5, 1.0);
+#else
+  vec4 albedo = uBaseColor;
+#ifdef TEXTURED
+  albedo *= texture(uTexture, vUv);
+#endif
+  vec3 colour = albedo.rgb;
+#if defined(FACETED)
+  colour = albedo.rgb * vLight;
+#elif !defined(UNLIT)
+  float diffuse = max(dot(n, -uLightDir), 0.0);
+  // A little sky tint from above keeps the shadowed sides from going flat grey.
+  vec3 ambient = uAmbient * (0.9 + 0.1 * n.y);
+  colour = albedo.rgb * (ambient + uLightColour * diffuse);
 #endif
   colour += uEmission;
-  if (uFogOn) {
-    float d = length(toCamera);
-    float f = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
-    colour = mix(uFogColour, colour, f);
-  }
+#ifdef FOG
+  float d = length(toCamera);
+  float f = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+  colour = mix(uFogColour, colour, f);
+#endif
   fragColour = vec4(colour, albedo.a);
+#endif
 }
 )";
 
@@ -224,7 +236,12 @@ in vec4 vColour;
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColour;
 void main() {
+#ifdef PLAIN
+  // Plain colour, for what would be drawn with the white square: the same pixels unsampled.
+  fragColour = vColour;
+#else
   fragColour = vColour * texture(uTexture, vUv);
+#endif
 }
 )";
 

@@ -126,6 +126,29 @@ TEST(MeshData, BlendShapeMorphsByClampedPercentage) {
     }
 }
 
+// Meshes whose corners carry their faces' normals are lit once a face when flat-shaded, so a
+// mesh with smooth or bent normals must not pass for one.
+TEST(MeshData, FaceNormalsAreTheTrianglesOwn) {
+    MeshData tilted = meshes::quad();
+    tilted.normals[0] = normalized(Vec3{0, 0.05f, -1});
+    MeshData flipped = meshes::box();
+    for (Vec3& n : flipped.normals) n = n * -2.0f;  // the other way round and longer: still the face's
+    MeshData bare = meshes::quad();
+    bare.normals.clear();
+    const struct {
+        const char* name;
+        MeshData mesh;
+        bool faceted;
+    } cases[] = {
+        {"box", meshes::box({2, 1, 3}), true}, {"plane", meshes::plane(4, 4, 3), true},
+        {"quad", meshes::quad(), true},        {"flipped box", flipped, true},
+        {"sphere", meshes::sphere(), false},   {"cylinder", meshes::cylinder(), false},
+        {"torus", meshes::torus(), false},     {"one tilted corner", tilted, false},
+        {"no normals", bare, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hasFaceNormals(c.mesh), c.faceted) << c.name;
+}
+
 TEST(MeshGenerators, RejectTooFewSegments) {
     EXPECT_THROW(meshes::sphere(1, 2, 8), std::invalid_argument);
     EXPECT_THROW(meshes::torus(1, 0.2f, 32, 2), std::invalid_argument);

@@ -1,6 +1,8 @@
 // Renderer behaviours checked on rendered pixels.
 
 #include <functional>
+#include <iterator>
+#include <utility>
 
 #include "gl_fixture.hpp"
 #include "platform/math/quat.hpp"
@@ -277,44 +279,64 @@ TEST_F(RendererTest, TransparentItemsBlendBackToFront) {
     EXPECT_GT(c.r, c.b + 0.3f);
 }
 
-// Unlit materials are drawn by a build of the mesh program without the lighting. Items of both
-// kinds in one pass, in the same colour, each keep their own look: what was sent to one build is
-// not taken as sent to the other.
-TEST_F(RendererTest, LitAndUnlitItemsInOnePassKeepTheirOwnLook) {
-    GpuMesh quad(meshes::quad(0.8f, 0.8f));
-    Environment env;
-    env.light.direction = {0, 0, 1};  // straight into the quads' faces
-    env.light.colour = {1, 1, 1, 1};
-    env.light.ambient = {0, 0, 0, 1};
-    auto item = [&](float y, bool unlit) {
-        DrawItem d;
-        d.mesh = &quad;
-        d.model = Mat4::translation({0, y, 0});
-        d.material.baseColor = {1, 0, 0, 1};
-        d.material.unlit = unlit;
-        return d;
+// Each material is drawn by a build of the mesh program holding only what it uses: no lighting
+// when unlit, the light at each pixel, or at the corners of a mesh whose corners carry their
+// faces' normals, a texture or none. Items of every build in one pass, in the same colour, each
+// keep their own look (what was sent to one build is not taken as sent to another), and every
+// lit one takes the light as the face meets it.
+TEST_F(RendererTest, EveryBuildOfTheMeshProgramInOnePassKeepsItsOwnLook) {
+    GpuMesh faceted(meshes::quad(0.5f, 0.5f));
+    MeshData bentData = meshes::quad(0.5f, 0.5f);
+    bentData.normals[0] = normalized(Vec3{0.3f, 0, -1});  // flat shading takes the face's normal
+    GpuMesh bent(bentData);
+    ASSERT_TRUE(faceted.faceted());
+    ASSERT_FALSE(bent.faceted());
+    const std::uint32_t white = renderer->sprite(BuiltinSprite::WhiteSquare).texture;
+    const struct {
+        const char* name;
+        const GpuMesh* mesh;
+        bool unlit, flat;
+        std::uint32_t texture;
+    } cases[] = {
+        {"unlit", &faceted, true, true, 0},
+        {"faceted", &faceted, false, true, 0},
+        {"smooth", &faceted, false, false, 0},
+        {"textured", &faceted, false, true, white},
+        {"flat, bent normals", &bent, false, true, 0},
     };
     const CameraView cam = blackCamera();
-    auto redAt = [&](const Image& img, float y) {
-        int px = 0, py = 0;
-        worldToPixel(cam, {0, y, 0}, kScreenW, kScreenH, px, py);
-        const Color c = img.pixel(px, py);
-        EXPECT_LT(c.g + c.b, 0.05f);
-        return c.r;
-    };
-    for (const float intensity : {1.0f, 0.5f}) {
-        env.light.intensity = intensity;
-        renderer->beginFrame(env);
-        renderer->draw(item(-1.2f, true));
-        renderer->draw(item(0, false));
-        renderer->draw(item(1.2f, true));
-        const CameraView cams[] = {cam};
-        renderer->endFrame(cams);
-        const Image img = context->readPixels();
-        EXPECT_GT(redAt(img, -1.2f), 0.95f) << "unlit, below";
-        EXPECT_NEAR(redAt(img, 0), intensity, 0.03f) << "lit head on";
-        EXPECT_GT(redAt(img, 1.2f), 0.95f) << "unlit, above";
-    }
+    auto rowY = [](std::size_t i) { return -1.6f + 0.8f * static_cast<float>(i); };
+    // Head on, and at 60 degrees to the faces: half the light.
+    for (const auto& [direction, share] : {std::pair{Vec3{0, 0, 1}, 1.0f}, std::pair{Vec3{0.866f, 0, 0.5f}, 0.5f}})
+        for (const float intensity : {1.0f, 0.5f}) {
+            Environment env;
+            env.light.direction = direction;
+            env.light.colour = {1, 1, 1, 1};
+            env.light.ambient = {0, 0, 0, 1};
+            env.light.intensity = intensity;
+            renderer->beginFrame(env);
+            for (std::size_t i = 0; i < std::size(cases); ++i) {
+                DrawItem d;
+                d.mesh = cases[i].mesh;
+                d.model = Mat4::translation({0, rowY(i), 0});
+                d.material.baseColor = {1, 0, 0, 1};
+                d.material.unlit = cases[i].unlit;
+                d.material.flatShading = cases[i].flat;
+                d.material.texture = cases[i].texture;
+                renderer->draw(d);
+            }
+            const CameraView cams[] = {cam};
+            renderer->endFrame(cams);
+            const Image img = context->readPixels();
+            for (std::size_t i = 0; i < std::size(cases); ++i) {
+                int px = 0, py = 0;
+                worldToPixel(cam, {0, rowY(i), 0}, kScreenW, kScreenH, px, py);
+                const Color c = img.pixel(px, py);
+                EXPECT_LT(c.g + c.b, 0.05f) << cases[i].name;
+                EXPECT_NEAR(c.r, cases[i].unlit ? 1.0f : intensity * share, 0.03f)
+                    << cases[i].name << ", intensity " << intensity << ", share " << share;
+            }
+        }
 }
 
 TEST_F(RendererTest, NormalsCameraWritesViewSpaceNormalsIntoTarget) {
