@@ -20,5 +20,9 @@ public:
 // one that leads out of it (by "..", or by a symbolic link), DataError when the data folder
 // itself cannot be resolved.
 std::filesystem::path dataFilePath(const std::filesystem::path& dataFolder, std::string_view file);
+// The same in two steps, for a caller that names many files in one folder: the folder
+// resolved once (DataError when it cannot be), then each file under it.
+std::filesystem::path resolveDataFolder(const std::filesystem::path& dataFolder);
+std::filesystem::path dataFilePathIn(const std::filesystem::path& resolvedFolder, std::string_view file);
 
 }  // namespace qf

@@ -502,6 +502,9 @@ void SceneLibrary::forgetFiles() {
     templates_.clear();
     assets_.clear();
     uses_.clear();
+    // Links on disk may have changed with the files.
+    resolved_.clear();
+    resolvedRoot_.clear();
 }
 
 void SceneLibrary::releaseForgotten() {
@@ -560,7 +563,16 @@ void SceneLibrary::loadSceneFile(std::string_view file) {
     sceneUses_ = std::move(used);
 }
 
-std::filesystem::path SceneLibrary::dataPath(std::string_view file) const { return dataFilePath(root_, file); }
+// Every file a load names is checked, many of them more than once (images, shared templates);
+// each check walks the path's links through the file system, so the answers are kept until
+// the files are forgotten.
+std::filesystem::path SceneLibrary::dataPath(std::string_view file) const {
+    if (auto it = resolved_.find(file); it != resolved_.end()) return it->second;
+    if (resolvedRoot_.empty()) resolvedRoot_ = resolveDataFolder(root_);
+    std::filesystem::path full = dataFilePathIn(resolvedRoot_, file);
+    resolved_.emplace(std::string(file), full);
+    return full;
+}
 
 void SceneLibrary::loadSceneText(std::string_view text, std::string_view fileName) {
     const json root = parseDataText(text, fileName);

@@ -83,7 +83,9 @@ private:
     // What each file uses, for sceneFiles(); the innermost file being loaded collects.
     std::map<std::string, std::vector<std::string>, std::less<>> uses_;
     std::vector<std::vector<std::string>*> collecting_;
-    std::vector<const FileContext*> contexts_;  // the files being loaded, outermost first
+    std::vector<const FileContext*> contexts_;
+    mutable std::filesystem::path resolvedRoot_;  // root_ through its links, once asked for
+    mutable std::map<std::string, std::filesystem::path, std::less<>> resolved_;  // the files being loaded, outermost first
     std::filesystem::path scenePath_;
     std::vector<std::string> sceneUses_;
     std::vector<SceneObject*> forgottenTemplates_;
