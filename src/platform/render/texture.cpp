@@ -28,23 +28,22 @@ void uploadMipmaps(int width, int height, std::vector<std::uint8_t> level) {
     for (int mip = 1; width > 1 || height > 1; ++mip) {
         const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
         std::vector<std::uint8_t> next(static_cast<std::size_t>(w) * h * 4);
+        // In whole numbers: exact, and several times quicker where floats are slow (the page).
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                float rgb[3] = {0, 0, 0}, alpha = 0;
+                unsigned rgb[3] = {0, 0, 0}, alpha = 0;
                 for (int dy = 0; dy < 2; ++dy) {
                     for (int dx = 0; dx < 2; ++dx) {
                         const int sx = std::min(x * 2 + dx, width - 1), sy = std::min(y * 2 + dy, height - 1);
                         const std::uint8_t* p = &level[(static_cast<std::size_t>(sy) * width + sx) * 4];
-                        const float a = p[3] / 255.0f;
-                        for (int c = 0; c < 3; ++c) rgb[c] += p[c] * a;
-                        alpha += a;
+                        for (int c = 0; c < 3; ++c) rgb[c] += unsigned{p[c]} * p[3];
+                        alpha += p[3];
                     }
                 }
                 std::uint8_t* out = &next[(static_cast<std::size_t>(y) * w + x) * 4];
-                for (int c = 0; c < 3; ++c) {
-                    out[c] = static_cast<std::uint8_t>(alpha > 0 ? std::lround(rgb[c] / alpha) : 0);
-                }
-                out[3] = static_cast<std::uint8_t>(std::lround(alpha / 4.0f * 255.0f));
+                for (int c = 0; c < 3; ++c)
+                    out[c] = static_cast<std::uint8_t>(alpha > 0 ? (2 * rgb[c] + alpha) / (2 * alpha) : 0);
+                out[3] = static_cast<std::uint8_t>((alpha + 2) / 4);
             }
         }
         glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
