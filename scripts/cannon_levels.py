@@ -14,7 +14,7 @@ import os
 from scene_files import look_part, mesh, write
 RANGE = 14.0  # where the marker starts, metres ahead of the cannon
 LEVEL_COUNT = 6
-INK = [0.12, 0.1, 0.3, 1]  # the field's texts
+INK = [0.12, 0.1, 0.3, 1]  # the hint on the lawn
 
 
 def on_circle(yaw, radius=RANGE):
@@ -72,13 +72,37 @@ def bar(name, yaw_a, yaw_b, radius, speed, start=False):
     ]
 
 
+def plate(name, corner, caption, colour):
+    """A count at a foot corner of the screen on a dark plate, as the menu's best score is shown:
+    clear of the field's middle and of the arc, which rises from the cannon between the two."""
+    rect = lambda **f: {"type": "RectArea", "fields": f}
+    text = lambda s, size, align, c: {"type": "Text", "fields": {"text": s, "fontSize": size, "bold": True,
+                                                                "alignment": align, "colour": c}}
+    return {"name": name, "layer": "UI", "components": [
+        rect(anchorMin=[corner, 0], anchorMax=[corner, 0], pivot=[corner, 0], anchoredPosition=[40 - 80 * corner, 60],
+             sizeDelta=[480, 110]),
+        {"type": "Image", "fields": {"colour": [0.06, 0.05, 0.16, 0.78], "receivesPointer": False}}], "children": [
+        {"name": "Caption", "layer": "UI", "components": [
+            rect(anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-48, 0]),
+            text(caption, 44, "MiddleLeft", [0.8, 0.92, 1, 1])]},
+        {"name": "Count", "layer": "UI", "components": [
+            rect(anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-48, 0]),
+            text("", 64, "MiddleRight", colour)]}]}
+
+
+def hud():
+    """What is left to fire and what it scored, fitted inside the window like the game's own
+    interface, so the portrait layout stays whole at any window shape."""
+    return {"name": "Hud", "active": False, "layer": "UI",
+            "components": [{"type": "Canvas", "fields": {"sortingOrder": 1, "fitInside": True}}],
+            "children": [plate("Volleys", 0, "VOLLEYS LEFT", [1, 0.82, 0.2, 1]), plate("Points", 1, "POINTS", [1, 1, 1, 1])]}
+
+
 def content(level, targets, bars, turns):
     names = [o["name"] for t in targets for o in t if any(c["type"] == "RemoveOnTriggerEnter" for c in o.get("components", []))]
     objects = [o for t in targets for o in t]
     for b in bars:
         objects += b
-    caption = lambda name, x, y, text, size, colour: {"name": name, "position": [x, y, RANGE + 4], "components": [
-        {"type": "WorldText", "fields": {"text": text, "fontSize": size, "bold": True, "colour": colour}}]}
     objects += [
         {"name": "Finish", "position": [0, 2.5, RANGE], "components": [
             {"type": "Meta", "fields": {"particles": ["Finish:ParticleEmitter"]}},
@@ -91,23 +115,21 @@ def content(level, targets, bars, turns):
             "count": 40, "lifetimeMin": 0.4, "lifetimeMax": 0.9, "speedMin": 3, "speedMax": 7, "sizeMin": 0.12,
             "sizeMax": 0.3, "startColour": [1, 0.3, 0.3, 1], "endColour": [1, 0.85, 0.3, 0], "gravity": 9,
             "shape": "Sphere", "radius": 0.5, "duration": 0.1, "loop": False, "playOnStart": False, "additive": False}}]},
-        # Two columns over the far end of the field: what is left to fire, and what it scored.
-        # Dark ink: the skies and the lawns behind them are all light.
-        caption("TurnsCaption", -4.2, 6.4, "VOLLEYS LEFT", 0.9, INK),
-        caption("TurnsLeft", -4.2, 4.6, "", 2.4, [0.72, 0.25, 0.0, 1]),
-        caption("ScoreCaption", 4.2, 6.4, "POINTS", 0.9, INK),
-        caption("Score", 4.2, 4.6, "0", 2.4, INK),
-        {"name": "Hint", "position": [0, 0.3, -1.6], "components": [
+        # On the ground before the cannon, where the eye rests while aiming.
+        {"name": "Hint", "active": False, "position": [0, 0.3, -1.6], "components": [
             {"type": "WorldText", "fields": {"text": "DRAG TO AIM, LIFT TO FIRE", "fontSize": 0.28, "bold": True,
                                              "colour": INK}}]},
+        hud(),
     ]
     return {
         "comment": f"Cannon level {level} (written by scripts/cannon_levels.py): knock out every target "
                    f"within {turns} volleys; a swinging bar hit loses the level.",
         "name": f"CannonLevel{level}",
         "components": [{"type": "TargetGoal", "fields": {
-            "targets": names, "finish": "Finish:Meta", "turns": turns, "turnsLabel": "TurnsLeft:WorldText",
-            "pointsPerTarget": 100, "coinsPerTarget": 5, "scoreLabel": "Score:WorldText", "hitBurst": "HitBurst"}}],
+            "targets": names, "finish": "Finish:Meta", "turns": turns, "turnsLabel": "Hud/Volleys/Count:Text",
+            "pointsPerTarget": 100, "coinsPerTarget": 5, "scoreLabel": "Hud/Points/Count:Text", "hitBurst": "HitBurst"}},
+            # The counts and the hint are the play's: the menu and the pages stand where they would be.
+            {"type": "ShowWhilePlaying", "fields": {"objects": ["Hud", "Hint"]}}],
         "children": objects,
     }
 

@@ -161,7 +161,10 @@ def mode_hint(line):
 
 
 def canvas_stick():
-    return {"name": "StickCanvas", "components": [{"type": "Canvas", "fields": {"sortingOrder": -1}}], "children": [
+    # Fitted inside the window as the game's own interface is, so a drag pushes the stick as far
+    # in a wide window as in a tall one.
+    return {"name": "StickCanvas", "components": [{"type": "Canvas", "fields": {"sortingOrder": -1, "fitInside": True}}],
+            "children": [
         {"name": "Stick", "layer": "UI", "components": [
             {"type": "RectArea", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 0.75], "sizeDelta": [0, 0]}},
             {"type": "Image", "fields": {"colour": [1, 1, 1, 0], "receivesPointer": True}},

@@ -11,10 +11,11 @@ Texts placed in the world (on blocks, over the cannon's field) are found by taki
 again with every world text see-through: where the two pictures differ in the text's colour are
 its glyphs, and the pixels just round them are what it is read against.
 
-    scripts/check_screens.py [--game build/debug/quillfen] [--out DIR] [--docs] [--jobs N] [--scene NAME]
+    scripts/check_screens.py [--game build/debug/quillfen] [--out DIR] [--docs] [--jobs N] [--scene NAME] [--quick]
 
---docs also copies the level-1 shots to docs/ (the hoop scene's as page-WxH.png, the others'
-as scene-page-WxH.png). Exit status 1 when a text is below 4.5:1, two texts overlap or a text
+--docs also copies the shots of each scene's first level to docs/ (the hoop scene's as
+page-WxH.png, the others' as scene-page-WxH.png); --quick takes each page on that level only
+(the test suite's run). Exit status 1 when a text is below 4.5:1, two texts overlap or a text
 covers the middle of the play.
 """
 import argparse
@@ -183,6 +184,8 @@ def measure(rows, text, box, scale):
 
 
 TESTS = os.path.join(ROOT, "tests")
+# Enough for the first few looks of the shop and not the rest.
+SHOP_COINS = 500
 # The level number whose shots go into docs/: the one that plays each scene's first level.
 DOCS_LEVEL = {"cannon": 2}
 START = ["10 touch-down @/Base/Canvas/TapToPlay", "12 touch-up"]
@@ -201,7 +204,9 @@ def shots():
         ("hoops", "glide", (1,), (RUNWAY, None), 1950),
         ("hoops", "landing", (1,), (RUNWAY, None), 2230),
         ("hoops", "win", (1,), (RUNWAY, None), 2420),
-        *[("hoops", "win", (n,), (WINS[n], None), 2150) for n in (2, 3)],
+        # The page once its reward diamonds are in the counter: one crossing the caption on its
+        # way is a moment of the flight, not the page's text (the README shows the flight).
+        *[("hoops", "win", (n,), (WINS[n], None), 2350) for n in (2, 3)],
     ]
     # The cannon scene's list plays its levels 1, 3 and 5 at level numbers 2, 3 and 1.
     cannon = [
@@ -222,12 +227,10 @@ def shots():
     characters = [
         ("runner", "menu", (1, 2, 3), None, 10),
         ("runner", "play", (1, 2, 3), (os.path.join(data, "runner_ahead.txt"), big), 60),
-        # The recorded run reaches the line at the portrait size only, as the failure below.
-        ("runner", "glide", (1,), (os.path.join(data, "runner_land.txt"), big), 600, [(540, 960)]),
-        ("runner", "landing", (1,), (os.path.join(data, "runner_land.txt"), big), 740, [(540, 960)]),
-        ("runner", "win", (1,), (os.path.join(data, "runner_land.txt"), big), 900, [(540, 960)]),
-        # The sliding block meets the runner at the portrait size only.
-        ("runner", "gameover", (1,), (os.path.join(data, "runner_retry.txt"), big), 320, [(540, 960)]),
+        ("runner", "glide", (1,), (os.path.join(data, "runner_land.txt"), big), 600),
+        ("runner", "landing", (1,), (os.path.join(data, "runner_land.txt"), big), 740),
+        ("runner", "win", (1,), (os.path.join(data, "runner_land.txt"), big), 900),
+        ("runner", "gameover", (1,), (os.path.join(data, "runner_retry.txt"), big), 320),
         ("snake", "menu", (1,), None, 10),
         ("snake", "play", (1, 2, 3), (START, None), 40),
         ("snake", "win", (1,), (os.path.join(data, "snake_win.txt"), big), 200),
@@ -237,10 +240,10 @@ def shots():
         ("keyboard", "win", (1,), (os.path.join(data, "yard_win.txt"), None), 900),
         ("keyboard", "gameover", (1,), (os.path.join(data, "yard_off.txt"), None), 300),
     ]
-    # The shop over the menu (over a scene whose texts in the world the check does not measure
-    # through the opaque page).
+    # The shop over the menu, with coins for some looks and not for others: over the hoop scene
+    # (the README's pictures) and the runner's, whose runway labels stand behind the opaque page.
     shop = [(scene, "shop", (1,), (["10 touch-down @/Base/Canvas/MenuUI/ShopButton", "12 touch-up"], None), 30)
-            for scene in ("runner",)]
+            for scene in ("hoops", "runner")]
     return hoops + cannon + water + characters + shop
 
 
@@ -353,7 +356,8 @@ def take(job):
     own = os.path.join(work, name)
     os.makedirs(own, exist_ok=True)
     prefs = os.path.join(own, "prefs.txt")
-    write_prefs(prefs, {"level": level, "coins": 0, "highscore": 0, "amountOfShots": 3})
+    progress = {"level": level, "coins": SHOP_COINS if page == "shop" else 0, "highscore": 0, "amountOfShots": 3}
+    write_prefs(prefs, progress)
     png, dump = os.path.join(out, name + ".png"), os.path.join(own, "dump.json")
     command = [game, "--headless", "--scene", scene, "--data", ROOT, "--frames", str(frames), "--screen",
                "%dx%d" % (w, h), "--prefs", prefs, "--analytics", os.path.join(own, "analytics.jsonl"),
@@ -371,11 +375,14 @@ def take(job):
     subprocess.run(command, check=True, env=env)
     with open(dump) as f:
         state = json.load(f)
-    # World texts are read during play; on the other pages the interface stands over them.
-    shown_in_world = world_texts(state) if page == "play" else []
+    # World texts are measured where they show through (an opaque page hides them: the two
+    # pictures then agree): in play, and on the menu and the shop, which must not stand over
+    # one. The win and failure pages veil the world; the runway's labels in the glide are read
+    # as the blocks they stand on.
+    shown_in_world = world_texts(state) if page in ("play", "menu", "shop") else []
     if shown_in_world:
         # The same page with the world texts see-through, from a fresh copy of the preferences.
-        write_prefs(prefs, {"level": level, "coins": 0, "highscore": 0, "amountOfShots": 3})
+        write_prefs(prefs, progress)
         bare_png = os.path.join(own, "bare.png")
         bare = list(command)
         bare[bare.index("--data") + 1] = hidden_world_texts(work)
@@ -429,13 +436,15 @@ def main():
     parser.add_argument("--docs", action="store_true")
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
     parser.add_argument("--scene", action="append", help="only this scene's pages (repeatable)")
+    parser.add_argument("--quick", action="store_true", help="each page on one level only, the one --docs copies")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="quillfen-screens-")
     out = args.out or work
     os.makedirs(out, exist_ok=True)
     jobs = [(os.path.abspath(args.game), work, out, scene, page, level, timeline, frames, size)
             for scene, page, levels, timeline, frames, *sizes in shots() if not args.scene or scene in args.scene
-            for level in levels for size in (sizes[0] if sizes else SIZES)]
+            for level in levels if not args.quick or level == DOCS_LEVEL.get(scene, 1)
+            for size in (sizes[0] if sizes else SIZES)]
     failures, worst = [], {}
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
         for name, png, contrasts, fails in pool.map(take, jobs):
@@ -445,9 +454,10 @@ def main():
                 if value < worst.get(key, (99, ""))[0]:
                     worst[key] = value, name
             # The hoop scene's first level is the README's table; the other scenes keep their names.
-            scene = name.split("-")[0]
-            if args.docs and "-level%d-" % DOCS_LEVEL.get(scene, 1) in name and os.path.exists(png):
-                scene, page = name.split("-")[:2]
+            scene, page = name.split("-")[:2]
+            # The README shows the shop over the hoop scene only.
+            shown = page != "shop" or scene == "hoops"
+            if args.docs and shown and "-level%d-" % DOCS_LEVEL.get(scene, 1) in name and os.path.exists(png):
                 target = "%s-%s" % (page, name.split("-")[-1]) if scene == "hoops" else "%s-%s-%s" % (scene, page, name.split("-")[-1])
                 shutil.copy(png, os.path.join(ROOT, "docs", target + ".png"))
     for key, (value, where) in sorted(worst.items(), key=lambda kv: kv[1][0]):

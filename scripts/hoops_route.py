@@ -507,10 +507,11 @@ def interface_parts():
             {"type": "MirrorText", "fields": {"source": "/Base/Canvas/WinPage/Percentage:Text",
                                                "target": "/Base/Canvas/GameOverPage/Percentage:Text"}}], "children": [
             {"name": "Caption", "layer": "UI", "components": [rect([0, -110], [800, 80]), text("RINGS PASSED", 54, [1, 0.8, 0.8, 1])]}]},
+        # In the top row between the best score and the coins: a "+1" rising from the drone
+        # fades out below it at any window shape. Every level's sky is light behind the count.
         {"name": "Score", "parent": "/Base/Canvas/ProgressCanvas", "layer": "UI", "components": [
             {"type": "RectArea", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
-                                            "anchoredPosition": [0, -270], "sizeDelta": [600, 110]}},
-            # Every level's sky is light behind the count.
+                                            "anchoredPosition": [0, -50], "sizeDelta": [340, 110]}},
             text("", 90, [0.12, 0.1, 0.3, 1])], "children": [
             {"name": "Extra", "active": False, "layer": "UI", "components": [rect([0, -90], [400, 80]), text("", 60, [0.6, 0.25, 0, 1])]}]},
         win_progress(),

@@ -17,6 +17,7 @@
 #include "flow/setting_label.hpp"
 #include "flow/shop.hpp"
 #include "flow/shop_item.hpp"
+#include "flow/show_while_playing.hpp"
 #include "flow/tap_to_play.hpp"
 #include "platform/render/render_components.hpp"
 
@@ -40,6 +41,7 @@ void registerFlowTypes() {
     registerType<DisableOnLevelEnd>("DisableOnLevelEnd");
     registerType<DisableOnPrepareLevel>("DisableOnPrepareLevel");
     registerType<RemoveOnTriggerEnter>("RemoveOnTriggerEnter");
+    registerType<ShowWhilePlaying>("ShowWhilePlaying");
     registerType<Shop>("Shop");
     registerType<ShopItem>("ShopItem");
     registerType<LookPart>("LookPart");

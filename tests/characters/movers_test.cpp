@@ -133,17 +133,11 @@ TEST_F(MoversTest, MissingReferencesAreRefusedWithTheirPlace) {
          "fields.disableOnReach[0]: must be set"},
     };
     for (const auto& c : cases) {
-        World w;
-        SceneLibrary lib{w, ProjectSettings{}, QF_SOURCE_DIR};
-        try {
-            lib.loadSceneText(R"({"objects": [{"name": "A"}, {"name": "Mover", "components": [)" + c.component + "]}]}",
-                              "test.json");
-            ADD_FAILURE() << "accepted: " << c.component;
-        } catch (const DataError& e) {
-            EXPECT_THAT(e.what(), ::testing::HasSubstr("test.json")) << c.component;
-            EXPECT_THAT(e.what(), ::testing::HasSubstr("Mover")) << c.component;
-            EXPECT_THAT(e.what(), ::testing::HasSubstr(c.message)) << c.component;
-        }
+        const std::string why =
+            refusalOf(R"({"objects": [{"name": "A"}, {"name": "Mover", "components": [)" + c.component + "]}]}");
+        EXPECT_THAT(why, ::testing::HasSubstr("test.json")) << c.component;
+        EXPECT_THAT(why, ::testing::HasSubstr("Mover")) << c.component;
+        EXPECT_THAT(why, ::testing::HasSubstr(c.message)) << c.component;
     }
 }
 

@@ -43,6 +43,18 @@ protected:
     void load(const std::string& objectsJson) {
         library.loadSceneText(R"({"name": "t", "objects": )" + objectsJson + "}", "test.json");
     }
+    // What the loader says of a whole scene read as "test.json" into a fresh world, so that no
+    // case sees what an earlier one loaded; "" when it loads.
+    static std::string refusalOf(const std::string& sceneText) {
+        World w;
+        SceneLibrary lib{w, ProjectSettings{}, QF_SOURCE_DIR};
+        try {
+            lib.loadSceneText(sceneText, "test.json");
+        } catch (const DataError& e) {
+            return e.what();
+        }
+        return "";
+    }
     SceneObject& at(std::string_view path) { return testing_support::sceneObjectAt(world, path); }
     template <class T>
     T& get(std::string_view path) {

@@ -115,16 +115,10 @@ TEST_F(SoundTest, MissingSoundsAreRefusedWithTheirPlace) {
         {R"(, "levelWin": null)", "fields.levelWin: must be set"},
     };
     for (const auto& c : cases) {
-        World w;
-        SceneLibrary lib{w, ProjectSettings{}, QF_SOURCE_DIR};
-        try {
-            lib.loadSceneText(R"({"objects": [)" + sources + "," + manager("Sounds", c.fields) + "]}", "test.json");
-            ADD_FAILURE() << "accepted: " << c.fields;
-        } catch (const DataError& e) {
-            EXPECT_THAT(e.what(), ::testing::HasSubstr("test.json")) << c.fields;
-            EXPECT_THAT(e.what(), ::testing::HasSubstr("Sounds")) << c.fields;
-            EXPECT_THAT(e.what(), ::testing::HasSubstr(c.message)) << c.fields;
-        }
+        const std::string why = refusalOf(R"({"objects": [)" + sources + "," + manager("Sounds", c.fields) + "]}");
+        EXPECT_THAT(why, ::testing::HasSubstr("test.json")) << c.fields;
+        EXPECT_THAT(why, ::testing::HasSubstr("Sounds")) << c.fields;
+        EXPECT_THAT(why, ::testing::HasSubstr(c.message)) << c.fields;
     }
     // A manager made without lists plays only its pulses.
     SceneObject& bare = world.createObject("Bare");

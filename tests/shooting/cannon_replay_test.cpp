@@ -153,7 +153,7 @@ TEST_F(CannonReplay, AKnockedOutTargetBurstsChimesAndPays) {
     const json goal = fieldsOf(dump, "/CannonLevel1", "TargetGoal");
     EXPECT_EQ(goal["hits"], 1);
     EXPECT_EQ(goal["points"], 100);
-    EXPECT_EQ(fieldsOf(dump, "/CannonLevel1/Score", "WorldText")["text"], "100");
+    EXPECT_EQ(fieldsOf(dump, "/CannonLevel1/Hud/Points/Count", "Text")["text"], "100");
     EXPECT_EQ(fieldsOf(dump, "/Base/Canvas/MenuUI/CoinCounter/CoinsText", "Text")["text"], "5");
     EXPECT_EQ(fieldsOf(dump, "/Base/Sounds/Multiply1", "AudioSource")["plays"], 1);
     EXPECT_NE(std::find(dump["haptics"].begin(), dump["haptics"].end(), "success"), dump["haptics"].end());
@@ -166,6 +166,35 @@ TEST_F(CannonReplay, AKnockedOutTargetBurstsChimesAndPays) {
             EXPECT_NEAR(o["position"][2].get<float>(), 14.0f, 0.1f) << "where the middle target stood";
         }
     EXPECT_EQ(bursting, 1);
+}
+
+// The counts at the foot of the screen and the hint on the lawn belong to play: on the menu, the
+// failure page, the menu after Retry and the win page they would stand behind the page.
+TEST_F(CannonReplay, TheCountsAndTheHintShowOnlyWhilePlaying) {
+    const struct {
+        const char* timeline;
+        int frames;
+        const char* page;
+        const char* volleysLeft;  // as the count reads; empty while hidden
+    } cases[] = {
+        {"loss_retry.txt", 3, "MainMenu", ""},    {"loss_retry.txt", 30, "Play", "4"},
+        {"loss_retry.txt", 320, "Play", "3"},  // the first volley counted
+        {"loss_retry.txt", 1080, "GameOver", ""}, {"loss_retry.txt", 1200, "MainMenu", ""},
+        {"win.txt", 900, "LevelWin", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.timeline) + " at frame " + std::to_string(c.frames));
+        const json dump = replay(c.timeline, c.frames);
+        ASSERT_FALSE(dump.is_discarded());
+        EXPECT_EQ(fieldsOf(dump, "/Base/Game", "GameManager")["page"], c.page);
+        const bool playing = *c.volleysLeft != 0;
+        for (const char* path : {"/CannonLevel1/Hud", "/CannonLevel1/Hint"}) {
+            EXPECT_EQ((*objectAt(dump, path))["activeInHierarchy"], playing) << path;
+        }
+        if (playing) {
+            EXPECT_EQ(fieldsOf(dump, "/CannonLevel1/Hud/Volleys/Count", "Text")["text"], c.volleysLeft);
+        }
+    }
 }
 
 // Retry after a loss starts as the first attempt did: every target up, no dart out, the aim

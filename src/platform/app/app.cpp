@@ -134,6 +134,8 @@ int runGame(int argc, const char* const* argv, MakeSessionTools makeTools) {
 
         FrameResult step() {
             const double began = opt.showFps ? platform->now() : 0.0;
+            // Headless, the picture is all the drawing is for.
+            if (opt.headless) session->setDrawing(frame == opt.screenshotFrame);
             FrameResult r = session->step();
             if (!session->inputError().empty()) {
                 std::fprintf(stderr, "quillfen: %s\n", session->inputError().c_str());

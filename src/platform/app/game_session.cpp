@@ -130,6 +130,7 @@ public:
         drawing_.setDataRoot(dataDir);
     }
     void render(World& world) override {
+        if (!on) return;
         int w = 0, h = 0;
         display_.drawableSize(w, h);
         drawing_.draw(world, {float(w), float(h)}, tools);
@@ -137,6 +138,7 @@ public:
         display_.swap();
     }
     SessionTools* tools = nullptr;
+    bool on = true;
 
 private:
     Display& display_;
@@ -266,6 +268,10 @@ void GameSession::pumpOnly() { inputSystem_->pumpOnly(); }
 
 void GameSession::redraw() {
     if (drawingSystem_) drawingSystem_->render(world_);
+}
+
+void GameSession::setDrawing(bool on) {
+    if (drawingSystem_) drawingSystem_->on = on;
 }
 
 void GameSession::runFrame(float seconds) { world_.runFrame(seconds); }

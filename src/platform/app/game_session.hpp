@@ -91,6 +91,8 @@ public:
     void pumpOnly();
     // Draws the world as it is now, when there is a display.
     void redraw();
+    // Off, the frames run undrawn: a headless run after one picture draws only its frame.
+    void setDrawing(bool on);
 
 private:
     bool toolsFrame(float& seconds);

@@ -10,8 +10,10 @@ namespace qf {
 
 namespace {
 
-// One free list per 64-byte size class; a freed frame holds the link to the next one. Routines
-// run on the main thread only, so the lists need no lock. Larger frames go straight to the heap.
+// One free list per 64-byte size class; a freed frame holds the link to the next one. Larger
+// frames go straight to the heap. The lists are the process's, as the physics library's block
+// pool is: a routine's frame is allocated before the routine knows its world, and a free frame
+// holds no world's state. Routines run on the main thread only, so the lists need no lock.
 constexpr std::size_t kFrameGrain = 64;
 constexpr std::size_t kFrameClasses = 64;
 struct FreeFrame {

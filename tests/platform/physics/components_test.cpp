@@ -145,15 +145,10 @@ std::string gate(bool active) {
 TEST_F(PhysicsSceneTest, TriggerEnterReachesTriggerColliderAndBodyObjectsOnceAndNeverWhileInactive) {
     for (bool startActive : {true, false}) {
         SCOPED_TRACE(startActive ? "gate active from the start" : "gate inactive from the start");
-        World w;
-        PhysicsSystem p{w, settings};
-        w.addSystem(&p);
-        SceneLibrary lib{w, settings, "."};
-        const std::string g = gate(startActive);
-        lib.loadSceneText(scene({kGround, kShelledBall, g}), "test.json");
-        auto frames = [&](int n) {
-            for (int i = 0; i < n; ++i) w.runFrame(1.0f / 60);
-        };
+        PhysicsScene s;
+        World& w = s.world;
+        s.load(scene({kGround, kShelledBall, gate(startActive)}));
+        auto frames = [&](int n) { s.run(n); };
         const Recorder& onGate = *w.find("/Gate")->component<Recorder>();
         const Recorder& onBall = *w.find("/Ball")->component<Recorder>();
         const Recorder& onShell = *w.find("/Ball/Shell")->component<Recorder>();
@@ -406,19 +401,15 @@ TEST_F(PhysicsSceneTest, JointsHoldTheBobAtItsAnchor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        World w;
-        PhysicsSystem p{w, settings};
-        w.addSystem(&p);
-        SceneLibrary lib{w, settings, "."};
+        PhysicsScene s;
         const std::string bob = std::string(R"({"name": "Bob", "position": [1, 5, 0], "components": [
             {"type": "RigidBody"}, {"type": "SphereCollider", "fields": {"radius": 0.2}}, )") +
                                 c.joint + "]}";
-        lib.loadSceneText(scene({R"({"name": "Anchor", "position": [0, 5, 0], "components": [
+        s.load(scene({R"({"name": "Anchor", "position": [0, 5, 0], "components": [
             {"type": "RigidBody", "fields": {"isKinematic": true}}]})",
-                                 bob}),
-                          "test.json");
-        for (int i = 0; i < 90; ++i) w.runFrame(1.0f / 60);
-        const SceneObject& b = *w.find("/Bob");
+                      bob}));
+        s.run(90);
+        const SceneObject& b = s.at("/Bob");
         EXPECT_TRUE(b.component<Joint>()->isConnected());
         EXPECT_NEAR(distance(b.position(), Vec3{0, 5, 0}), 1.0f, 0.05f);
         EXPECT_LT(b.position().y, 4.8f);  // it swung down

@@ -53,9 +53,9 @@ inline ProjectSettings testSettings() {
     return s;
 }
 
-class PhysicsSceneTest : public ::testing::Test {
-protected:
-    PhysicsSceneTest() {
+// A world with its physics system, and a library that loads scenes from text into it.
+struct PhysicsScene {
+    PhysicsScene() {
         registerPhysicsTypes();
         registerType<Recorder>("Recorder");
         world.addSystem(&physics);
@@ -82,5 +82,7 @@ protected:
     PhysicsSystem physics{world, settings};
     SceneLibrary library{world, settings, "."};
 };
+
+class PhysicsSceneTest : public ::testing::Test, protected PhysicsScene {};
 
 }  // namespace qf::physicstest

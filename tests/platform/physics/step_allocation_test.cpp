@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../../alloc/heap_counter.hpp"
+#include "physics_fixture.hpp"
 
 namespace qf {
 namespace {
@@ -87,13 +88,10 @@ public:
 };
 
 TEST(StepAllocationTest, SteadyFramesWithSceneComponentsDoNotAllocate) {
-    registerPhysicsTypes();
+    physicstest::PhysicsScene scene;
     registerType<Counter>("Counter");
-    World w;
-    ProjectSettings settings;
-    settings.fixedStep = 1.0f / 60;
-    PhysicsSystem physics{w, settings};
-    w.addSystem(&physics);
+    World& w = scene.world;
+    PhysicsSystem& physics = scene.physics;
 
     SceneObject& ground = w.createObject("Ground");
     ground.setPosition({0, -0.5f, 0});

@@ -3,13 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "gl_fixture.hpp"
-#include "platform/data/project_settings.hpp"
-#include "platform/data/scene_library.hpp"
-#include "platform/render/render_components.hpp"
-#include "platform/render/scene_drawing.hpp"
-#include "platform/scene/world.hpp"
-#include "platform/ui/register.hpp"
+#include "drawn_scene.hpp"
 
 namespace qf::test {
 namespace {
@@ -53,31 +47,14 @@ Color mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
 }
 
-class SceneDrawingTest : public GlTest {
-protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        if (IsSkipped()) return;
-        registerInterfaceTypes();
-        registerRenderTypes();
-    }
-    static ProjectSettings settings() {
-        ProjectSettings s;
-        s.tags.push_back("MainCamera");
-        return s;
-    }
-};
+using SceneDrawingTest = DrawnSceneTest;
 
 TEST_F(SceneDrawingTest, DrawsALoadedSceneWithFogInterfaceAndNormals) {
-    World world;
-    SceneLibrary library(world, settings(), QF_SOURCE_DIR);
-    library.loadSceneText(kScene, "drawn.json");
-    SceneDrawing drawing(*context);
-    drawing.setDataRoot(QF_SOURCE_DIR);
+    DrawnScene scene(*context, kScene, "drawn.json");
+    World& world = scene.world;
     const Vec2 screen{static_cast<float>(kScreenW), static_cast<float>(kScreenH)};
     for (int i = 0; i < 2; ++i) {
-        world.runFrame(1.0f / 60.0f);
-        drawing.draw(world, screen);
+        scene.frame();
         context->swap();
     }
     const Image shot = context->readPixels();
@@ -115,9 +92,9 @@ TEST_F(SceneDrawingTest, DrawsALoadedSceneWithFogInterfaceAndNormals) {
     EXPECT_GT(white, 500) << "the title text";
 
     // The normals camera drew into its published target, not the screen.
-    RenderTarget* normals = drawing.globalTexture("_CameraNormalsTexture");
+    RenderTarget* normals = scene.drawing.globalTexture("_CameraNormalsTexture");
     ASSERT_NE(normals, nullptr);
-    EXPECT_EQ(normals, drawing.target("normals"));
+    EXPECT_EQ(normals, scene.drawing.target("normals"));
     const Image n = normals->readPixels();
     const Vec3 face = eye->worldToScreenPoint({-1.8f, 2.5f, -0.5f}, screen);
     EXPECT_LT(

@@ -1,13 +1,7 @@
 // A display that asks for the world at a smaller scale gets it spread over the whole screen,
 // with the interface drawn over it at full size: a box lands where it does at full scale, and
 // an interface rectangle keeps pixel-sharp edges at any scale.
-#include "gl_fixture.hpp"
-#include "platform/data/project_settings.hpp"
-#include "platform/data/scene_library.hpp"
-#include "platform/render/render_components.hpp"
-#include "platform/render/scene_drawing.hpp"
-#include "platform/scene/world.hpp"
-#include "platform/ui/register.hpp"
+#include "drawn_scene.hpp"
 
 namespace qf::test {
 namespace {
@@ -43,26 +37,12 @@ private:
     float scale_;
 };
 
-class SceneScaleTest : public GlTest {
+class SceneScaleTest : public DrawnSceneTest {
 protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        if (IsSkipped()) return;
-        registerInterfaceTypes();
-        registerRenderTypes();
-    }
-
     Image shotAt(float scale) {
-        ProjectSettings settings;
-        settings.tags.push_back("MainCamera");
-        World world;
-        SceneLibrary library(world, settings, QF_SOURCE_DIR);
-        library.loadSceneText(kScene, "scaled.json");
         ScaledDisplay display(*context, scale);
-        SceneDrawing drawing(display);
-        drawing.setDataRoot(QF_SOURCE_DIR);
-        world.runFrame(1.0f / 60.0f);
-        drawing.draw(world, {float(kScreenW), float(kScreenH)});
+        DrawnScene scene(display, kScene, "scaled.json");
+        scene.frame();
         return context->readPixels();
     }
 };

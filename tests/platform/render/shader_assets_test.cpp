@@ -9,17 +9,11 @@
 #include <vector>
 
 #include "../../support/temp_folder.hpp"
-#include "gl_fixture.hpp"
-#include "platform/data/project_settings.hpp"
-#include "platform/data/scene_library.hpp"
+#include "drawn_scene.hpp"
 #include "platform/kits/log.hpp"
 #include "platform/render/material.hpp"
-#include "platform/render/render_components.hpp"
-#include "platform/render/scene_drawing.hpp"
 #include "platform/render/shader_program.hpp"
 #include "platform/scene/scene_object.hpp"
-#include "platform/scene/world.hpp"
-#include "platform/ui/register.hpp"
 
 namespace qf::test {
 namespace {
@@ -31,15 +25,7 @@ std::string source(const std::string& file) {
     return text.str();
 }
 
-class ShaderAssets : public GlTest {
-protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        if (IsSkipped()) return;
-        registerInterfaceTypes();
-        registerRenderTypes();
-    }
-};
+using ShaderAssets = DrawnSceneTest;
 
 TEST_F(ShaderAssets, ShippedShadersCompileForDesktopAndForOpenGlEs) {
     int checked = 0;
@@ -80,13 +66,8 @@ constexpr const char* kScene = R"({"name": "shaded", "objects": [
 ]})";
 
 TEST_F(ShaderAssets, StreamDepthAndNormalsFromSceneData) {
-    World world;
-    ProjectSettings settings;
-    settings.tags.push_back("MainCamera");
-    SceneLibrary library(world, settings, QF_SOURCE_DIR);
-    library.loadSceneText(kScene, "shaded.json");
-    SceneDrawing drawing(*context);
-    drawing.setDataRoot(QF_SOURCE_DIR);
+    DrawnScene scene(*context, kScene, "shaded.json");
+    World& world = scene.world;
 
     // Two segments of 2 units laid from the emitter along its forward axis (world +X), as the
     // water jet lays them; the jet is 4 long and starts at x = -2.
@@ -100,11 +81,9 @@ TEST_F(ShaderAssets, StreamDepthAndNormalsFromSceneData) {
     m.setFloat("_Distance", 4);
     m.setFloat("_Scale", 1);
 
-    const Vec2 screen{static_cast<float>(kScreenW), static_cast<float>(kScreenH)};
     for (int i = 0; i < 2; ++i) {
         emitter.setParticles(segments);
-        world.runFrame(1.0f / 60.0f);
-        drawing.draw(world, screen);
+        scene.frame();
         context->swap();
     }
     const Image shot = context->readPixels();
@@ -127,7 +106,7 @@ TEST_F(ShaderAssets, StreamDepthAndNormalsFromSceneData) {
 
     // The camera's depth texture: the block's face (at z -1, 9 from the eye) is nearer than
     // the cleared far plane; the jet, drawn without depth, is not in it.
-    const RenderTarget* depth = drawing.depthTarget(*world.find("/Eye")->component<Camera>());
+    const RenderTarget* depth = scene.drawing.depthTarget(*world.find("/Eye")->component<Camera>());
     ASSERT_NE(depth, nullptr);
     std::vector<float> depths(static_cast<std::size_t>(depth->width() * depth->height()));
     glBindTexture(GL_TEXTURE_2D, depth->depthTexture());
@@ -145,7 +124,7 @@ TEST_F(ShaderAssets, StreamDepthAndNormalsFromSceneData) {
 
     // The normals camera drew the opaque block (facing the camera: z = -1) but left out the
     // transparent water pane, whose render type is not the replacement shader's.
-    RenderTarget* normals = drawing.globalTexture("_CameraNormalsTexture");
+    RenderTarget* normals = scene.drawing.globalTexture("_CameraNormalsTexture");
     ASSERT_NE(normals, nullptr);
     EXPECT_EQ(depth, normals)
         << "the normals camera sees what the eye sees and leaves its depth, so no depth pass of its own";
@@ -187,21 +166,15 @@ TEST_F(ShaderAssets, AShaderThatCannotBeFilledIsDrawnWithTheBuiltInLook) {
                    R"(", "components": [{"type": "MeshRenderer", "fields": {"materials": [")" + name +
                    R"(_material.json"]}}]})";
     }
-    World world;
-    ProjectSettings settings;
-    settings.tags.push_back("MainCamera");
-    SceneLibrary library(world, settings, data.path());
-    library.loadSceneText(R"({"objects": [{"name": "Eye", "tag": "MainCamera", "position": [0, 0, -10],
+    DrawnScene scene(*context,
+                     R"({"objects": [{"name": "Eye", "tag": "MainCamera", "position": [0, 0, -10],
         "components": [{"type": "Camera", "fields": {"depthTexture": true}}]})" +
-                              objects + "]}",
-                          "shaded.json");
+                         objects + "]}",
+                     "shaded.json", data.path());
     // Code may name any file; the drawing checks it again.
-    static_cast<Shader&>(library.assetFile("outside.json")).vertex = (data.path() / "mesh.vert").string();
-    SceneDrawing drawing(*context);
-    drawing.setDataRoot(data.path());
+    static_cast<Shader&>(scene.library.assetFile("outside.json")).vertex = (data.path() / "mesh.vert").string();
     LogCapture log;
-    world.runFrame(1.0f / 60.0f);
-    EXPECT_NO_THROW(drawing.draw(world, {float(kScreenW), float(kScreenH)}));
+    EXPECT_NO_THROW(scene.frame());
     context->swap();
     EXPECT_TRUE(log.contains(LogLevel::Warning, "time.json: uniform 'uTime' is declared a vec3, but is given a float"));
     EXPECT_TRUE(log.contains(

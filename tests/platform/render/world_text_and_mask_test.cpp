@@ -5,13 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "gl_fixture.hpp"
-#include "platform/data/project_settings.hpp"
-#include "platform/data/scene_library.hpp"
-#include "platform/render/render_components.hpp"
-#include "platform/render/scene_drawing.hpp"
-#include "platform/scene/world.hpp"
-#include "platform/ui/register.hpp"
+#include "drawn_scene.hpp"
 
 namespace qf::test {
 namespace {
@@ -52,27 +46,13 @@ constexpr const char* kScene = R"({"name": "labels", "objects": [
   ]}
 ]})";
 
-class WorldTextAndMaskTest : public GlTest {
-protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        if (IsSkipped()) return;
-        registerInterfaceTypes();
-        registerRenderTypes();
-    }
-};
+using WorldTextAndMaskTest = DrawnSceneTest;
 
 TEST_F(WorldTextAndMaskTest, TextsStandInTheWorldAndMasksClipTheirChildren) {
-    ProjectSettings settings;
-    settings.tags.push_back("MainCamera");
-    World world;
-    SceneLibrary library(world, settings, QF_SOURCE_DIR);
-    library.loadSceneText(kScene, "labels.json");
-    SceneDrawing drawing(*context);
-    drawing.setDataRoot(QF_SOURCE_DIR);
+    DrawnScene scene(*context, kScene, "labels.json");
+    World& world = scene.world;
     const Vec2 screen{static_cast<float>(kScreenW), static_cast<float>(kScreenH)};
-    world.runFrame(1.0f / 60.0f);
-    drawing.draw(world, screen);
+    scene.frame();
     const Image shot = context->readPixels();
     const auto out = std::filesystem::temp_directory_path() / "qf_world_text_and_mask.png";
     shot.writePng(out.string());
