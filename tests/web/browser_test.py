@@ -5,7 +5,7 @@ failed and damaged storage, screenshots against the native build, load time, fra
 pages an old browser and one without WebGL2 show, ?scene=, and the installable app offline.
 
 browser_test.py --page build/web/quillfen.html --native build/release/quillfen [--shots DIR]
-                [--only CHECK,...] [--reloads N]"""
+                [--only CHECK,...] [--reloads N] [--cpus 10,11]"""
 import argparse
 import base64
 import functools
@@ -40,9 +40,10 @@ class Browser:
             command.insert(1, "--no-sandbox")  # Chromium refuses to run as root otherwise
         if cpus:
             command = ["taskset", "-c", cpus] + command  # the browser and every process it starts
-        # The protocol reads commands on fd 3 and answers on fd 4; the shell puts the pipes there.
+        # The protocol reads commands on fd 3 and answers on fd 4; the shell puts the pipes there
+        # (bash, as dash takes only one-digit descriptors and a long run may have opened more).
         shell = 'exec "$@" 3<&%d 4>&%d' % (to_browser_r, from_browser_w)
-        self.process = subprocess.Popen(["sh", "-c", shell, "sh"] + command, pass_fds=(to_browser_r, from_browser_w),
+        self.process = subprocess.Popen(["bash", "-c", shell, "bash"] + command, pass_fds=(to_browser_r, from_browser_w),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(to_browser_r)
         os.close(from_browser_w)
@@ -68,6 +69,8 @@ class Browser:
             self.process.wait(5)
         except subprocess.TimeoutExpired:
             self.process.kill()
+        os.close(self.to_browser)
+        os.close(self.from_browser)
 
     def call(self, method, session=True, **params):
         self.next_id += 1
@@ -243,17 +246,41 @@ class Checks:
     def fresh(self, before=""):
         self.b.open(self.url, "try { localStorage.clear(); } catch (e) {}" + before)
 
+    # Marks when the page's start-up steps end, in ms after navigation: the wasm compiled and
+    # instantiated, the WebGL2 context made.
+    WATCH_START = ("window.startMarks = {}; function startMark(n) { if (!(n in startMarks))"
+                   " startMarks[n] = performance.now(); }"
+                   " ['compileStreaming', 'compile'].forEach(function(n) { var f = WebAssembly[n]; if (f)"
+                   " WebAssembly[n] = function() { return f.apply(this, arguments).then(function(m) {"
+                   " startMark('compiled'); return m; }); }; });"
+                   " var instantiate = WebAssembly.instantiate; WebAssembly.instantiate = function() {"
+                   " return instantiate.apply(this, arguments).then(function(r) { startMark('instantiated');"
+                   " return r; }); };"
+                   " var getContext = HTMLCanvasElement.prototype.getContext;"
+                   " HTMLCanvasElement.prototype.getContext = function(kind) { var c = getContext.apply(this,"
+                   " arguments); if (kind === 'webgl2') startMark('context'); return c; };")
+
     def load_time_and_menu(self):
         """The menu is drawn soon after load, and looks like the native menu at the same frame."""
-        self.fresh(game_arguments(["--fixed-step", "--frames", "30"]))
+        # A first visit to a browser that is up: it has drawn its blank page, so its GPU process
+        # is running (a freshly started one would add its own start to the page's first context).
+        self.b.screenshot()
+        self.fresh(self.WATCH_START + game_arguments(["--fixed-step", "--frames", "30"]))
         first = self.b.wait_for("Module.firstFrameAt")
         loaded = self.b.wait_for("performance.getEntriesByType('navigation')[0].loadEventEnd")
+        marks = self.b.eval("startMarks")
         self.b.wait_for("Module.frames >= 30")
         self.b.tap_to_play()
         time.sleep(0.2)
-        # A fresh browser: the first context starts the GPU process, as on a player's first visit.
         print("  the first drawn menu: %.0f ms after the load event (goal 300), %.0f ms after navigation" %
               (first - loaded, first))
+        steps, at = [], loaded
+        for name, what in (("compiled", "wasm compiled"), ("instantiated", "instantiated"), ("context", "WebGL2 context")):
+            if name in marks:
+                steps.append("%s +%.0f" % (what, marks[name] - at))
+                at = max(at, marks[name])
+        steps.append("the game's start and its first frame (shaders, fonts, the scene) +%.0f" % (first - at))
+        print("  after the load event: " + ", ".join(steps))
         # The goal is read off the figure above; only a page that never gets going fails.
         assert first <= 10000, "the menu took %.0f ms to appear" % first
         compare(self.b.screenshot(), native_screenshot(self.native, os.path.join(self.tmp, "menu.png"), 30), "menu",
@@ -616,11 +643,12 @@ def main():
     parser.add_argument("--shots", help="keep the screenshots in this folder")
     parser.add_argument("--only", help="run only these checks (names, comma-separated)")
     parser.add_argument("--reloads", type=int, default=3, help="wins reloaded at once in reload_loop (default 3)")
+    parser.add_argument("--cpus", help="cores the browser runs on (taskset -c), for the timings")
     opts = parser.parse_args()
     if opts.shots:
         os.makedirs(opts.shots, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="quillfen-browser-")
-    browser = Browser(os.path.join(tmp, "profile"))
+    browser = Browser(os.path.join(tmp, "profile"), cpus=opts.cpus)
     checks = Checks(browser, opts.page, os.path.abspath(opts.native), opts.shots, tmp, opts.reloads)
     failures = 0
     results = {}

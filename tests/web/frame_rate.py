@@ -2,7 +2,8 @@
 """Frames a second of every build-list scene in headless Chromium on its software renderer,
 the browser pinned to the given cores, at 1x and 2x pixel density, with the dynamic resolution
 on: each scene is opened with ?scene=, the first tap given, and the finger held and lifted in
-turn for the measured seconds. Prints each second's rate, the median and the world's scale.
+turn for the measured seconds. Prints each second's rate, the median, the lowest second and the
+world's scale, then a table of every scene.
 
 frame_rate.py --page build/web/quillfen.html [--cpus 0,1] [--seconds 6] [--scene NAME ...]
 Exit status 1 when a scene's median is under --goal (58)."""
@@ -65,18 +66,25 @@ def main():
     tmp = tempfile.mkdtemp(prefix="quillfen-fps-")
     b = Browser(os.path.join(tmp, "profile"), cpus=opts.cpus)
     url = "file://" + os.path.abspath(opts.page)
-    low = []
+    low, table = [], {}
+    ratios = opts.ratio or [1, 2]
     try:
-        for ratio in opts.ratio or [1, 2]:
+        for ratio in ratios:
             for scene in scenes:
                 fps, rates, scale, size = measure(b, url, scene, ratio, opts.seconds)
-                print("%-12s %gx %4dx%-4d median %5.1f fps, world at %.2f; each second: %s" %
-                      (scene, ratio, size[0], size[1], fps, scale, " ".join("%.0f" % r for r in rates)), flush=True)
+                print("%-12s %gx %4dx%-4d median %5.1f fps, lowest second %5.1f, world at %.2f; each second: %s" %
+                      (scene, ratio, size[0], size[1], fps, min(rates), scale, " ".join("%.0f" % r for r in rates)),
+                      flush=True)
+                table[scene, ratio] = "%.1f / %.1f (%.2f)" % (fps, min(rates), scale)
                 if fps < opts.goal:
                     low.append((scene, ratio, fps))
     finally:
         b.close()
         shutil.rmtree(tmp, ignore_errors=True)
+    print("\n| scene | " + " | ".join("%gx: median / lowest second (world scale)" % r for r in ratios) + " |")
+    print("|---|" + "---|" * len(ratios))
+    for scene in scenes:
+        print("| %s | %s |" % (scene, " | ".join(table.get((scene, r), "") for r in ratios)))
     print("under %g fps: %s" % (opts.goal, low or "none"))
     return 1 if low else 0
 

@@ -385,6 +385,9 @@ std::unique_ptr<Display> openWebDisplay(const DisplayDesc& desc, std::string& er
     // discard it afterwards, which is faster.
     attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    // The renderer keeps to WebGL2's core; turning on every extension the browser offers costs
+    // the first visit a round trip to the GPU process for each.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     // The first context is made without multisampling, and only a GPU's is made again with
     // it: a context just to ask would cost a software renderer's first visit a quarter second.
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
