@@ -85,7 +85,8 @@ void stepAudioWithoutDevice(World& world, float seconds) {
 
 void AudioSystem::endFrame(World& world) {
     std::vector<Handle<Sound>>& unrendered = output(world).unrendered;
-    while (!unrendered.empty()) {
+    // Not at the very first frames: they are what the player waits for.
+    while (world.time().frameCount > 1 && !unrendered.empty()) {
         const Sound* sound = unrendered.back().get();
         unrendered.pop_back();
         if (!sound) continue;  // its scene's assets were let go first
