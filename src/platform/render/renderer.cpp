@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -130,6 +131,23 @@ Renderer::Renderer(Display& display, const RendererOptions& options)
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(5 * sizeof(float)));
     glBindVertexArray(0);
 
+    // Opaque items merged per look, laid out as the meshes are.
+    glGenVertexArrays(1, &mergedVao_);
+    glGenBuffers(1, &mergedVbo_);
+    glGenBuffers(1, &mergedIbo_);
+    glBindVertexArray(mergedVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, mergedVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedIbo_);
+    const GLint sizes[] = {3, 3, 2, 3};
+    std::size_t offset = 0;
+    for (GLuint loc = 0; loc < 4; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, sizes[loc], GL_FLOAT, GL_FALSE, GpuMesh::kFloatsPerVertex * sizeof(float),
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += static_cast<std::size_t>(sizes[loc]);
+    }
+    glBindVertexArray(0);
+
     items_.reserve(256);
     sorted_.reserve(256);
     uiVertices_.reserve(6 * 512);
@@ -146,6 +164,9 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &streamVao_);
     glDeleteBuffers(1, &streamVbo_);
+    glDeleteVertexArrays(1, &mergedVao_);
+    glDeleteBuffers(1, &mergedVbo_);
+    glDeleteBuffers(1, &mergedIbo_);
 }
 
 Sprite Renderer::sprite(BuiltinSprite which) const {
@@ -375,6 +396,8 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
         return a.index < b.index;
     });
 
+    mergeItems(camera, transparent);
+
     // The lit program with the camera, and this pass's blending and depth writes.
     auto startLitPass = [&] {
         setLitCameraUniforms(camera);
@@ -412,8 +435,12 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
         return true;
     };
     glCullFace(GL_BACK);
-    for (const SortEntry& entry : sorted_) {
-        const DrawItem& item = items_[entry.index];
+    static const Mat4 kIdentity = Mat4::identity();
+    for (std::size_t k = 0; k < sorted_.size(); ++k) {
+        const DrawItem& item = items_[sorted_[k].index];
+        // A merged look is drawn whole where its nearest item comes.
+        const MergeGroup* group = groupOf_[k] == kAlone ? nullptr : &groups_[groupOf_[k]];
+        if (group && group->drawn) continue;
         const ShaderProgram* program = item.program;
         if (camera.replacement) {
             if (item.renderType != camera.replacementType) continue;
@@ -445,9 +472,10 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
         const LitUniforms& u = wanted == build ? litBuilds_[build].u : useLitBuild(wanted).u;
         build = wanted;
         SentUniforms& sent = sentTo[build];
+        const Mat4& model = group ? kIdentity : item.model;
         float nm[9];
-        normalMatrix(item.model, nm);
-        glUniformMatrix4fv(u.model, 1, GL_FALSE, item.model.m);
+        normalMatrix(model, nm);
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, model.m);
         glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, nm);
         const float blend = item.mesh->hasBlendShape() ? std::clamp(item.blendWeight, 0.0f, 100.0f) / 100.0f : 0.0f;
         if (changed(sent.first, sent.blend, blend)) glUniform1f(u.blend, blend);
@@ -467,15 +495,111 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
             else
                 glEnable(GL_CULL_FACE);
         }
-        if (changed(sentGl.first, sentGl.vertexArray, item.mesh->vertexArray())) glBindVertexArray(sentGl.vertexArray);
+        const std::uint32_t vertexArray = group ? mergedVao_ : item.mesh->vertexArray();
+        if (changed(sentGl.first, sentGl.vertexArray, vertexArray)) glBindVertexArray(vertexArray);
         sentGl.first = false;
-        glDrawElements(GL_TRIANGLES, item.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+        if (group) {
+            groups_[groupOf_[k]].drawn = true;
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(group->indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(group->firstIndex * sizeof(std::uint32_t)));
+        } else {
+            glDrawElements(GL_TRIANGLES, item.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+        }
         ++drawCalls_;
     }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
+}
+
+namespace {
+
+bool sameLook(const MaterialParams& a, const MaterialParams& b) {
+    auto same = [](Color x, Color y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; };
+    return same(a.baseColor, b.baseColor) && same(a.emission, b.emission) && a.flatShading == b.flatShading &&
+           a.unlit == b.unlit && a.doubleSided == b.doubleSided && a.texture == b.texture &&
+           a.textureScale.x == b.textureScale.x && a.textureScale.y == b.textureScale.y &&
+           a.textureOffset.x == b.textureOffset.x && a.textureOffset.y == b.textureOffset.y;
+}
+
+}  // namespace
+
+void Renderer::mergeItems(const CameraView& camera, bool transparent) {
+    groupOf_.assign(sorted_.size(), kAlone);
+    groups_.clear();
+    if (camera.replacement) return;  // its program draws items one by one
+    for (std::size_t k = 0; k < sorted_.size(); ++k) {
+        const DrawItem& item = items_[sorted_[k].index];
+        if (item.program || !item.mesh->mergeable()) continue;
+        const unsigned key = litKey(item, camera.mode);
+        auto joins = [&](const MergeGroup& g) {
+            return g.key == key && sameLook(items_[g.firstItem].material, item.material);
+        };
+        // Opaque items join any group of their look; blended ones only the run just before
+        // them, so that everything still blends back to front in the order sorted.
+        std::uint32_t g = 0;
+        if (transparent)
+            g = k > 0 && groupOf_[k - 1] != kAlone && joins(groups_[groupOf_[k - 1]])
+                    ? groupOf_[k - 1]
+                    : static_cast<std::uint32_t>(groups_.size());
+        else
+            while (g < groups_.size() && !joins(groups_[g])) ++g;
+        if (g == groups_.size()) groups_.push_back({key, sorted_[k].index});
+        groupOf_[k] = g;
+        ++groups_[g].members;
+    }
+    mergedVertices_.clear();
+    mergedIndices_.clear();
+    for (std::uint32_t g = 0; g < groups_.size(); ++g) {
+        MergeGroup& group = groups_[g];
+        group.firstIndex = static_cast<std::uint32_t>(mergedIndices_.size());
+        for (std::size_t k = 0; k < sorted_.size(); ++k) {
+            if (groupOf_[k] != g) continue;
+            if (group.members < 2) {
+                groupOf_[k] = kAlone;  // one item draws as it is
+                continue;
+            }
+            // Into world space here, so the whole group draws with one model matrix.
+            const DrawItem& item = items_[sorted_[k].index];
+            const Mat4& m = item.model;
+            const float blend =
+                item.mesh->hasBlendShape() ? std::clamp(item.blendWeight, 0.0f, 100.0f) / 100.0f : 0.0f;
+            float nm[9];
+            normalMatrix(m, nm);
+            const auto base = static_cast<std::uint32_t>(mergedVertices_.size() / GpuMesh::kFloatsPerVertex);
+            const std::vector<float>& vertices = item.mesh->cpuVertices();
+            for (std::size_t v = 0; v < vertices.size(); v += GpuMesh::kFloatsPerVertex) {
+                const float* in = &vertices[v];
+                const float x = in[0] + in[8] * blend, y = in[1] + in[9] * blend, z = in[2] + in[10] * blend;
+                const float nx = in[3], ny = in[4], nz = in[5];
+                const float out[GpuMesh::kFloatsPerVertex] = {
+                    m.m[0] * x + m.m[4] * y + m.m[8] * z + m.m[12],
+                    m.m[1] * x + m.m[5] * y + m.m[9] * z + m.m[13],
+                    m.m[2] * x + m.m[6] * y + m.m[10] * z + m.m[14],
+                    nm[0] * nx + nm[3] * ny + nm[6] * nz,
+                    nm[1] * nx + nm[4] * ny + nm[7] * nz,
+                    nm[2] * nx + nm[5] * ny + nm[8] * nz,
+                    in[6],
+                    in[7],
+                    0,
+                    0,
+                    0};
+                mergedVertices_.insert(mergedVertices_.end(), std::begin(out), std::end(out));
+            }
+            for (const std::uint32_t i : item.mesh->cpuIndices()) mergedIndices_.push_back(base + i);
+        }
+        group.indexCount = static_cast<std::uint32_t>(mergedIndices_.size()) - group.firstIndex;
+    }
+    if (mergedIndices_.empty()) return;
+    // Given new storage each time, so the driver need not wait for the last pass's draws.
+    glBindVertexArray(mergedVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, mergedVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedVertices_.size() * sizeof(float)),
+                 mergedVertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergedIndices_.size() * sizeof(std::uint32_t)),
+                 mergedIndices_.data(), GL_STREAM_DRAW);
+    glBindVertexArray(0);
 }
 
 void Renderer::setLitCameraUniforms(const CameraView& camera) {
