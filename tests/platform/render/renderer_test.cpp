@@ -23,6 +23,17 @@ Color screenPixelFromBottom(const Image& img, float x, float y) {
 
 bool lit(Color c) { return c.r + c.g + c.b > 1.5f; }
 
+// An unlit blended square facing the camera at this depth.
+DrawItem blendedLayer(const GpuMesh& quad, float z, Color c) {
+    DrawItem d;
+    d.mesh = &quad;
+    d.model = Mat4::translation({0, 0, z});
+    d.material.baseColor = c;
+    d.material.unlit = true;
+    d.transparent = true;
+    return d;
+}
+
 class RendererTest : public GlTest {
 protected:
     Image renderInterfaceOnly(const std::function<void()>& drawCalls) {
@@ -258,20 +269,11 @@ TEST_F(RendererTest, SkyFillsOnlyWhatObjectsLeave) {
 
 TEST_F(RendererTest, TransparentItemsBlendBackToFront) {
     GpuMesh quad(meshes::quad(3, 3));
-    auto layer = [&](float z, Color c) {
-        DrawItem d;
-        d.mesh = &quad;
-        d.model = Mat4::translation({0, 0, z});
-        d.material.baseColor = c;
-        d.material.unlit = true;
-        d.transparent = true;
-        return d;
-    };
     const CameraView cams[] = {blackCamera()};
     renderer->beginFrame({});
     // Submitted near first: without sorting the far one would be blended over it.
-    renderer->draw(layer(1, {1, 0, 0, 0.7f}));
-    renderer->draw(layer(3, {0, 0, 1, 0.7f}));
+    renderer->draw(blendedLayer(quad, 1, {1, 0, 0, 0.7f}));
+    renderer->draw(blendedLayer(quad, 3, {0, 0, 1, 0.7f}));
     renderer->endFrame(cams);
     const Color c = context->readPixels().pixel(kScreenW / 2, kScreenH / 2);
     EXPECT_GT(c.r, 0.6f);
@@ -327,19 +329,10 @@ TEST_F(RendererTest, ItemsThatLookAlikeDrawAsOne) {
     // Back to front: red, red, blue, red. The two far reds are one draw; the near one is not
     // drawn with them, or the blue would end up over it.
     GpuMesh quad(meshes::quad(3, 3));
-    auto layer = [&](float z, Color c) {
-        DrawItem d;
-        d.mesh = &quad;
-        d.model = Mat4::translation({0, 0, z});
-        d.material.baseColor = c;
-        d.material.unlit = true;
-        d.transparent = true;
-        return d;
-    };
     renderer->beginFrame({});
     for (const auto& [z, c] : {std::pair{1.0f, Color{1, 0, 0, 0.7f}}, std::pair{2.0f, Color{0, 0, 1, 0.7f}},
                                std::pair{3.0f, Color{1, 0, 0, 0.7f}}, std::pair{4.0f, Color{1, 0, 0, 0.7f}}})
-        renderer->draw(layer(z, c));
+        renderer->draw(blendedLayer(quad, z, c));
     renderer->endFrame(cams);
     EXPECT_EQ(renderer->lastDrawCalls(), 3);
     const Color c = context->readPixels().pixel(kScreenW / 2, kScreenH / 2);
