@@ -6,10 +6,10 @@
 #   apart:    the loop of 6,000 frames only, each engine's first frame of the level left out
 #   counted:  the first frame counted in, on both sides
 #
-# Ours builds a level's colliders and starts its components in its first frame; the peer does the
-# same work as it loads, and its first frame is inside its clock. So ours times its first frame
-# apart (first_frame_ms) and the peer runs from a copy whose main script also notes the time of
-# its first frame (the one change to it), so each way counts the same on both sides.
+# Ours builds a level's colliders as it loads, as the peer builds its bodies, and starts its
+# components in its first frame; the peer's first frame is inside its clock. So ours times its
+# first frame apart (first_frame_ms) and the peer runs from a copy whose main script also notes the
+# time of its first frame (the one change to it), so each way counts the same on both sides.
 #
 #   bench/compare_peer.sh [ROUNDS]      default 5; CPU=N picks the core (default 2)
 #   PEER=DIR bench/compare_peer.sh      the peer's folder (default ../shared/peers/godot3)

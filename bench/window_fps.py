@@ -13,7 +13,8 @@ The first second holds the window's start and the game's first frame; it is show
 for each new mix of program and state the first time it draws one, and keeps what it compiled in
 its disk cache for the next launch: each scene is first played once with an empty cache (its
 lowest second is shown as "cold", the first launch ever), then --runs times with the cache that
-run left (the launches after it), whose medians are the figures shown.
+run left (the launches after it): the lowest second of those runs, the count of their seconds
+below 59, and the medians of their other figures.
 """
 import argparse
 import json
@@ -140,7 +141,10 @@ def main():
                         "".join(f"fps {f} busy {b}%\n" for f, b in seconds))
                 runs.append((figures(seconds), page))
             cold, runs = runs[0], runs[1:]
+            # The worst second of any run, every second below 59 of them all; medians of the rest.
             f = {k: statistics.median(r[0][k] for r in runs) for k in runs[0][0]}
+            f["lowest"] = min(r[0]["lowest"] for r in runs)
+            f["below59"] = sum(r[0]["below59"] for r in runs)
             pages = sorted({str(p) for _, p in [cold] + runs})
             wanted = case[5]
             if wanted and pages != [wanted]:

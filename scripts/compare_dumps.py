@@ -37,6 +37,9 @@ FLIGHTS = [
     ("cannon loss", "cannon", "shooting/data/loss_retry.txt", 1000),
     ("cannon drag", "cannon", "shooting/data/drag_volley.txt", 300),
 ]
+# The benchmark levels, both views, under the benchmark's finger (paths from the repository)
+BENCH = [("bench %s" % level, "bench/hoops_%s.json" % level, "bench/hoops_input.txt", 6000)
+         for level in ("small", "small_game", "big", "big_game")]
 
 
 def main():
@@ -53,6 +56,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="quillfen-compare-") as tmp:
         cases = [(name, ["--scene", scene, "--input", os.path.join("tests", flight)], frames, 1)
                  for name, scene, flight, frames in FLIGHTS]
+        cases += [(name, ["--scene", scene, "--input", flight], frames, 1) for name, scene, flight, frames in BENCH]
         cases += [("scene %d idle" % i, ["--scene", str(i)], 600, 1) for i in range(BUILD_SCENES)]
         for k in range(opts.random):
             seed = opts.seed + k

@@ -2,9 +2,12 @@
 // is built first, then a clock spans exactly the frames asked for, and the result is one line
 //   frames=6000 hoops=30/30 elapsed_ms=9.1 first_frame_ms=0.27 walked=1/21
 // where hoops counts the rings of /Hoops flown through (hidden) against those reachable in the
-// run. Building the level includes its first frame and its colliders, timed on their own: this
-// engine starts a level's components in its first frame and builds its colliders when the physics
-// next looks, which the peer does as it loads the level, before its clock starts.
+// run. The level's colliders are built as it loads, as the peer builds its bodies, before any
+// clock; its first frame (where this engine starts the level's components) and the colliders
+// that frame makes are timed on their own (first_frame_ms).
+//
+// With --repeat N it loads and times the level N times in one process, a line each (for a
+// profile of many runs under one `perf record --control`).
 //
 // With --calibrate it plays the same frames on the level and prints, for every route point the
 // carrier passes, where the drone was at that moment: bench/make_levels.py puts the rings there.
@@ -37,13 +40,16 @@ InputTimeline peerFinger(int frames) {
 }
 
 int usage() {
-    std::fputs("usage: quillfen_level [--calibrate] [--frames N] LEVEL.json\n", stderr);
+    std::fputs("usage: quillfen_level [--calibrate] [--frames N] [--repeat N] LEVEL.json\n", stderr);
     return 2;
 }
+
+int runOnce(const std::string& level, int frames, bool calibrate, std::FILE* perfControl);
 
 int run(int argc, char** argv) {
     bool calibrate = false;
     int frames = 6000;
+    int repeat = 1;
     std::string level;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -51,15 +57,26 @@ int run(int argc, char** argv) {
             calibrate = true;
         else if (a == "--frames" && i + 1 < argc)
             frames = std::atoi(argv[++i]);
+        else if (a == "--repeat" && i + 1 < argc)
+            repeat = std::atoi(argv[++i]);
         else if (!a.empty() && a[0] != '-' && level.empty())
             level = a;
         else
             return usage();
     }
-    if (level.empty() || frames <= 0) return usage();
+    if (level.empty() || frames <= 0 || repeat <= 0) return usage();
 
     registerEngineTypes();
     registerGameTypes();
+    // Under `perf record --control fifo:CTL`, QF_PERF_CTL=CTL limits the profile to the frames.
+    std::FILE* perfControl = std::getenv("QF_PERF_CTL") ? std::fopen(std::getenv("QF_PERF_CTL"), "w") : nullptr;
+    int status = 0;
+    for (int r = 0; r < repeat && status == 0; ++r) status = runOnce(level, frames, calibrate, perfControl);
+    if (perfControl) std::fclose(perfControl);
+    return status;
+}
+
+int runOnce(const std::string& level, int frames, bool calibrate, std::FILE* perfControl) {
     SessionOptions so;
     so.dataDir = QF_SOURCE_DIR;
     so.scene = level;
@@ -103,8 +120,6 @@ int run(int argc, char** argv) {
 
     const SceneObject* hoops = world.find("/Hoops");
     using clock = std::chrono::steady_clock;
-    // Under `perf record --control fifo:CTL`, QF_PERF_CTL=CTL limits the profile to the frames.
-    std::FILE* perfControl = std::getenv("QF_PERF_CTL") ? std::fopen(std::getenv("QF_PERF_CTL"), "w") : nullptr;
     const auto profile = [perfControl](const char* command) {
         if (perfControl) {
             std::fputs(command, perfControl);
@@ -113,8 +128,8 @@ int run(int argc, char** argv) {
     };
     const auto begun = clock::now();
     session.runFrame();
-    // A query sees every collider the level has made so far, so it builds them now rather than
-    // at the first physics step, inside the clock.
+    // A query sees every collider the first frame has made, so they are built now rather than at
+    // the first physics step, inside the clock.
     if (PhysicsSystem* physics = PhysicsSystem::of(world)) physics->raycast(Vec3{}, Vec3{0, -1, 0}, 1.0f);
     const double firstMs = std::chrono::duration<double, std::milli>(clock::now() - begun).count();
     profile("enable\n");
@@ -122,7 +137,6 @@ int run(int argc, char** argv) {
     for (int f = 0; f < frames; ++f) session.runFrame();
     const double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
     profile("disable\n");
-    if (perfControl) std::fclose(perfControl);
     if (!session.inputError().empty()) {
         std::fprintf(stderr, "quillfen_level: %s\n", session.inputError().c_str());
         return 1;

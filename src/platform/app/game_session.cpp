@@ -199,8 +199,10 @@ GameSession::GameSession(SessionOptions options)
     const int index = library_->resolveScene(options.scene, file);
     if (index >= 0)
         world_.loadScene(index);
-    else
+    else {
         library_->loadSceneFile(file);
+        world_.sceneLoaded();
+    }
     if (options.makeTools) {
         tools_ = options.makeTools(*this);
         inputSystem_->tools_ = tools_.get();

@@ -206,6 +206,7 @@ struct PhysicsWorld::Impl::Mover {
 };
 
 MoveResult PhysicsWorld::Impl::move(CharacterRec& ch, Vec3 displacement, const CharacterHitFn& onHit) {
+    freshenBoxes();
     ColliderRec& col = colliders[ch.collider];
     btVector3 base = col.object->getWorldTransform().getOrigin();
     if (!col.inWorld) return MoveResult{false, false, false, false, fromBt(base) - ch.def.center};
@@ -263,6 +264,7 @@ CharacterId PhysicsWorld::addCharacter(const CharacterDef& def) {
     c.inWorld = false;
     c.trigger = false;
     c.layer = def.layer;
+    w.countCollider(c.layer, true);
     c.user = def.userData;
     c.shapeDef = cd.shape;
     c.center = {};
@@ -291,6 +293,7 @@ void PhysicsWorld::removeCharacter(CharacterId id) {
     c.object.reset();
     c.shape.reset();
     c.live = false;
+    w.countCollider(c.layer, false);
     c.character = kNoSlot;
     w.freeColliders.push_back(ch.collider);
     ch.live = false;
@@ -323,7 +326,9 @@ void PhysicsWorld::setCharacterPosition(CharacterId id, Vec3 position) {
     auto& ch = impl_->characters[id.slot];
     auto& c = impl_->colliders[ch.collider];
     c.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(position + ch.def.center)));
-    if (c.inWorld) impl_->world.updateSingleAabb(c.object.get());
+    if (!c.inWorld) return;
+    impl_->freshenBoxes();
+    impl_->world.updateSingleAabb(c.object.get());
 }
 
 ColliderId PhysicsWorld::characterCollider(CharacterId id) const {

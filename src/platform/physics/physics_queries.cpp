@@ -30,7 +30,8 @@ struct PhysicsWorld::Impl::SphereQuery : btCollisionWorld::ContactResultCallback
 
 bool PhysicsWorld::Impl::overlapSphere(Vec3 center, float radius, uint32_t mask, std::vector<ColliderId>* out) const {
     if (out) out->clear();
-    if (!(radius > 0)) return false;
+    if (!(radius > 0) || !(mask & layersInUse)) return false;
+    const_cast<Impl*>(this)->freshenBoxes();
     querySphere.setUnscaledRadius(radius);
     queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
     SphereQuery q;
@@ -45,6 +46,7 @@ bool PhysicsWorld::Impl::overlapSphere(Vec3 center, float radius, uint32_t mask,
 // lay within `reach` without touching was found only while its box happened to be padded.
 void PhysicsWorld::Impl::contactTestWithin(btCollisionObject* obj, float reach,
                                            btCollisionWorld::ContactResultCallback& cb) {
+    freshenBoxes();
     struct Near : btBroadphaseAabbCallback {
         btCollisionWorld* world = nullptr;
         btCollisionObject* self = nullptr;
@@ -71,13 +73,14 @@ void PhysicsWorld::Impl::contactTestWithin(btCollisionObject* obj, float reach,
 std::optional<RayHit> PhysicsWorld::rayCast(Vec3 origin, Vec3 dir, float maxDistance, uint32_t layerMask,
                                             bool hitTriggers) const {
     Vec3 d = normalized(dir);
-    if (sqrLength(d) == 0 || !(maxDistance > 0)) return std::nullopt;
+    if (sqrLength(d) == 0 || !(maxDistance > 0) || !(layerMask & impl_->layersInUse)) return std::nullopt;
     maxDistance = std::min(maxDistance, 1e6f);  // an endless ray still needs an end point
     Impl::RayQuery q;
     q.impl = impl_.get();
     q.mask = layerMask;
     q.hitTriggers = hitTriggers;
     btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
+    impl_->freshenBoxes();
     impl_->world.rayTest(from, to, q);
     if (q.slot == kNoSlot) return std::nullopt;
     RayHit hit;

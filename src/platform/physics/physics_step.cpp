@@ -30,6 +30,14 @@ void PhysicsWorld::Impl::beforeStep(float dt) {
                                             (b.continuous == ContinuousMode::Auto && speed * dt > b.minExtent));
             b.sweptThisStep = ccd;
         }
+        // The turning term of a body that is not turning at all (every part +0, as a body with
+        // its rotation frozen keeps it) adds only zeros to the solver's sums, which start from
+        // that +0; it is left out rather than worked out.
+        const btVector3& w = rb.getAngularVelocity();
+        const bool still = __builtin_bit_cast(uint32_t, w.x()) == 0 && __builtin_bit_cast(uint32_t, w.y()) == 0 &&
+                           __builtin_bit_cast(uint32_t, w.z()) == 0;
+        rb.setFlags(still ? rb.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                          : rb.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
         for (uint32_t cs : b.attached) {
             ColliderRec& c = colliders[cs];
             if (c.object && c.inWorld) c.object->setWorldTransform(rb.getWorldTransform() * c.pose * c.shapeOffset());
@@ -188,9 +196,121 @@ void PhysicsWorld::Impl::balanceSettledTree() {
     balancedSettledLeaves = tree.m_leaves;
 }
 
+// The broadphase files a box that has not changed for a full cycle of its stages into its tree
+// of settled objects: a level's statics all go at its second step, one insertion each into a
+// tree that grows as a chain along the route, and the tree is balanced after. That work is done
+// here as the level loads instead, with the very same insertions and balancing, so the second
+// step finds it done. Only where the result is the same: the settled tree is empty beforehand
+// and the tree of moving boxes keeps at most one other leaf, whose shape no move can change.
+void PhysicsWorld::Impl::settleStatics() {
+    btDbvtBroadphase& bp = broadphase;
+    if (early.active || bp.m_sets[1].m_leaves != 0 || bp.m_deferedcollide) return;
+    const int stage = bp.m_stageCurrent;
+    int statics = 0;
+    for (int k = 0; k < btDbvtBroadphase::STAGECOUNT; ++k)
+        for (btDbvtProxy* p = bp.m_stageRoots[k]; p; p = p->links[1]) {
+            const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+            // Anything else must be awake, so the steps before the move update its box and
+            // keep it out of the move.
+            if (walked(o)) {
+                if (!o->isActive()) return;
+                continue;
+            }
+            if (k != stage) return;
+            ++statics;
+        }
+    if (statics == 0 || bp.m_sets[0].m_leaves - statics > 1) return;
+    early.proxies.clear();
+    early.proxies.reserve(static_cast<std::size_t>(statics));
+    for (btDbvtProxy* p = bp.m_stageRoots[stage]; p;) {
+        btDbvtProxy* next = p->links[1];
+        if (!walked(static_cast<const btCollisionObject*>(p->m_clientObject))) {
+            unlinkProxy(p, bp.m_stageRoots[stage]);
+            linkProxy(p, bp.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
+            bp.m_sets[0].remove(p->leaf);
+            p->leaf = bp.m_sets[1].insert(btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax), p);
+            p->stage = btDbvtBroadphase::STAGECOUNT;
+            early.proxies.push_back(p);
+        }
+        p = next;
+    }
+    early.active = true;
+    early.disturbed = false;
+    early.stepsLeft = btDbvtBroadphase::STAGECOUNT;
+    early.stage = stage;
+    // Until that step the settled tree would be empty: the balancing counts from there, and the
+    // broadphase's gradual tidying, left over from an earlier level, would find nothing to tidy.
+    balancedSettledLeaves = 0;
+    bp.m_fixedleft = 0;
+    balanceSettledTree();
+}
+
+void PhysicsWorld::Impl::unlinkProxy(btDbvtProxy* p, btDbvtProxy*& list) {
+    if (p->links[0])
+        p->links[0]->links[1] = p->links[1];
+    else
+        list = p->links[1];
+    if (p->links[1]) p->links[1]->links[0] = p->links[0];
+}
+
+void PhysicsWorld::Impl::linkProxy(btDbvtProxy* p, btDbvtProxy*& list) {
+    p->links[0] = nullptr;
+    p->links[1] = list;
+    if (list) list->links[0] = p;
+    list = p;
+}
+
+// Before the step whose move the statics went ahead of. If that move has others to file (boxes
+// made since the load), or one of the statics left or moved, the rest go back behind them into
+// their stage and their tree, so the broadphase files all of them in its own order; otherwise it
+// notes what the move would have.
+void PhysicsWorld::Impl::beforeSettlingStep() {
+    btDbvtBroadphase& bp = broadphase;
+    if (!early.active || --early.stepsLeft > 0) return;
+    early.active = false;
+    const int next = (bp.m_stageCurrent + 1) % btDbvtBroadphase::STAGECOUNT;
+    for (const btDbvtProxy* p : early.proxies) early.disturbed = early.disturbed || p->stage != btDbvtBroadphase::STAGECOUNT;
+    if (!bp.m_stageRoots[next] && !early.disturbed) {
+        bp.m_needcleanup = true;
+        early.noteFixedLeft = true;
+        return;
+    }
+    // The stage list is walked from its head, so the statics go after its last entry, in the
+    // order they had.
+    btDbvtProxy* tail = bp.m_stageRoots[next];
+    while (tail && tail->links[1]) tail = tail->links[1];
+    for (btDbvtProxy* p : early.proxies) {
+        if (p->stage != btDbvtBroadphase::STAGECOUNT) continue;  // moved meanwhile: filed anew already
+        unlinkProxy(p, bp.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
+        bp.m_sets[1].remove(p->leaf);
+        p->leaf = bp.m_sets[0].insert(btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax), p);
+        p->stage = early.stage;
+        p->links[0] = tail;
+        p->links[1] = nullptr;
+        (tail ? tail->links[1] : bp.m_stageRoots[next]) = p;
+        tail = p;
+    }
+    balancedSettledLeaves = 0;
+}
+
+void PhysicsWorld::settleStatics() { impl_->settleStatics(); }
+
 void PhysicsWorld::Impl::step(float dt) {
     beforeStep(dt);
+    beforeSettlingStep();
+    // The step updates the boxes of what is awake; one put to sleep since it was placed is not.
+    for (uint32_t slot : staleBoxes)
+        if (bodies[slot].staleBox && !bodies[slot].body->isActive()) {
+            bodies[slot].staleBox = false;
+            if (bodies[slot].inWorld) world.updateSingleAabb(bodies[slot].body.get());
+        }
     world.stepSimulation(dt, 0, dt);
+    for (uint32_t slot : staleBoxes) bodies[slot].staleBox = false;
+    staleBoxes.clear();
+    if (early.noteFixedLeft) {
+        broadphase.m_fixedleft = broadphase.m_sets[1].m_leaves;
+        early.noteFixedLeft = false;
+    }
     balanceSettledTree();
     clampFastBodies();
     touches.clear();

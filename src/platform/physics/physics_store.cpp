@@ -36,6 +36,7 @@ BuiltShape buildShape(const Shape& shape, Vec3 scale) {
 }
 
 void PhysicsWorld::Impl::joinWorld(btCollisionObject* o, int group, int mask) {
+    freshenBoxes();
     o->setUserIndex3(static_cast<int>(members.size()));
     members.push_back(o);
     if (auto* rb = btRigidBody::upcast(o))
@@ -52,7 +53,16 @@ void PhysicsWorld::Impl::joinWorld(btCollisionObject* o, int group, int mask) {
 }
 
 void PhysicsWorld::Impl::leaveWorld(btCollisionObject* o) {
+    freshenBoxes();
     const bool wasWalked = walked(o);
+    if (early.active) {
+        // Its broadphase entry goes with it; the early filing then no longer matches the step's.
+        const auto gone = std::find(early.proxies.begin(), early.proxies.end(), o->getBroadphaseHandle());
+        if (gone != early.proxies.end()) {
+            early.proxies.erase(gone);
+            early.disturbed = true;
+        }
+    }
     // An object off the list is not found there, and only its broadphase entry goes.
     if (auto* rb = btRigidBody::upcast(o))
         world.removeRigidBody(rb);
@@ -174,7 +184,19 @@ void PhysicsWorld::Impl::teleport(BodyRec& b, const btTransform& t) {
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
     b.body->activate(true);
-    if (b.inWorld) world.updateSingleAabb(b.body.get());
+    if (!b.inWorld || b.staleBox) return;
+    b.staleBox = true;
+    staleBoxes.push_back(static_cast<uint32_t>(&b - bodies.data()));
+}
+
+void PhysicsWorld::Impl::freshenBoxes() {
+    for (uint32_t slot : staleBoxes) {
+        BodyRec& b = bodies[slot];
+        if (!b.staleBox) continue;
+        b.staleBox = false;
+        if (b.live && b.inWorld) world.updateSingleAabb(b.body.get());
+    }
+    staleBoxes.clear();
 }
 
 void PhysicsWorld::Impl::removeBodyFromWorld(uint32_t slot) {
@@ -221,6 +243,7 @@ ColliderId PhysicsWorld::addCollider(const ColliderDef& def) {
     c.inWorld = false;
     c.trigger = def.trigger;
     c.layer = def.layer;
+    w.countCollider(c.layer, true);
     c.user = def.userData;
     c.shapeDef = def.shape;
     c.center = def.center;
@@ -258,6 +281,7 @@ void PhysicsWorld::removeCollider(ColliderId id) {
     c.object.reset();
     c.shape.reset();
     c.live = false;
+    w.countCollider(c.layer, false);
     w.freeColliders.push_back(id.slot);
 }
 
@@ -298,7 +322,9 @@ void PhysicsWorld::setColliderPose(ColliderId id, Vec3 position, Quat rotation, 
         return;
     }
     c.object->setWorldTransform(c.pose * c.shapeOffset());
-    if (c.inWorld) w.world.updateSingleAabb(c.object.get());
+    if (!c.inWorld) return;
+    w.freshenBoxes();
+    w.world.updateSingleAabb(c.object.get());
 }
 
 uint64_t PhysicsWorld::colliderUser(ColliderId id) const { return impl_->collider(id).user; }
@@ -312,6 +338,7 @@ BodyId PhysicsWorld::addBody(const BodyDef& def) {
     checkPositive("body mass", def.mass);
     if (def.linearDrag < 0 || def.angularDrag < 0) badDef("body drag", "must not be negative");
     BodyId id = allocSlot<Impl::BodyRec, BodyId>(w.bodies, w.freeBodies);
+    w.staleBoxes.reserve(w.bodies.capacity());
     Impl::BodyRec& b = w.bodies[id.slot];
     b.enabled = true;
     b.inWorld = false;
@@ -372,6 +399,7 @@ void PhysicsWorld::reserve(std::size_t bodies, std::size_t colliders, std::size_
     });
     reserveSlots(w.colliders, w.freeColliders, colliders, [](Impl::ColliderRec&) {});
     w.members.reserve(w.members.size() + bodies + colliders);
+    w.staleBoxes.reserve(w.bodies.capacity());
     // The library's own side of each: its body, shapes, broadphase entries and touching pairs.
     reservePhysicsHeap(32 + 4 * (bodies + colliders));
 }

@@ -151,6 +151,11 @@ void PhysicsSystem::physicsStep(World&, float step) {
     deliverEvents();
 }
 
+void PhysicsSystem::sceneLoaded(World&) {
+    prepare();
+    sim_->settleStatics();
+}
+
 void PhysicsSystem::prepare() {
     if (orderDirty_) {
         std::sort(bodies_.begin(), bodies_.end(), [](const RigidBody* a, const RigidBody* b) {

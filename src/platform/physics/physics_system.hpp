@@ -42,6 +42,8 @@ public:
     static PhysicsSystem* of(const World& world);
 
     void physicsStep(World& world, float step) override;
+    // A new scene's colliders are built as it loads, not in its first frame of play.
+    void sceneLoaded(World& world) override;
 
     // ---- queries; they see every change game code made since the last step ----
 

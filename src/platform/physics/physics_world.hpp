@@ -34,6 +34,9 @@ public:
 
     // Advances exactly one step of dt seconds: the world's fixed step, which the caller owns.
     void step(float dt);
+    // Files the resting statics into the broadphase's tree of settled objects now, as the second
+    // step would, so a level just built does not pay for it in play.
+    void settleStatics();
     // Enter notifications of the last step, in a deterministic order. Valid until the next step.
     const std::vector<ContactEvent>& events() const;
     // Objects the step walks one by one, and all objects in the world: sleeping statics are not

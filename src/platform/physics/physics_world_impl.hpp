@@ -34,6 +34,18 @@ enum ObjectKind : int { kKindNone = 0, kKindCollider = 1, kKindBody = 2 };
 struct ListedWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     btCollisionObjectArray& objectList() { return m_collisionObjects; }
+
+    // Predictive contacts are made only for bodies given a swept-motion threshold, which ours
+    // never are; the library's own pass would integrate every body once more to find that out.
+    void createPredictiveContacts(btScalar timeStep) override {
+        releasePredictiveContacts();
+        bool swept = false;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+            swept = swept || m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0;
+        }
+        if (swept) btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    }
 };
 
 inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
@@ -168,6 +180,7 @@ struct PhysicsWorld::Impl {
         btQuaternion moveRot = btQuaternion::getIdentity();
         btVector3 stepStartPos{0, 0, 0}, stepStartVel{0, 0, 0};
         bool sweptThisStep = false;
+        bool staleBox = false;  // placed since its broadphase box was last brought up to date
     };
 
     struct CharacterRec {
@@ -234,8 +247,26 @@ struct PhysicsWorld::Impl {
     // the same order.
     std::vector<btCollisionObject*> members;
     int balancedSettledLeaves = 0;
+    // Statics filed as the level loaded, ahead of the step that would have filed them.
+    struct EarlySettle {
+        bool active = false;
+        bool noteFixedLeft = false;
+        bool disturbed = false;  // one of them left or moved before that step
+        int stepsLeft = 0;
+        int stage = 0;
+        std::vector<btDbvtProxy*> proxies;
+    } early;
     std::vector<CharacterHit> pendingHits;
     std::vector<ColliderId> reportedHits;
+    // Live colliders on each layer, and the layers that have any: a query on layers with none
+    // has its answer without a walk of the broadphase.
+    std::array<uint32_t, kPhysicsLayerCount> collidersOnLayer{};
+    uint32_t layersInUse = 0;
+    void countCollider(int layer, bool added) {
+        uint32_t& n = collidersOnLayer[static_cast<std::size_t>(layer)];
+        n = added ? n + 1 : n - 1;
+        layersInUse = n ? layersInUse | (1u << layer) : layersInUse & ~(1u << layer);
+    }
 
     explicit Impl(const PhysicsSettings& s);
     ~Impl();
@@ -349,6 +380,10 @@ struct PhysicsWorld::Impl {
     void applyGravity(BodyRec& b);
     void addBodyToWorld(uint32_t slot);
     void teleport(BodyRec& b, const btTransform& t);
+    // Bodies placed since the broadphase last saw them. The step brings every moving box up to
+    // date anyway, so a placement leaves the box until then, unless the broadphase is used before.
+    std::vector<uint32_t> staleBoxes;
+    void freshenBoxes();
     void removeBodyFromWorld(uint32_t slot);
     void rebuildBody(uint32_t slot);
 
@@ -371,6 +406,10 @@ struct PhysicsWorld::Impl {
     Vec3 stepVelocity(const ColliderRec& c) const;
     void emitEvents();
     void balanceSettledTree();
+    void settleStatics();
+    void beforeSettlingStep();
+    static void unlinkProxy(btDbvtProxy* p, btDbvtProxy*& list);
+    static void linkProxy(btDbvtProxy* p, btDbvtProxy*& list);
     void step(float dt);
 
     // ---- queries (physics_queries.cpp) and character sweeps (physics_mover.cpp) ----

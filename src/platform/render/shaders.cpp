@@ -180,11 +180,14 @@ const char* const kSkyVertex = R"(
 #ifdef GL_ES
 precision highp float;
 #endif
-out vec2 vNdc;
+uniform mat4 uInvViewProj;  // inverse of projection times the view's rotation
+out vec4 vFar;
 void main() {
   // One triangle covering the viewport.
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  // The far point before its divide is linear across the screen: worked out at the corners,
+  // not at every pixel.
+  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
   // On the far plane: drawn after the opaque objects, it shades only the pixels they left.
   gl_Position = vec4(p, 1.0, 1.0);
 }
@@ -194,15 +197,13 @@ const char* const kSkyFragment = R"(
 #ifdef GL_ES
 precision highp float;
 #endif
-in vec2 vNdc;
-uniform mat4 uInvViewProj;  // inverse of projection times the view's rotation
+in vec4 vFar;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
 layout(location = 0) out vec4 fragColour;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w);
+  vec3 dir = normalize(vFar.xyz / vFar.w);
   float y = dir.y;
   vec3 colour = y >= 0.0 ? mix(uHorizon, uTop, smoothstep(0.0, 0.6, y))
                          : mix(uHorizon, uBottom, smoothstep(0.0, 0.3, -y));

@@ -1,6 +1,7 @@
 #include "platform/scene/scene_object.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/scene/world.hpp"
 
@@ -123,7 +124,13 @@ void SceneObject::onTransformChanged() {
 
 namespace {
 constexpr uint8_t kPositionValid = 1, kRotationValid = 2, kScaleValid = 4;
+
+// A value set again to the very bits it holds changes nothing, so nothing below it is redone.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
+}  // namespace
 
 // The subtree's cached poses go; an explicit stack, since hierarchies may be deep.
 void SceneObject::invalidateWorldPose() {
@@ -155,14 +162,18 @@ void SceneObject::setLayer(int layer) {
 Vec3 SceneObject::localEuler() const { return toEuler(localRotation_); }
 
 void SceneObject::setLocalPosition(Vec3 p) {
+    if (sameBits(p, localPosition_)) return;
     localPosition_ = p;
     onTransformChanged();
 }
 void SceneObject::setLocalRotation(Quat r) {
-    localRotation_ = normalized(r);
+    const Quat n = normalized(r);
+    if (sameBits(n, localRotation_)) return;
+    localRotation_ = n;
     onTransformChanged();
 }
 void SceneObject::setLocalScale(Vec3 s) {
+    if (sameBits(s, localScale_)) return;
     localScale_ = s;
     onTransformChanged();
 }
@@ -197,13 +208,12 @@ Vec3 SceneObject::lossyScale() const {
     return worldScale_;
 }
 
-void SceneObject::setPosition(Vec3 p) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-    onTransformChanged();
-}
+void SceneObject::setPosition(Vec3 p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
 
 void SceneObject::setRotation(Quat r) {
-    localRotation_ = normalized(parent_ ? inverse(parent_->rotation()) * r : r);
+    const Quat local = normalized(parent_ ? inverse(parent_->rotation()) * r : r);
+    if (sameBits(local, localRotation_)) return;
+    localRotation_ = local;
     onTransformChanged();
 }
 

@@ -571,6 +571,11 @@ void World::loadScene(int buildIndex) {
         throw;
     }
     activeScene_ = buildIndex;
+    sceneLoaded();
+}
+
+void World::sceneLoaded() {
+    for (WorldSystem* s : systems_) s->sceneLoaded(*this);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -33,6 +33,9 @@ public:
     virtual void endFrame(World&) {}
     // An object left the world, or went inactive: forget what points at it.
     virtual void objectDeactivated(SceneObject&) {}
+    // A scene has been built and its components started: work its first frame would otherwise
+    // do (building colliders, say) can be done now, before play.
+    virtual void sceneLoaded(World&) {}
 };
 
 // The stages of a frame of the loop, in order, for a tool that times them.
@@ -106,6 +109,9 @@ public:
     // Scene changes by build index; the load happens at the end of the frame.
     void setSceneBuilder(SceneBuilder builder, int sceneCount);
     void loadScene(int buildIndex);  // now: used at start-up and by tests
+    // Tells the systems that a scene is built; loadScene() does, a loader of a scene file by
+    // another way calls it once the file is in.
+    void sceneLoaded();
     void requestSceneLoad(int buildIndex);
     int activeSceneIndex() const { return activeScene_; }
     int sceneCount() const { return sceneCount_; }

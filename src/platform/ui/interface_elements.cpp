@@ -185,6 +185,7 @@ void gatherInterfaceElements(World& world, std::vector<InterfaceElement>& out) {
             std::swap(order[j], order[j - 1]);
     for (const auto& [e, i] : order) {
         e.canvas->placeOnScreen();
+        const RectArea::SizesHeld held(world);
         collect(walked, walked.canvasNodes[i], walked.canvasNodes[i + 1], *e.canvas, inner, out);
     }
 }

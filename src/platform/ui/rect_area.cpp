@@ -3,11 +3,19 @@
 #include <cmath>
 
 #include "platform/scene/scene_object.hpp"
+#include "platform/scene/services.hpp"
+#include "platform/scene/world.hpp"
 #include "platform/ui/canvas.hpp"
 
 namespace qf {
 
 namespace {
+
+// The pass sizes are held for, numbered per world; 0 when none is.
+struct HeldSizes {
+    uint64_t passes = 0;
+    uint64_t held = 0;
+};
 
 // The canvas placed on this very object, when it is the one governing it.
 Canvas* rootCanvasOn(const SceneObject& o) {
@@ -51,11 +59,30 @@ Vec2 RectArea::anchorReference() const {
     return space.min + scale(space.size, anchorAtPivot);
 }
 
+RectArea::SizesHeld::SizesHeld(World& world) : world_(world) {
+    HeldSizes& h = world.services().get<HeldSizes>();
+    h.held = ++h.passes;
+}
+
+RectArea::SizesHeld::~SizesHeld() { world_.services().get<HeldSizes>().held = 0; }
+
 Vec2 RectArea::size() const {
-    if (Canvas* c = rootCanvasOn(object())) return c->size();
-    const SceneObject* parent = object().parent();
-    const Vec2 parentSize = parent ? childSpaceOf(*parent).size : Vec2{};
-    return scale(parentSize, anchorMax_ - anchorMin_) + sizeDelta_;
+    const HeldSizes* h = world().services().find<HeldSizes>();
+    const uint64_t pass = h ? h->held : 0;
+    if (pass != 0 && keptSizeAt_ == pass) return keptSize_;
+    Vec2 s;
+    if (Canvas* c = rootCanvasOn(object())) {
+        s = c->size();
+    } else {
+        const SceneObject* parent = object().parent();
+        const Vec2 parentSize = parent ? childSpaceOf(*parent).size : Vec2{};
+        s = scale(parentSize, anchorMax_ - anchorMin_) + sizeDelta_;
+    }
+    if (pass != 0) {
+        keptSize_ = s;
+        keptSizeAt_ = pass;
+    }
+    return s;
 }
 
 Vec2 RectArea::anchoredPosition() const {

@@ -60,6 +60,20 @@ public:
     /// is already laid out; used by the top-down passes.
     void layout();
 
+    /// While one is held, sizes are kept once worked out: a pass that lays out a whole canvas
+    /// changes no size, and each size would otherwise be worked out up to the canvas again for
+    /// every element below it.
+    class SizesHeld {
+    public:
+        explicit SizesHeld(World& world);
+        ~SizesHeld();
+        SizesHeld(const SizesHeld&) = delete;
+        SizesHeld& operator=(const SizesHeld&) = delete;
+
+    private:
+        World& world_;
+    };
+
     // The same queries without the layout step, for passes that laid out the whole canvas.
     bool toScreenAsLaidOut(Vec2 local, Vec2& screen) const;
     bool toLocalAsLaidOut(Vec2 screen, Vec2& local) const;
@@ -76,6 +90,8 @@ private:
     Vec2 sizeDelta_{100, 100};
     Vec2 laidOutReference_;  // the anchor reference the local position was last written for
     bool laidOut_ = false;
+    mutable Vec2 keptSize_;
+    mutable uint64_t keptSizeAt_ = 0;  // the held pass it was kept in
 };
 
 /// The rectangle an object offers its children: its canvas's or its RectArea's, as

@@ -52,6 +52,16 @@ TEST_F(PhysicsSceneTest, FallingSphereLandsOnStaticBoxAndBothSidesHearItOnce) {
     EXPECT_TRUE(groundHeard.heard[0].contact.otherCollider == static_cast<Live*>(&get<SphereCollider>("/Ball")));
 }
 
+// A level's colliders are built while it loads, so its first frame of play does not build them.
+TEST_F(PhysicsSceneTest, SceneLoadBuildsItsCollidersBeforeTheFirstFrame) {
+    world.setSceneBuilder([this](World&, int) { load(scene({kGround, kBall})); }, 1);
+    world.loadScene(0);
+    EXPECT_EQ(physics.objectCount(), 2u) << "the ground and the ball";
+    EXPECT_EQ(world.time().frameCount, 0u);
+    run(120);
+    EXPECT_NEAR(at("/Ball").position().y, 0.5f, 0.05f) << "and they play as ever";
+}
+
 TEST_F(PhysicsSceneTest, GameCodeMovesAndBodyFieldsReachTheSimulation) {
     load(scene({kGround, kBall}));
     run(60);

@@ -336,6 +336,40 @@ TEST(PhysicsWorldTest, QueriesHonourMasksAndTriggers) {
     w.setColliderEnabled(near, false);
     EXPECT_FALSE(w.overlapSphere({2.4f, 0, 0}, 0.3f, kAllLayers)) << "disabled colliders leave the world";
     EXPECT_EQ(w.rayCast({0, 0, 0}, {1, 0, 0}, 100)->collider, far);
+
+    // A layer stays searched while any collider is left on it, and again once one comes back.
+    w.removeCollider(far);
+    EXPECT_EQ(w.rayCast({0, 0, 0}, {0, 0, 1}, 100, 1u << 4)->collider, onBody) << "the body's sphere is left";
+    w.removeCollider(onBody);
+    EXPECT_FALSE(w.rayCast({0, 0, 0}, {0, 0, 1}, 100, 1u << 4));
+    EXPECT_FALSE(w.overlapSphere({0, 0, 5}, 1, 1u << 4));
+    ColliderId back = w.addCollider(staticBox({0, 0, 6}, {0.5f, 0.5f, 0.5f}, 4, 60));
+    EXPECT_EQ(w.rayCast({0, 0, 0}, {0, 0, 1}, 100, 1u << 4)->collider, back);
+    EXPECT_TRUE(w.overlapSphere({0, 0, 6}, 0.3f, 1u << 4));
+}
+
+// A placed body's broadphase box is brought up to date only when the step or a query needs it.
+TEST(PhysicsWorldTest, QueriesAndNewCollidersSeeABodyWhereItWasJustPlaced) {
+    PhysicsWorld w;
+    BodyDef bd;
+    bd.useGravity = false;
+    const BodyId b = w.addBody(bd);
+    const ColliderId ball = w.addCollider(sphereOn(b, 0.5f, 3, 30));
+    w.step(kDt);
+    w.setPosition(b, {20, 0, 0});
+    EXPECT_FALSE(w.overlapSphere({0, 0, 0}, 0.3f, kAllLayers)) << "gone from where it was";
+    ASSERT_TRUE(w.rayCast({20, 5, 0}, {0, -1, 0}, 10));
+    EXPECT_EQ(w.rayCast({20, 5, 0}, {0, -1, 0}, 10)->collider, ball);
+    w.setPosition(b, {40, 0, 0});
+    EXPECT_TRUE(w.overlapSphere({40, 0, 0}, 0.3f, kAllLayers));
+    // A trigger made where the body now is, before any step, is entered in the next one.
+    w.setPosition(b, {60, 0, 0});
+    ColliderDef t = staticBox({60, 0, 0}, {1, 1, 1}, 0, 40);
+    t.trigger = true;
+    const ColliderId trigger = w.addCollider(t);
+    w.step(kDt);
+    EXPECT_EQ(countEvents(w, ContactEvent::Kind::TriggerEnter, trigger), 1);
+    EXPECT_NEAR(w.position(b).x, 60, 1e-4f);
 }
 
 TEST(PhysicsWorldTest, ChildCollidersKeepTheirOwnLayer) {

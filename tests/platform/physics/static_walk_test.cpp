@@ -137,3 +137,79 @@ TEST(StaticWalkTest, SleepingStaticsLeftOffTheWalkChangeNothingButTheWork) {
 
 }  // namespace
 }  // namespace qf
+
+namespace qf {
+namespace {
+
+// What happens to the statics of a freshly built runway before its second step, the one at which
+// the broadphase files them as settled.
+enum class BeforeSecondStep { Nothing, ColliderAdded, StaticRemoved, StaticMoved };
+
+ColliderDef staticBoxAt(Vec3 at, uint64_t user) {
+    ColliderDef d;
+    d.shape = BoxShape{{1.0f, 0.5f, 1.0f}};
+    d.position = at;
+    d.userData = user;
+    return d;
+}
+
+// One ball over a field of tiles and rings, as a level has its one drone: it rolls from where it
+// touches two tiles, and is dropped again and again where four meet, so that the order in which
+// the broadphase finds its new pairs (which follows the shape of the settled tree) shows in the
+// solver's answer. Traced bit for bit.
+std::string rollOverField(bool settledAtLoad, BeforeSecondStep before) {
+    PhysicsWorld w;
+    std::vector<ColliderId> tiles;
+    for (int k = 0; k < 144; ++k) {
+        const Vec3 at{2.0f * (k % 12), -0.5f, 2.0f * (k / 12)};
+        tiles.push_back(w.addCollider(staticBoxAt(at, 1000 + k)));
+        ColliderDef ring;
+        ring.shape = SphereShape{0.6f};
+        ring.trigger = true;
+        ring.position = at + Vec3{0.3f * (k % 3), 1.0f, 1};
+        ring.userData = 5000 + k;
+        w.addCollider(ring);
+    }
+    BodyDef bd;
+    bd.position = {0, 0.5f, 1.0f};
+    const BodyId ball = w.addBody(bd);
+    ColliderDef cd;
+    cd.shape = SphereShape{0.5f};
+    cd.body = ball;
+    cd.userData = 7;
+    w.addCollider(cd);
+    w.setVelocity(ball, {0.4f, 0, 7});
+    if (settledAtLoad) w.settleStatics();
+
+    std::string t;
+    for (int step = 0; step < 400; ++step) {
+        if (step == 1) {
+            if (before == BeforeSecondStep::ColliderAdded) w.addCollider(staticBoxAt({0, -0.4f, 30}, 999));
+            if (before == BeforeSecondStep::StaticRemoved) w.removeCollider(tiles[40]);
+            if (before == BeforeSecondStep::StaticMoved) w.setColliderPose(tiles[3], {6, -0.45f, 0}, Quat{});
+        }
+        if (step % 40 == 39) {
+            const int corner = step / 40;
+            w.setPosition(ball, {1.0f + 2.0f * (corner % 5), 0.8f, 1.0f + 2.0f * (corner % 4)});
+            w.setVelocity(ball, {0.01f * corner, -2, 0.02f});
+        }
+        w.step(kDt);
+        put(t, w.position(ball)), put(t, w.rotation(ball)), put(t, w.velocity(ball));
+        for (const ContactEvent& e : w.events()) t += " " + std::to_string(e.selfUser) + ">" + std::to_string(e.otherUser);
+        if (auto hit = w.rayCast(w.position(ball), {0, -1, 0.2f}, 10)) t += " ray " + std::to_string(hit->user);
+        t += "\n";
+    }
+    return t;
+}
+
+TEST(StaticWalkTest, StaticsFiledAsSettledAtLoadStepAsIfTheStepHadFiledThem) {
+    for (BeforeSecondStep before : {BeforeSecondStep::Nothing, BeforeSecondStep::ColliderAdded,
+                                    BeforeSecondStep::StaticRemoved, BeforeSecondStep::StaticMoved}) {
+        const std::string stepFiled = rollOverField(false, before);
+        EXPECT_EQ(rollOverField(true, before), stepFiled) << "case " << static_cast<int>(before);
+        EXPECT_NE(stepFiled.find("7>5"), std::string::npos) << "the ball goes through rings";
+    }
+}
+
+}  // namespace
+}  // namespace qf

@@ -38,6 +38,28 @@ TEST_F(InterfaceTest, ScaleFactorFollowsTheMatchedAxis) {
     }
 }
 
+// A pass that holds sizes reads each once; a size changed after it is seen at once.
+TEST_F(InterfaceTest, HeldSizesLastOnlyAsLongAsTheirPass) {
+    load("[" + canvas("UI", "", element("Band", R"("anchorMin": [0, 0], "anchorMax": [1, 0.5], "sizeDelta": [-40, 0])",
+                                                  "", element("Inner", R"("anchorMin": [0, 0], "anchorMax": [0.5, 1])"))) +
+         "]");
+    RectArea& band = *world.find("/UI/Band")->component<RectArea>();
+    RectArea& inner = *world.find("/UI/Band/Inner")->component<RectArea>();
+    Vec2 held;
+    {
+        const RectArea::SizesHeld pass(world);
+        held = inner.size();
+        EXPECT_TRUE(inner.size() == held);
+    }
+    expectNear(held, {(1080 - 40) * 0.5f + 100, 960 + 100}, "inner, held");
+    band.setSizeDelta({-80, 0});
+    expectNear(inner.size(), {(1080 - 80) * 0.5f + 100, 960 + 100}, "inner after the band shrank");
+    {
+        const RectArea::SizesHeld pass(world);
+        expectNear(inner.size(), {(1080 - 80) * 0.5f + 100, 960 + 100}, "a new pass reads it afresh");
+    }
+}
+
 TEST_F(InterfaceTest, AnchorsAndPivotsPlaceRectanglesOnTwoScreens) {
     load("[" +
          canvas("UI", "",
