@@ -131,7 +131,7 @@ Renderer::Renderer(Display& display, const RendererOptions& options)
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(5 * sizeof(float)));
     glBindVertexArray(0);
 
-    // Opaque items merged per look, laid out as the meshes are.
+    // Items merged per look, laid out as the meshes are.
     glGenVertexArrays(1, &mergedVao_);
     glGenBuffers(1, &mergedVbo_);
     glGenBuffers(1, &mergedIbo_);
@@ -438,7 +438,7 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
     static const Mat4 kIdentity = Mat4::identity();
     for (std::size_t k = 0; k < sorted_.size(); ++k) {
         const DrawItem& item = items_[sorted_[k].index];
-        // A merged look is drawn whole where its nearest item comes.
+        // A merged group is drawn whole where its first item in the sorted order comes.
         const MergeGroup* group = groupOf_[k] == kAlone ? nullptr : &groups_[groupOf_[k]];
         if (group && group->drawn) continue;
         const ShaderProgram* program = item.program;
