@@ -251,10 +251,6 @@ MeshData quad(float width, float height) {
 
 }  // namespace meshes
 
-// Interleaved vertex: position, normal, uv, blend shape 0 delta.
-namespace {
-constexpr int kFloatsPerVertex = 11;
-}
 
 bool hasFaceNormals(const MeshData& data) {
     if (data.normals.empty()) return false;
@@ -286,7 +282,9 @@ GpuMesh::GpuMesh(GpuMesh&& other) noexcept
       hasBlend_(std::exchange(other.hasBlend_, false)),
       faceted_(std::exchange(other.faceted_, false)),
       boundsCentre_(other.boundsCentre_),
-      boundsRadius_(other.boundsRadius_) {}
+      boundsRadius_(other.boundsRadius_),
+      cpuVertices_(std::move(other.cpuVertices_)),
+      cpuIndices_(std::move(other.cpuIndices_)) {}
 
 GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
     if (this != &other) {
@@ -299,6 +297,8 @@ GpuMesh& GpuMesh::operator=(GpuMesh&& other) noexcept {
         faceted_ = std::exchange(other.faceted_, false);
         boundsCentre_ = other.boundsCentre_;
         boundsRadius_ = other.boundsRadius_;
+        cpuVertices_ = std::move(other.cpuVertices_);
+        cpuIndices_ = std::move(other.cpuIndices_);
     }
     return *this;
 }
@@ -309,6 +309,8 @@ void GpuMesh::release() {
     if (ibo_) glDeleteBuffers(1, &ibo_);
     vao_ = vbo_ = ibo_ = 0;
     indexCount_ = 0;
+    cpuVertices_.clear();
+    cpuIndices_.clear();
 }
 
 void GpuMesh::upload(const MeshData& data) {
@@ -366,6 +368,12 @@ void GpuMesh::upload(const MeshData& data) {
     eachCorner([&](Vec3 p) { radius2 = std::max(radius2, sqrLength(p - boundsCentre_)); });
     boundsRadius_ = std::sqrt(radius2);
     faceted_ = !hasBlend_ && hasFaceNormals(data);
+    cpuVertices_.clear();
+    cpuIndices_.clear();
+    if (!data.indices.empty() && data.positions.size() <= kMergeableVertices) {
+        cpuVertices_ = std::move(vertices);
+        cpuIndices_ = data.indices;
+    }
 }
 
 }  // namespace qf

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,6 +72,16 @@ public:
     /// bends it: flat shading then lights each face once, at its corners.
     bool faceted() const { return faceted_; }
 
+    /// Interleaved vertex: position, normal, uv, blend shape 0 delta.
+    static constexpr int kFloatsPerVertex = 11;
+    /// Meshes up to this many vertices keep a copy of their vertices, so
+    /// many of them can be drawn as one: each draw costs a software renderer far more than
+    /// moving a few hundred vertices on the CPU.
+    static constexpr std::size_t kMergeableVertices = 600;
+    bool mergeable() const { return !cpuIndices_.empty(); }
+    const std::vector<float>& cpuVertices() const { return cpuVertices_; }
+    const std::vector<std::uint32_t>& cpuIndices() const { return cpuIndices_; }
+
 private:
     void release();
     std::uint32_t vao_ = 0;
@@ -81,6 +92,8 @@ private:
     bool faceted_ = false;
     Vec3 boundsCentre_{};
     float boundsRadius_ = 0;
+    std::vector<float> cpuVertices_;  // both empty unless mergeable()
+    std::vector<std::uint32_t> cpuIndices_;
 };
 
 }  // namespace qf

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "platform/math/fmath.hpp"
 #include "platform/render/material.hpp"
+#include "platform/render/normal_matrix.hpp"
 #include "platform/render/shader_program.hpp"
 #include "platform/render/shaders.hpp"
 
@@ -23,30 +25,6 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 int uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
 
 void setColour3(int loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
-
-// Inverse-transpose of the model's upper 3x3, so smooth normals survive non-uniform scale.
-void normalMatrix(const Mat4& model, float out[9]) {
-    const float a = model.at(0, 0), b = model.at(0, 1), c = model.at(0, 2);
-    const float d = model.at(1, 0), e = model.at(1, 1), f = model.at(1, 2);
-    const float g = model.at(2, 0), h = model.at(2, 1), i = model.at(2, 2);
-    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
-    const float det = a * A + b * B + c * C;
-    if (std::abs(det) < 1e-12f) {
-        for (int k = 0; k < 9; ++k) out[k] = (k % 4 == 0) ? 1.0f : 0.0f;
-        return;
-    }
-    const float s = 1.0f / det;
-    // Cofactor matrix / det is the inverse-transpose; stored column-major.
-    out[0] = A * s;
-    out[1] = B * s;
-    out[2] = C * s;
-    out[3] = -(b * i - c * h) * s;
-    out[4] = (a * i - c * g) * s;
-    out[5] = -(a * h - b * g) * s;
-    out[6] = (b * f - c * e) * s;
-    out[7] = -(a * f - c * d) * s;
-    out[8] = (a * e - b * d) * s;
-}
 
 Vec3 cameraPosition(const Mat4& view) {
     const Mat4 inv = view.inverse();
@@ -130,6 +108,23 @@ Renderer::Renderer(Display& display, const RendererOptions& options)
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(5 * sizeof(float)));
     glBindVertexArray(0);
 
+    // Items merged per look, laid out as the meshes are.
+    glGenVertexArrays(1, &mergedVao_);
+    glGenBuffers(1, &mergedVbo_);
+    glGenBuffers(1, &mergedIbo_);
+    glBindVertexArray(mergedVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, mergedVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedIbo_);
+    const GLint sizes[] = {3, 3, 2, 3};
+    std::size_t offset = 0;
+    for (GLuint loc = 0; loc < 4; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, sizes[loc], GL_FLOAT, GL_FALSE, GpuMesh::kFloatsPerVertex * sizeof(float),
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += static_cast<std::size_t>(sizes[loc]);
+    }
+    glBindVertexArray(0);
+
     items_.reserve(256);
     sorted_.reserve(256);
     uiVertices_.reserve(6 * 512);
@@ -146,6 +141,9 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &streamVao_);
     glDeleteBuffers(1, &streamVbo_);
+    glDeleteVertexArrays(1, &mergedVao_);
+    glDeleteBuffers(1, &mergedVbo_);
+    glDeleteBuffers(1, &mergedIbo_);
 }
 
 Sprite Renderer::sprite(BuiltinSprite which) const {
@@ -375,6 +373,8 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
         return a.index < b.index;
     });
 
+    mergeItems(camera, transparent);
+
     // The lit program with the camera, and this pass's blending and depth writes.
     auto startLitPass = [&] {
         setLitCameraUniforms(camera);
@@ -412,8 +412,12 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
         return true;
     };
     glCullFace(GL_BACK);
-    for (const SortEntry& entry : sorted_) {
-        const DrawItem& item = items_[entry.index];
+    static const Mat4 kIdentity = Mat4::identity();
+    for (std::size_t k = 0; k < sorted_.size(); ++k) {
+        const DrawItem& item = items_[sorted_[k].index];
+        // A merged group is drawn whole where its first item in the sorted order comes.
+        const MergeGroup* group = groupOf_[k] == kAlone ? nullptr : &groups_[groupOf_[k]];
+        if (group && group->drawn) continue;
         const ShaderProgram* program = item.program;
         if (camera.replacement) {
             if (item.renderType != camera.replacementType) continue;
@@ -445,9 +449,10 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
         const LitUniforms& u = wanted == build ? litBuilds_[build].u : useLitBuild(wanted).u;
         build = wanted;
         SentUniforms& sent = sentTo[build];
+        const Mat4& model = group ? kIdentity : item.model;
         float nm[9];
-        normalMatrix(item.model, nm);
-        glUniformMatrix4fv(u.model, 1, GL_FALSE, item.model.m);
+        normalMatrix(model, nm);
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, model.m);
         glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, nm);
         const float blend = item.mesh->hasBlendShape() ? std::clamp(item.blendWeight, 0.0f, 100.0f) / 100.0f : 0.0f;
         if (changed(sent.first, sent.blend, blend)) glUniform1f(u.blend, blend);
@@ -467,9 +472,16 @@ void Renderer::drawItems(const CameraView& camera, bool transparent) {
             else
                 glEnable(GL_CULL_FACE);
         }
-        if (changed(sentGl.first, sentGl.vertexArray, item.mesh->vertexArray())) glBindVertexArray(sentGl.vertexArray);
+        const std::uint32_t vertexArray = group ? mergedVao_ : item.mesh->vertexArray();
+        if (changed(sentGl.first, sentGl.vertexArray, vertexArray)) glBindVertexArray(vertexArray);
         sentGl.first = false;
-        glDrawElements(GL_TRIANGLES, item.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+        if (group) {
+            groups_[groupOf_[k]].drawn = true;
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(group->indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(group->firstIndex * sizeof(std::uint32_t)));
+        } else {
+            glDrawElements(GL_TRIANGLES, item.mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+        }
         ++drawCalls_;
     }
     glBindVertexArray(0);

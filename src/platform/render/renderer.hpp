@@ -273,6 +273,10 @@ private:
     void applyProgramState(const ShaderProgram& program);
     void pushParticleQuads(const CameraView& camera, const ParticleRun& run);
     void drawItems(const CameraView& camera, bool transparent);
+    // Groups the sorted items that look alike and have small meshes (opaque ones wherever they
+    // are, blended ones in unbroken runs), and uploads each group of two or more as one mesh in
+    // world space: one draw instead of one per item.
+    void mergeItems(const CameraView& camera, bool transparent);
     void drawCameraParticles(const CameraView& camera);
     void drawCameraWorldTexts(const CameraView& camera);
     // Uploads camera-space stream geometry and sets the blended, depth-tested, unculled state.
@@ -311,6 +315,19 @@ private:
     std::vector<StreamVertex> worldTextVertices_;
     std::vector<StreamVertex> picture_;  // the scene picture's quad
     std::vector<std::uint32_t> cameraOrder_;
+    struct MergeGroup {
+        unsigned key;             // the mesh program build
+        std::uint32_t firstItem;  // whose material the group shares
+        std::uint32_t members = 0;
+        std::uint32_t firstIndex = 0, indexCount = 0;  // in mergedIndices_
+        bool drawn = false;
+    };
+    static constexpr std::uint32_t kAlone = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> groupOf_;  // per sorted_ entry: its group, or kAlone
+    std::vector<MergeGroup> groups_;
+    std::vector<float> mergedVertices_;
+    std::vector<std::uint32_t> mergedIndices_;
+    std::uint32_t mergedVao_ = 0, mergedVbo_ = 0, mergedIbo_ = 0;
     int drawCalls_ = 0;
     std::function<std::uint32_t(std::string_view)> textureLookup_;
     Vec2 cameraPixels_{1, 1};  // size of the target part the current camera draws into

@@ -23,6 +23,17 @@ Color screenPixelFromBottom(const Image& img, float x, float y) {
 
 bool lit(Color c) { return c.r + c.g + c.b > 1.5f; }
 
+// An unlit blended square facing the camera at this depth.
+DrawItem blendedLayer(const GpuMesh& quad, float z, Color c) {
+    DrawItem d;
+    d.mesh = &quad;
+    d.model = Mat4::translation({0, 0, z});
+    d.material.baseColor = c;
+    d.material.unlit = true;
+    d.transparent = true;
+    return d;
+}
+
 class RendererTest : public GlTest {
 protected:
     Image renderInterfaceOnly(const std::function<void()>& drawCalls) {
@@ -258,25 +269,75 @@ TEST_F(RendererTest, SkyFillsOnlyWhatObjectsLeave) {
 
 TEST_F(RendererTest, TransparentItemsBlendBackToFront) {
     GpuMesh quad(meshes::quad(3, 3));
-    auto layer = [&](float z, Color c) {
-        DrawItem d;
-        d.mesh = &quad;
-        d.model = Mat4::translation({0, 0, z});
-        d.material.baseColor = c;
-        d.material.unlit = true;
-        d.transparent = true;
-        return d;
-    };
     const CameraView cams[] = {blackCamera()};
     renderer->beginFrame({});
     // Submitted near first: without sorting the far one would be blended over it.
-    renderer->draw(layer(1, {1, 0, 0, 0.7f}));
-    renderer->draw(layer(3, {0, 0, 1, 0.7f}));
+    renderer->draw(blendedLayer(quad, 1, {1, 0, 0, 0.7f}));
+    renderer->draw(blendedLayer(quad, 3, {0, 0, 1, 0.7f}));
     renderer->endFrame(cams);
     const Color c = context->readPixels().pixel(kScreenW / 2, kScreenH / 2);
     EXPECT_GT(c.r, 0.6f);
     EXPECT_GT(c.b, 0.1f);  // the far layer still shows through
     EXPECT_GT(c.r, c.b + 0.3f);
+}
+
+// Items that look alike are drawn as one mesh, each still where its own pose and blend shape
+// put it; blended ones only in unbroken runs, so that the order back to front holds.
+TEST_F(RendererTest, ItemsThatLookAlikeDrawAsOne) {
+    GpuMesh cube(meshes::box({1, 1, 1}));
+    MeshData sliding = meshes::box({1, 1, 1});
+    sliding.blendDeltas.assign(sliding.positions.size(), {3, 0, 0});
+    GpuMesh slider(sliding);
+    const CameraView cam = blackCamera({0, 0, -8});
+    auto box = [](const GpuMesh& mesh, Vec3 at, Color colour, float turn = 45, float blendWeight = 0) {
+        DrawItem d;
+        d.mesh = &mesh;
+        d.model = Mat4::translation(at) * Mat4::rotation(Quat::fromEuler(0, 0, turn)) * Mat4::scaling({0.6f, 0.6f, 0.6f});
+        d.material.unlit = true;
+        d.material.baseColor = colour;
+        d.blendWeight = blendWeight;
+        return d;
+    };
+    const Color red{1, 0, 0, 1}, green{0, 1, 0, 1};
+    renderer->beginFrame({});
+    renderer->draw(box(cube, {-1.8f, 0, 0}, red));
+    renderer->draw(box(cube, {0, 1.5f, 0}, green));
+    renderer->draw(box(cube, {0, -1.5f, 0}, red));
+    renderer->draw(box(slider, {-1, 0, 0}, red, 0, 100));  // its blend shape carries it to x = 0.8
+    const CameraView cams[] = {cam};
+    renderer->endFrame(cams);
+    EXPECT_EQ(renderer->lastDrawCalls(), 2);
+    const Image img = context->readPixels();
+    auto at = [&](Vec3 world) {
+        int x = 0, y = 0;
+        worldToPixel(cam, world, kScreenW, kScreenH, x, y);
+        return img.pixel(x, y);
+    };
+    struct Spot {
+        Vec3 world;
+        Color expected;
+    };
+    const Spot spots[] = {{{-1.8f, 0, 0}, red},  {{0, 1.5f, 0}, green}, {{0, -1.5f, 0}, red}, {{0.8f, 0, 0}, red},
+                          {{0, 0, 0}, Color::black()}, {{-1, 0, 0}, Color::black()}};
+    for (const Spot& s : spots) {
+        SCOPED_TRACE(testing::Message() << s.world.x << ", " << s.world.y);
+        const Color c = at(s.world);
+        EXPECT_NEAR(c.r, s.expected.r, 0.05f);
+        EXPECT_NEAR(c.g, s.expected.g, 0.05f);
+    }
+
+    // Back to front: red, red, blue, red. The two far reds are one draw; the near one is not
+    // drawn with them, or the blue would end up over it.
+    GpuMesh quad(meshes::quad(3, 3));
+    renderer->beginFrame({});
+    for (const auto& [z, c] : {std::pair{1.0f, Color{1, 0, 0, 0.7f}}, std::pair{2.0f, Color{0, 0, 1, 0.7f}},
+                               std::pair{3.0f, Color{1, 0, 0, 0.7f}}, std::pair{4.0f, Color{1, 0, 0, 0.7f}}})
+        renderer->draw(blendedLayer(quad, z, c));
+    renderer->endFrame(cams);
+    EXPECT_EQ(renderer->lastDrawCalls(), 3);
+    const Color c = context->readPixels().pixel(kScreenW / 2, kScreenH / 2);
+    EXPECT_GT(c.r, c.b + 0.3f);
+    EXPECT_GT(c.b, 0.1f);
 }
 
 // Each material is drawn by a build of the mesh program holding only what it uses: no lighting
