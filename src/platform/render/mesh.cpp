@@ -270,6 +270,25 @@ bool hasFaceNormals(const MeshData& data) {
     return true;
 }
 
+namespace {
+
+// A blend shape moves the corners, so their normals must stay the faces' at every weight. A
+// face's normal is quadratic in the weight: holding at no, half and full weight, it holds
+// throughout. The squash of the built-in meshes keeps a box's, a plane's and a quad's.
+bool facedAtEveryWeight(const MeshData& data) {
+    if (!hasFaceNormals(data)) return false;
+    if (data.blendDeltas.empty()) return true;
+    MeshData moved = data;
+    for (const float weight : {0.5f, 1.0f}) {
+        for (std::size_t i = 0; i < data.positions.size(); ++i)
+            moved.positions[i] = data.positions[i] + data.blendDeltas[i] * weight;
+        if (!hasFaceNormals(moved)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 GpuMesh::GpuMesh(const MeshData& data) { upload(data); }
 
 GpuMesh::~GpuMesh() { release(); }
@@ -367,7 +386,7 @@ void GpuMesh::upload(const MeshData& data) {
     float radius2 = 0;
     eachCorner([&](Vec3 p) { radius2 = std::max(radius2, sqrLength(p - boundsCentre_)); });
     boundsRadius_ = std::sqrt(radius2);
-    faceted_ = !hasBlend_ && hasFaceNormals(data);
+    faceted_ = facedAtEveryWeight(data);
     cpuVertices_.clear();
     cpuIndices_.clear();
     if (!data.indices.empty() && data.positions.size() <= kMergeableVertices) {

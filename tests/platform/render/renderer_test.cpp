@@ -6,6 +6,7 @@
 
 #include "gl_fixture.hpp"
 #include "platform/math/quat.hpp"
+#include "platform/render/builtin_meshes.hpp"
 
 namespace qf::test {
 namespace {
@@ -292,7 +293,8 @@ TEST_F(RendererTest, ItemsThatLookAlikeDrawAsOne) {
     auto box = [](const GpuMesh& mesh, Vec3 at, Color colour, float turn = 45, float blendWeight = 0) {
         DrawItem d;
         d.mesh = &mesh;
-        d.model = Mat4::translation(at) * Mat4::rotation(Quat::fromEuler(0, 0, turn)) * Mat4::scaling({0.6f, 0.6f, 0.6f});
+        d.model =
+            Mat4::translation(at) * Mat4::rotation(Quat::fromEuler(0, 0, turn)) * Mat4::scaling({0.6f, 0.6f, 0.6f});
         d.material.unlit = true;
         d.material.baseColor = colour;
         d.blendWeight = blendWeight;
@@ -317,8 +319,8 @@ TEST_F(RendererTest, ItemsThatLookAlikeDrawAsOne) {
         Vec3 world;
         Color expected;
     };
-    const Spot spots[] = {{{-1.8f, 0, 0}, red},  {{0, 1.5f, 0}, green}, {{0, -1.5f, 0}, red}, {{0.8f, 0, 0}, red},
-                          {{0, 0, 0}, Color::black()}, {{-1, 0, 0}, Color::black()}};
+    const Spot spots[] = {{{-1.8f, 0, 0}, red}, {{0, 1.5f, 0}, green},       {{0, -1.5f, 0}, red},
+                          {{0.8f, 0, 0}, red},  {{0, 0, 0}, Color::black()}, {{-1, 0, 0}, Color::black()}};
     for (const Spot& s : spots) {
         SCOPED_TRACE(testing::Message() << s.world.x << ", " << s.world.y);
         const Color c = at(s.world);
@@ -338,6 +340,24 @@ TEST_F(RendererTest, ItemsThatLookAlikeDrawAsOne) {
     const Color c = context->readPixels().pixel(kScreenW / 2, kScreenH / 2);
     EXPECT_GT(c.r, c.b + 0.3f);
     EXPECT_GT(c.b, 0.1f);
+}
+
+// The scene's meshes carry a squash blend shape: a box, plane or quad keeps its faces' normals at
+// every weight of it and is lit at its corners, while a blend that tilts a face is not.
+TEST_F(RendererTest, AMeshIsLitAtItsCornersOnlyIfItsFacesKeepTheirNormalsUnderItsBlend) {
+    MeshData tilting = meshes::quad();
+    tilting.blendDeltas.assign(tilting.positions.size(), Vec3{0, 0, 0});
+    tilting.blendDeltas[0] = {0, 0, 0.5f};
+    const struct {
+        const char* name;
+        MeshData mesh;
+        bool faceted;
+    } cases[] = {
+        {"squashed box", builtinMesh("box", {}), true},   {"squashed plane", builtinMesh("plane", {}), true},
+        {"squashed quad", builtinMesh("quad", {}), true}, {"squashed sphere", builtinMesh("sphere", {}), false},
+        {"a blend that tilts a face", tilting, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GpuMesh(c.mesh).faceted(), c.faceted) << c.name;
 }
 
 // Each material is drawn by a build of the mesh program holding only what it uses: no lighting
